@@ -1,0 +1,18 @@
+// The gate of the entry methods: only an administrator (and, where asked, a
+// session level above 502) may run a procedure.
+#pragma once
+
+#include "addin/host_model.h"
+#include "ui/message_box.h"
+
+namespace qor {
+
+inline constexpr int32_t kMinimumSessionLevelExclusive = 502;
+
+enum class RightsRule { AdministratorOnly, LevelThenAdministrator };
+
+// True when the rights suffice; otherwise the refusal message has been shown.
+// The level is asked first, and IsAdmin not at all when the level fails.
+bool CheckRights(HostSession& session, RightsRule rule, ui::MessageBoxPort& messages);
+
+}  // namespace qor

@@ -1,0 +1,84 @@
+#include "items/item_selection.h"
+
+#include <limits>
+#include <optional>
+
+#include "engine/statuses.h"
+
+namespace qor::items {
+namespace {
+
+const char* const kNoSelection = "Δεν έχουν επιλεγεί εγγραφές";
+const char* const kKeysProblem = "Πρόβλημα κατά τη διαχείριση των επιλεγμένων εγγραφών.";
+const char* const kReadProblem = "Πρόβλημα κατά την ανάγνωση του αριθμού των επιλεγμένων εγγραφών.";
+const char* const kMixedCategories = "Όλα τα επιλεγμένα είδη πρέπει να ανήκουν στην ίδια φορολογική κατηγορία";
+const char* const kInvalidCategory =
+    "Η κατηγορία ΦΠΑ των επιλεγμένων ειδών δεν είναι έγκυρη (κενή ή εκτός ορίων). Η διαδικασία δεν μπορεί να συνεχίσει.";
+
+void Tell(Component& component, const char* text, ui::Icon icon) {
+    component.messages().Show(ui::Message{text, std::nullopt, ui::Buttons::Ok, icon});
+}
+
+// Opens the query and moves to its first row; nullptr when there is none
+// (the data set already released).
+std::shared_ptr<HostDataSet> OpenFirstRow(HostSession& session, const std::string& sql) {
+    std::shared_ptr<HostDataSet> rows = session.OpenQuery(sql, Value());
+    const int16_t fetched = rows->Fetch();
+    if (fetched != 0 || rows->AtEnd(0) != 0) return nullptr;
+    return rows;
+}
+
+// The shared category as a 16-bit code; nullopt for a null, a fraction or a
+// number out of range, which no VAT category position can be.
+std::optional<int16_t> AsCategoryCode(const Value& value) {
+    if (!value.isNumber()) return std::nullopt;
+    try {
+        const int64_t code = value.asInteger();
+        if (code < std::numeric_limits<int16_t>::min() || code > std::numeric_limits<int16_t>::max()) return std::nullopt;
+        return static_cast<int16_t>(code);
+    } catch (const ValueTypeError&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+std::string CategoryCountQuery(const std::string& keyList) {
+    return "select count(1) from (select distinct vatctgr from material where aa in (" + keyList + ")) s";
+}
+
+std::string CategoryQuery(const std::string& keyList, int32_t databaseKind) {
+    if (databaseKind == engine::kOracleDatabaseKind)
+        return "select vatctgr from material where aa in (" + keyList + ") and ROWNUM = 1 ";
+    return "select top 1 vatctgr from material where aa in (" + keyList + ")";
+}
+
+void CheckSelectionAndShowDialog(Component& component, HostSession& session,
+                                 std::shared_ptr<HostSession> dialogSession, HostIterator& pIter) {
+    if (!(pIter.SelectedCount() > 0)) return Tell(component, kNoSelection, ui::Icon::None);
+
+    std::string keyList;
+    if (pIter.SelectedKeys(-1, keyList) == 0) return Tell(component, kKeysProblem, ui::Icon::Stop);
+
+    {
+        std::shared_ptr<HostDataSet> count = OpenFirstRow(session, CategoryCountQuery(keyList));
+        if (!count) return Tell(component, kReadProblem, ui::Icon::Stop);
+        const bool mixed = count->FieldValue(0).asDouble() > 1;
+        count.reset();
+        if (mixed) return Tell(component, kMixedCategories, ui::Icon::Stop);
+    }
+
+    std::shared_ptr<HostDataSet> category = OpenFirstRow(session, CategoryQuery(keyList, session.DatabaseKind()));
+    if (!category) return Tell(component, kReadProblem, ui::Icon::Stop);
+
+    ItemVatDialog& dialog = component.ItemDialog();
+    dialog.SetUISession(std::move(dialogSession));
+    dialog.SetSelectedPKs(keyList);
+    const std::optional<int16_t> code = AsCategoryCode(category->FieldValue(0));
+    category.reset();
+    if (!code) return Tell(component, kInvalidCategory, ui::Icon::Stop);
+    dialog.SetCurrVATCateg(*code);
+    dialog.ShowModal();
+}
+
+}  // namespace qor::items

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs the Debian packages a group of the project needs, only when some
+# are missing: `install-deps.sh native db windows`.
+set -euo pipefail
+
+packages_for() {
+  case "$1" in
+    native)  echo "cmake make g++ libgtest-dev pkg-config" ;;
+    db)      echo "mariadb-server mariadb-client odbc-mariadb unixodbc unixodbc-dev" ;;
+    windows) echo "mingw-w64 mingw-w64-tools libwine-dev wine wine64 wine32:i386 xvfb xauth imagemagick x11-utils xdotool" ;;
+    fuzz)    echo "clang libclang-rt-14-dev" ;;
+    *) echo "unknown package group: $1" >&2; exit 2 ;;
+  esac
+}
+
+missing=()
+for group in "$@"; do
+  for p in $(packages_for "$group"); do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+if [ "$(id -u)" -ne 0 ]; then SUDO=sudo; else SUDO=; fi
+for p in "${missing[@]}"; do
+  if [[ "$p" == *:i386 ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    $SUDO dpkg --add-architecture i386
+  fi
+done
+echo "Installing: ${missing[*]}"
+$SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -q
+$SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Every test tier: installs what is missing, builds, runs. Exits non-zero on
+# the first tier that fails.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+bash scripts/install-deps.sh native db
+bash scripts/build-native.sh
+
+echo "== unit and database tiers (ctest)"
+ctest --test-dir build --output-on-failure -j "$(nproc)"
