@@ -10,3 +10,9 @@ bash scripts/build-native.sh
 
 echo "== unit and database tiers (ctest)"
 ctest --test-dir build --output-on-failure -j "$(nproc)"
+
+echo "== native tiers again under AddressSanitizer and UndefinedBehaviorSanitizer"
+bash scripts/test-sanitizers.sh
+
+echo "== fuzzing the parsers (bounded)"
+bash scripts/fuzz.sh

@@ -18,7 +18,7 @@ struct ValueArray {
     int32_t lowerBound = 0;
     std::vector<Value> elements;
 
-    int32_t upperBound() const { return lowerBound + static_cast<int32_t>(elements.size()) - 1; }
+    int32_t upperBound() const;
 };
 
 // Raised when a value is read as something it does not hold (an array that
@@ -66,6 +66,8 @@ private:
     explicit Value(Null n) : data_(n) {}
     std::variant<Empty, Null, int64_t, double, bool, std::string, Array> data_;
 };
+
+inline int32_t ValueArray::upperBound() const { return lowerBound + static_cast<int32_t>(elements.size()) - 1; }
 
 // A one-element array with lower bound 0: the parameter block of ExecuteSql.
 Value SingleParameter(Value v);
