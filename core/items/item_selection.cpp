@@ -103,9 +103,12 @@ void CheckSelectionAndShowDialog(Component& component, HostSession& session,
     dialog.SetUISession(std::move(dialogSession));
     dialog.SetSelectedPKs(keyList);
     const std::optional<int16_t> code = AsCategoryCode(category->FieldValue(0));
-    category.reset();
-    if (!code) return Tell(component, kInvalidCategory, ui::Icon::Stop);
+    if (!code) {
+        category.reset();
+        return Tell(component, kInvalidCategory, ui::Icon::Stop);
+    }
     dialog.SetCurrVATCateg(*code);
+    category.reset();
     dialog.ShowModal();
 }
 
