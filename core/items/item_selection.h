@@ -14,9 +14,10 @@ namespace qor::items {
 std::string CategoryCountQuery(const std::string& keyList);
 std::string CategoryQuery(const std::string& keyList, int32_t databaseKind);
 
-// Every outcome is reported to the user. session is m_Session (the queries
-// run through it); dialogSession is the object the host passed, which the
-// dialog receives. A failure the host raises is not caught.
+// Every outcome is reported to the user, a shared category that is null or
+// no 16-bit integer included (a message, no dialog). session is m_Session
+// (the queries run through it); dialogSession is the object the host passed,
+// which the dialog receives. A failure the host raises is not caught.
 void CheckSelectionAndShowDialog(Component& component, HostSession& session,
                                  std::shared_ptr<HostSession> dialogSession, HostIterator& pIter);
 

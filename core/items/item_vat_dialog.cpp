@@ -1,0 +1,132 @@
+#include "items/item_vat_dialog.h"
+
+#include <exception>
+#include <optional>
+
+#include "dialogs/value_list.h"
+#include "items/item_statements.h"
+
+namespace qor::items {
+namespace {
+
+const char* const kChooseAnother = "Επιλέξτε νέα κατηγορία ΦΠΑ, διαφορετική της υφιστάμενης";
+const char* const kUpdateFailed = "Πρόβλημα κατά τηντροποποίηση των επιλεγμένων εγγραφών.";
+const char* const kDone = "Η διαδικασία ολοκληρώθηκε επιτυχώς";
+const char* const kLoadFailed = "Πρόβλημα κατά την ανάγνωση των κατηγοριών ΦΠΑ από την εφαρμογή.";
+const char* const kRunFailed = "Η μεταβολή της κατηγορίας ΦΠΑ δεν εκτελέστηκε λόγω σφάλματος της εφαρμογής.";
+
+const char* const kCurrentList = "cmbCurrVATCateg";
+const char* const kNewList = "cmbNewVATCateg";
+const char* const kChangeButton = "cmdVATCategChange";
+
+HostSession& Require(const std::shared_ptr<HostSession>& session) {
+    if (!session) throw HostFailure("Object variable not set: the session is missing");
+    return *session;
+}
+
+ui::ControlSpec Control(const char* name, ui::ControlKind kind, const char* caption, ui::Twips place,
+                        const char* parent = "", int tabOrder = -1) {
+    ui::ControlSpec control;
+    control.name = name;
+    control.kind = kind;
+    control.caption = caption;
+    control.place = place;
+    control.parent = parent;
+    control.tabOrder = tabOrder;
+    return control;
+}
+
+}  // namespace
+
+ui::FormSpec UpdateVATCategFrmSpec() {
+    using ui::ControlKind;
+    ui::FormSpec spec;
+    spec.name = kItemFormName;
+    spec.caption = "Μεταβολή κατηγορίας ΦΠΑ ειδών";
+    spec.place = {0, 0, 4725, 2805};
+    spec.start = ui::StartPosition::SystemDefault;
+
+    ui::ControlSpec frame = Control("Frame3", ControlKind::Frame, "Κατηγορίες ΦΠΑ επιλεγμένων ειδών", {240, 120, 4215, 1695});
+
+    ui::ControlSpec currentLabel = Control("Label1", ControlKind::Label, "Υφιστάμενη", {360, 510, 1215, 255}, "Frame3");
+    currentLabel.rightAligned = true;
+
+    // Shows the items' category only: disabled, and outside the focus order.
+    ui::ControlSpec currentList = Control(kCurrentList, ControlKind::ComboBox, "", {1680, 480, 1935, 315}, "Frame3");
+    currentList.enabled = false;
+
+    ui::ControlSpec newLabel = Control("Label6", ControlKind::Label, "Νέα", {840, 1110, 735, 255}, "Frame3");
+    newLabel.rightAligned = true;
+
+    const ui::ControlSpec newList = Control(kNewList, ControlKind::ComboBox, "", {1680, 1080, 1935, 315}, "Frame3", 0);
+    const ui::ControlSpec button =
+        Control(kChangeButton, ControlKind::Button, "Μεταβολή κατηγορίας", {1395, 2040, 1935, 495}, "", 1);
+
+    spec.controls = {frame, currentLabel, currentList, newLabel, newList, button};
+    return spec;
+}
+
+UpdateVATCategFrm::UpdateVATCategFrm(Component& component) : component_(component) {
+    ui::FormHandlers handlers;
+    handlers.load = [this] { Form_Load(); };
+    handlers.activate = [this] { Form_Activate(); };
+    handlers.click[kChangeButton] = [this] { cmdVATCategChange_Click(); };
+    form_ = component_.platform().forms.Create(UpdateVATCategFrmSpec(), std::move(handlers));
+}
+
+void UpdateVATCategFrm::ShowModal() { form_->ShowModal(); }
+
+void UpdateVATCategFrm::ReportFailure(const char* what, const std::exception& failure) {
+    component_.messages().Show(
+        ui::Message{std::string(what) + "\r\n" + failure.what(), std::nullopt, ui::Buttons::Ok, ui::Icon::Stop});
+}
+
+void UpdateVATCategFrm::Form_Load() {
+    // A failing host leaves the lists as far as they got; the user can still
+    // read the message and close the window.
+    try {
+        HostSession& session = Require(UISession);
+        dialogs::FillFromValueList(session, kVatCategoryField, *form_, kCurrentList);
+        dialogs::FillFromValueList(session, kVatCategoryField, *form_, kNewList);
+    } catch (const std::exception& failure) {
+        ReportFailure(kLoadFailed, failure);
+    }
+}
+
+void UpdateVATCategFrm::Form_Activate() {
+    // A category beyond the list (a value list shorter than the codes in the
+    // table) shows no entry; the button still compares with CurrVATCateg.
+    ui::Control& current = form_->Find(kCurrentList);
+    current.SetListIndex(CurrVATCateg >= 0 && CurrVATCateg < current.ListCount() ? CurrVATCateg : -1);
+}
+
+void UpdateVATCategFrm::cmdVATCategChange_Click() {
+    const int16_t chosen = form_->Find(kNewList).ListIndex();
+    if (chosen == CurrVATCateg || chosen == -1) {
+        component_.messages().Show(ui::Message{kChooseAnother, std::nullopt, ui::Buttons::Ok, ui::Icon::Stop});
+        return;
+    }
+
+    const std::string statement = UpdateStatement(chosen, CurrVATCateg, KeyStatement(SelectedPKs));
+    int32_t status = 0;
+    try {
+        int32_t unused = 0;
+        status = Require(UISession).ExecuteSql(statement, Value::null(), unused);
+    } catch (const std::exception& failure) {
+        ReportFailure(kRunFailed, failure);
+        return;
+    }
+
+    if (status != 0) {
+        component_.messages().Show(ui::Message{kUpdateFailed, std::nullopt, ui::Buttons::Ok, ui::Icon::Stop});
+        return;
+    }
+    component_.messages().Show(ui::Message{kDone, std::nullopt, ui::Buttons::Ok, ui::Icon::Information});
+    form_->Unload();
+}
+
+std::unique_ptr<ItemVatDialog> MakeItemDialog(Component& component) {
+    return std::make_unique<UpdateVATCategFrm>(component);
+}
+
+}  // namespace qor::items
