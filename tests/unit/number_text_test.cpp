@@ -26,7 +26,9 @@ TEST_P(UserNumber, ParsesInTheUsersFormat) {
     const ParseCase& c = GetParam();
     const std::optional<double> value = ParseUserNumber(c.text, c.format);
     ASSERT_EQ(value.has_value(), c.expected.has_value());
-    if (value) EXPECT_DOUBLE_EQ(*value, *c.expected);
+    if (value) {
+        EXPECT_DOUBLE_EQ(*value, *c.expected);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

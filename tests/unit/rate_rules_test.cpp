@@ -19,7 +19,9 @@ TEST_P(RateText, IsJudgedAsExpected) {
     const RateCase& c = GetParam();
     const RateReading reading = ReadVatRate(c.text);
     EXPECT_EQ(reading.verdict, c.verdict);
-    if (c.verdict != RateVerdict::Refused) EXPECT_DOUBLE_EQ(reading.value, c.value);
+    if (c.verdict != RateVerdict::Refused) {
+        EXPECT_DOUBLE_EQ(reading.value, c.value);
+    }
 }
 
 constexpr RateVerdict kEmpty = RateVerdict::Empty;
