@@ -83,6 +83,7 @@ public:
     }
     std::shared_ptr<HostBusinessObject> BusinessObject() override {
         host_.calls.push_back(name_ + ".BusinessObject");
+        host_.MaybeRaise(name_ + ".BusinessObject");
         return std::make_shared<RecordingLockedObject>(host_, "BusinessObject");
     }
 
@@ -101,6 +102,7 @@ public:
     Value FieldValue(int32_t) override { return Value(); }
     std::shared_ptr<HostBusinessObject> BusinessObject() override {
         host_.calls.push_back(name_ + ".BusinessObject");
+        host_.MaybeRaise(name_ + ".BusinessObject");
         return std::make_shared<RecordingLockedObject>(host_, "LockedObj");
     }
     int32_t SelectedCount() override {
@@ -114,10 +116,12 @@ public:
     }
     int32_t CommitWork() override {
         host_.calls.push_back("CommitWork");
+        host_.MaybeRaise("CommitWork");
         return 0;
     }
     int32_t RollbackWork() override {
         host_.calls.push_back("RollbackWork");
+        host_.MaybeRaise("RollbackWork");
         return 0;
     }
 
@@ -128,6 +132,7 @@ private:
 
 std::shared_ptr<HostIterator> RecordingLockedObject::OpenLockedSet() {
     host_.calls.push_back(name_ + ".OpenLockedSet");
+    host_.MaybeRaise(name_ + ".OpenLockedSet");
     return std::make_shared<RecordingIterator>(host_, "LockedSet");
 }
 
@@ -145,6 +150,10 @@ std::vector<std::string> RecordingHost::sqlTexts() const {
     std::vector<std::string> result;
     for (const auto& s : statements) result.push_back(s.sql);
     return result;
+}
+
+void RecordingHost::MaybeRaise(const std::string& call) const {
+    if (raiseOn.count(call) != 0) throw HostFailure("the host failed in " + call);
 }
 
 int RecordingHost::countCalls(const std::string& name) const {
@@ -188,6 +197,7 @@ int32_t RecordingSession::DatabaseKind() {
 std::shared_ptr<HostDataSet> RecordingSession::OpenDataSet(const std::string& entity, const std::string& r1,
                                                            const std::string& filter, const std::string& r2) {
     host_.calls.push_back("OpenDataSet(" + entity + "|" + r1 + "|" + filter + "|" + r2 + ")");
+    host_.MaybeRaise("OpenDataSet");
     return host_.EmptySet();
 }
 std::shared_ptr<HostDataSet> RecordingSession::OpenQuery(const std::string& selectText, const Value&) {
@@ -196,6 +206,7 @@ std::shared_ptr<HostDataSet> RecordingSession::OpenQuery(const std::string& sele
 }
 std::shared_ptr<HostDictionary> RecordingSession::Dictionary() {
     host_.calls.push_back("Dictionary");
+    host_.MaybeRaise("Dictionary");
     return std::make_shared<RecordingDictionary>(host_);
 }
 int32_t RecordingSession::ExecuteSql(const std::string& sql, const Value& parameters, int32_t& outValue) {

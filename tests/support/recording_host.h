@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,10 @@ public:
     int32_t selectedCount = 2;
     int16_t selectedKeysFlag = -1;
     std::string selectedKeys = "12,15";
+    // Calls that raise a HostFailure (after being recorded): "OpenDataSet",
+    // "DataSet.BusinessObject", "BusinessObject.OpenLockedSet",
+    // "LockedSet.BusinessObject", "CommitWork", "RollbackWork", "Dictionary".
+    std::set<std::string> raiseOn;
 
     std::vector<std::string> calls;               // every host call, in order
     std::vector<ExecutedStatement> statements;    // every ExecuteSql, in order
@@ -74,6 +79,8 @@ public:
     std::vector<std::string> sqlTexts() const;
     int countCalls(const std::string& name) const;
 
+    // Throws HostFailure when call is in raiseOn.
+    void MaybeRaise(const std::string& call) const;
     int32_t Execute(const std::string& via, const std::string& sql, const Value& parameters);
     std::shared_ptr<HostDataSet> NextQuery(const std::string& sql);
     std::shared_ptr<HostDataSet> EmptySet();

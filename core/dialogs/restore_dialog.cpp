@@ -1,0 +1,108 @@
+#include "dialogs/restore_dialog.h"
+
+#include "dialogs/handler_guard.h"
+#include "dialogs/restore_layout.h"
+#include "dialogs/unit_of_work.h"
+#include "dialogs/value_list.h"
+
+namespace qor::dialogs {
+namespace {
+
+constexpr const char* kTaxCategoryField = "TradePerson.TaxCat";
+constexpr const char* kNewNormal = "IDC_NEW_NORMAL";
+constexpr const char* kOldNormal = "IDC_OLD_NORMAL";
+constexpr const char* kTransit = "IDC_TRANSIT";
+
+constexpr int32_t kDefaultNewNormal = 5;
+constexpr int32_t kDefaultOldNormal = 0;
+constexpr int32_t kDefaultTransit = 10;
+
+constexpr const char* kConfirmation =
+    "Προσοχή. Κατά την εκτέλεση του utility δεν θα πρέπει να εκτελούνται άλλες εργασίες στην εφαρμογή.\r\n"
+    "Να εκτελεστεί η διαδικασία;";
+constexpr const char* kMissingCategory =
+    "Πρέπει να επιλέξετε Φορ.Κατηγορία Συν/νου και στα τρία πεδία: νέοι συντελεστές, παλιοί συντελεστές και "
+    "φορολογική κατηγορία παλιών συντελεστών.";
+constexpr const char* kTransitNotDistinct =
+    "Η φορολογική κατηγορία παλιών συντελεστών πρέπει να είναι διαφορετική από τις κατηγορίες των νέων και των "
+    "παλιών συντελεστών.";
+
+HostSession& RequireSession(const std::shared_ptr<HostSession>& session) {
+    if (!session) throw HostFailure("δεν έχει οριστεί η σύνδεση με την εφαρμογή");
+    return *session;
+}
+
+}  // namespace
+
+RestoreDialog::RestoreDialog(Component& component) : component_(component) {
+    ui::FormHandlers handlers;
+    handlers.load = [this] { OnLoad(); };
+    handlers.activate = [this] {
+        RunGuarded(component_.messages(), "Σφάλμα κατά την προετοιμασία της φόρμας", [this] { LoadDefaultValues(); });
+    };
+    handlers.click["ID_EXECUTE"] = [this] {
+        RunGuarded(component_.messages(), "Σφάλμα κατά την εκτέλεση", [this] { OnExecute(); });
+    };
+    handlers.click["ID_CANCEL"] = [this] { form_->Hide(); };
+    form_ = component.platform().forms.Create(RestoreDialogLayout(), std::move(handlers));
+}
+
+void RestoreDialog::OnLoad() {
+    // One message for the first list that cannot be filled; the lists after it stay empty.
+    RunGuarded(component_.messages(), "Σφάλμα κατά τη φόρτωση των φορολογικών κατηγοριών", [this] {
+        HostSession& session = RequireSession(UISession);
+        for (const char* combo : {kNewNormal, kOldNormal, kTransit}) FillFromValueList(session, kTaxCategoryField, *form_, combo);
+    });
+}
+
+void RestoreDialog::LoadDefaultValues() {
+    SelectListIndex(*form_, kNewNormal, kDefaultNewNormal);
+    SelectListIndex(*form_, kOldNormal, kDefaultOldNormal);
+    SelectListIndex(*form_, kTransit, kDefaultTransit);
+    form_->Find(kNewNormal).SetFocus();
+}
+
+bool RestoreDialog::CheckSelections() {
+    const int16_t newNormal = form_->Find(kNewNormal).ListIndex();
+    const int16_t oldNormal = form_->Find(kOldNormal).ListIndex();
+    const int16_t transit = form_->Find(kTransit).ListIndex();
+    const auto refuse = [this](const char* text) {
+        component_.messages().Show(ui::Message{text, std::nullopt, ui::Buttons::Ok, ui::Icon::Stop});
+        return false;
+    };
+    if (newNormal < 0 || oldNormal < 0 || transit < 0) return refuse(kMissingCategory);
+    // Equal upper categories switch nothing; otherwise a transit category
+    // equal to either of them would merge two categories for good.
+    if (newNormal != oldNormal && (transit == newNormal || transit == oldNormal)) return refuse(kTransitNotDistinct);
+    return true;
+}
+
+void RestoreDialog::OnExecute() {
+    if (!CheckSelections()) return;
+    ui::MessageBoxPort& messages = component_.messages();
+    if (messages.Show(ui::Message{kConfirmation, std::string(kRunTitle), ui::Buttons::YesNo, ui::Icon::None}) !=
+        ui::Answer::Yes)
+        return;
+    UnitOfWork unit;
+    try {
+        OpenUnitOfWork(component_, RequireSession(UISession), unit);
+        unit.szErrorString.clear();
+        int32_t status = 0;
+        if (form_->Find(kNewNormal).ListIndex() != form_->Find(kOldNormal).ListIndex()) {
+            int16_t newCat = form_->Find(kNewNormal).ListIndex();
+            int16_t toNewCat = form_->Find(kOldNormal).ListIndex();
+            int16_t oldCat = form_->Find(kOldNormal).ListIndex();
+            int16_t toOldCat = form_->Find(kTransit).ListIndex();
+            status = unit.worker->ExecuteSwitch(newCat, toNewCat, oldCat, toOldCat, *unit.pLockedObj, unit.szErrorString);
+        }
+        CloseUnitOfWork(unit, status, kNormalRegimeWord, messages);
+    } catch (const std::exception& failure) {
+        AbandonUnitOfWork(unit, failure.what(), messages);
+    }
+}
+
+std::unique_ptr<SessionDialog> MakeRestoreDialog(Component& component) {
+    return std::make_unique<RestoreDialog>(component);
+}
+
+}  // namespace qor::dialogs

@@ -1,0 +1,40 @@
+// The restore dialog IDD_MAINFORM: the administrator names the category that
+// carries the new rates, the one in use (carrying the old rates) and the one
+// that is to carry the old rates; Εκτέλεση switches the codes in one unit of
+// work. One instance per component: "Τέλος" hides it with everything kept.
+#pragma once
+
+#include <memory>
+
+#include "addin/component.h"
+#include "addin/dialog_ports.h"
+#include "addin/host_model.h"
+#include "ui/form.h"
+
+namespace qor::dialogs {
+
+class RestoreDialog : public SessionDialog {
+public:
+    explicit RestoreDialog(Component& component);
+
+    void SetUISession(std::shared_ptr<HostSession> session) override { UISession = std::move(session); }
+    void ShowModal() override { form_->ShowModal(); }
+
+    // The default selections (positions 5, 0 and 10), focus on IDC_NEW_NORMAL.
+    void LoadDefaultValues();
+
+    std::shared_ptr<HostSession> UISession;
+
+private:
+    void OnLoad();
+    void OnExecute();
+    // True when the three positions can be switched; otherwise the user has been told why.
+    bool CheckSelections();
+
+    Component& component_;
+    std::unique_ptr<ui::Form> form_;
+};
+
+std::unique_ptr<SessionDialog> MakeRestoreDialog(Component& component);
+
+}  // namespace qor::dialogs

@@ -1,0 +1,46 @@
+// Everything a dialog needs to run headless: the recording host, in-memory
+// forms, scripted message boxes, a real settings file in a temporary folder
+// and a fixed number format, joined in one Component.
+#pragma once
+
+#include <string>
+
+#include "addin/component.h"
+#include "headless/headless_forms.h"
+#include "headless/scripted_messages.h"
+#include "settings/portable_profile_store.h"
+#include "support/recording_host.h"
+#include "support/temp_folder.h"
+
+namespace qor::testing {
+
+class FixedNumberFormat : public settings::NumberFormatPort {
+public:
+    settings::NumberFormat format;
+    settings::NumberFormat UserFormat() override { return format; }
+};
+
+// The two rate-change dialogs as the add-in makes them; the item dialog is
+// not part of these tests.
+class RateDialogsFactory : public DialogFactory {
+public:
+    std::unique_ptr<SessionDialog> CreateRestoreDialog(Component& component) override;
+    std::unique_ptr<SessionDialog> CreateNewVatDialog(Component& component) override;
+    std::unique_ptr<ItemVatDialog> CreateItemDialog(Component& component) override;
+};
+
+struct DialogRig {
+    RecordingHost host;
+    headless::HeadlessBackend forms;
+    headless::ScriptedMessageBoxes messages;
+    TempFolder folder;
+    settings::PortableProfileStore profile{folder.path().string()};
+    FixedNumberFormat numbers;
+    RateDialogsFactory factory;
+    Component component{Platform{forms, messages, profile, numbers}, factory};
+
+    void WriteSettings(const std::string& text) const { folder.Write("QorERPSwitchTAXCategory.ini", text); }
+    std::string Settings() const { return folder.Read("QorERPSwitchTAXCategory.ini"); }
+};
+
+}  // namespace qor::testing
