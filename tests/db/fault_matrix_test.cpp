@@ -30,6 +30,9 @@ struct FaultCase {
     std::string context;
 };
 
+// Names the case in GoogleTest's messages instead of its bytes.
+void PrintTo(const FaultCase& c, std::ostream* os) { *os << c.name; }
+
 std::string Nullable(const std::optional<int>& v) { return v ? std::to_string(*v) : "NULL"; }
 
 std::vector<FaultCase> SwitchCases() {
