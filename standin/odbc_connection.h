@@ -1,0 +1,35 @@
+// One ODBC connection: its environment, its connection handle, and the
+// transaction mode. A unit of work is autocommit off until the transaction ends.
+#pragma once
+
+#include <string>
+
+#include "standin/odbc_handle.h"
+
+namespace qor::standin {
+
+class OdbcConnection {
+public:
+    // Throws HostFailure with the driver's message when the connection cannot be made.
+    explicit OdbcConnection(const std::string& connectionString);
+    ~OdbcConnection();
+    OdbcConnection(const OdbcConnection&) = delete;
+    OdbcConnection& operator=(const OdbcConnection&) = delete;
+
+    SQLHDBC handle() const { return dbc_.get(); }
+
+    // Both throw HostFailure with the driver's message.
+    void SetAutocommit(bool on);
+    void EndTransaction(bool commit);
+    // Rolls back whatever is open, whatever the driver answers.
+    void Abandon() noexcept;
+    bool autocommit() const { return autocommit_; }
+
+private:
+    OdbcHandle env_;
+    OdbcHandle dbc_;
+    bool connected_ = false;
+    bool autocommit_ = true;
+};
+
+}  // namespace qor::standin

@@ -1,0 +1,126 @@
+#include "standin/odbc_statement.h"
+
+#include <algorithm>
+#include <array>
+
+#include "addin/host_model.h"
+#include "standin/utf16.h"
+
+namespace qor::standin {
+namespace {
+
+bool Succeeded(SQLRETURN rc) { return SQL_SUCCEEDED(rc) || rc == SQL_NO_DATA; }
+
+ColumnKind KindOf(SQLSMALLINT sqlType) {
+    switch (sqlType) {
+        case SQL_BIT:
+        case SQL_TINYINT:
+        case SQL_SMALLINT:
+        case SQL_INTEGER:
+        case SQL_BIGINT:
+            return ColumnKind::Integer;
+        case SQL_DECIMAL:
+        case SQL_NUMERIC:
+        case SQL_REAL:
+        case SQL_FLOAT:
+        case SQL_DOUBLE:
+            return ColumnKind::Number;
+        default:
+            return ColumnKind::Text;
+    }
+}
+
+}  // namespace
+
+OdbcStatement::OdbcStatement(const OdbcConnection& connection) : stmt_(SQL_HANDLE_STMT, connection.handle()) {}
+
+void OdbcStatement::Fail(const std::string& what) const {
+    throw HostFailure(what + ": " + Diagnostics().text);
+}
+
+bool OdbcStatement::ExecuteDirect(const std::string& sql) {
+    std::vector<SQLWCHAR> text = ToSqlWide(sql);
+    return Succeeded(SQLExecDirectW(stmt_.get(), text.data(), SQL_NTS));
+}
+
+bool OdbcStatement::ExecuteWithDouble(const std::string& sql, double parameter) {
+    std::vector<SQLWCHAR> text = ToSqlWide(sql);
+    if (!Succeeded(SQLPrepareW(stmt_.get(), text.data(), SQL_NTS))) return false;
+    boundParameter_ = parameter;
+    if (!Succeeded(SQLBindParameter(stmt_.get(), 1, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 15, 0,
+                                    &boundParameter_, 0, nullptr)))
+        return false;
+    return Succeeded(SQLExecute(stmt_.get()));
+}
+
+int64_t OdbcStatement::RowCount() {
+    SQLLEN count = -1;
+    if (!SQL_SUCCEEDED(SQLRowCount(stmt_.get(), &count))) return -1;
+    return static_cast<int64_t>(count);
+}
+
+std::vector<ColumnInfo> OdbcStatement::Columns() {
+    SQLSMALLINT count = 0;
+    if (!SQL_SUCCEEDED(SQLNumResultCols(stmt_.get(), &count))) Fail("cannot count the result columns");
+    std::vector<ColumnInfo> columns;
+    for (SQLUSMALLINT c = 1; c <= static_cast<SQLUSMALLINT>(count); ++c) {
+        std::array<SQLWCHAR, 256> name{};
+        SQLSMALLINT nameLength = 0, type = 0, scale = 0, nullable = 0;
+        SQLULEN size = 0;
+        if (!SQL_SUCCEEDED(SQLDescribeColW(stmt_.get(), c, name.data(), static_cast<SQLSMALLINT>(name.size()),
+                                           &nameLength, &type, &size, &scale, &nullable)))
+            Fail("cannot describe a result column");
+        const std::size_t used = std::min<std::size_t>(static_cast<std::size_t>(nameLength), name.size() - 1);
+        columns.push_back({FromSqlWide(name.data(), used), KindOf(type)});
+    }
+    return columns;
+}
+
+std::vector<std::vector<Value>> OdbcStatement::ReadAllRows(const std::vector<ColumnInfo>& columns) {
+    std::vector<std::vector<Value>> rows;
+    for (;;) {
+        const SQLRETURN rc = SQLFetch(stmt_.get());
+        if (rc == SQL_NO_DATA) break;
+        if (!SQL_SUCCEEDED(rc)) Fail("cannot fetch a row");
+        std::vector<Value> row;
+        row.reserve(columns.size());
+        for (std::size_t c = 0; c < columns.size(); ++c)
+            row.push_back(ReadColumn(static_cast<SQLUSMALLINT>(c + 1), columns[c].kind));
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+Value OdbcStatement::ReadColumn(SQLUSMALLINT column, ColumnKind kind) {
+    SQLLEN indicator = 0;
+    if (kind == ColumnKind::Integer) {
+        SQLBIGINT number = 0;
+        if (!SQL_SUCCEEDED(SQLGetData(stmt_.get(), column, SQL_C_SBIGINT, &number, sizeof number, &indicator)))
+            Fail("cannot read an integer column");
+        return indicator == SQL_NULL_DATA ? Value::null() : Value(static_cast<int64_t>(number));
+    }
+    if (kind == ColumnKind::Number) {
+        double number = 0;
+        if (!SQL_SUCCEEDED(SQLGetData(stmt_.get(), column, SQL_C_DOUBLE, &number, sizeof number, &indicator)))
+            Fail("cannot read a numeric column");
+        return indicator == SQL_NULL_DATA ? Value::null() : Value(number);
+    }
+    // Text comes in pieces; each piece but the last fills the buffer less its terminator.
+    std::array<SQLWCHAR, 512> buffer{};
+    std::u16string text;
+    for (;;) {
+        const SQLRETURN rc = SQLGetData(stmt_.get(), column, SQL_C_WCHAR, buffer.data(), sizeof buffer, &indicator);
+        if (rc == SQL_NO_DATA) break;
+        if (!SQL_SUCCEEDED(rc)) Fail("cannot read a text column");
+        if (indicator == SQL_NULL_DATA) return Value::null();
+        const std::size_t capacity = buffer.size() - 1;
+        const std::size_t units = (indicator == SQL_NO_TOTAL || static_cast<std::size_t>(indicator) / sizeof(SQLWCHAR) > capacity)
+                                      ? capacity
+                                      : static_cast<std::size_t>(indicator) / sizeof(SQLWCHAR);
+        for (std::size_t i = 0; i < units; ++i) text.push_back(static_cast<char16_t>(buffer[i]));
+        if (rc == SQL_SUCCESS) break;
+    }
+    return Value(Utf16ToUtf8(text));
+}
+
+}  // namespace qor::standin

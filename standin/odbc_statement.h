@@ -1,0 +1,49 @@
+// One statement handle on a connection: run a text directly or prepared with
+// one double parameter, then read its row count or its rows.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "addin/host_value.h"
+#include "standin/odbc_connection.h"
+#include "standin/odbc_diagnostics.h"
+
+namespace qor::standin {
+
+// How a column is read back into a Value.
+enum class ColumnKind { Integer, Number, Text };
+
+struct ColumnInfo {
+    std::string name;
+    ColumnKind kind;
+};
+
+class OdbcStatement {
+public:
+    explicit OdbcStatement(const OdbcConnection& connection);
+
+    // Both return false when the driver reports a failure; Diagnostics() then
+    // says why. An update that touches no row succeeds.
+    bool ExecuteDirect(const std::string& sql);
+    bool ExecuteWithDouble(const std::string& sql, double parameter);
+
+    // The rows the last statement changed; -1 when the driver cannot tell.
+    int64_t RowCount();
+    OdbcDiagnostics Diagnostics() const { return ReadDiagnostics(SQL_HANDLE_STMT, stmt_.get()); }
+
+    // The result set of the last statement, every row at once. Throws HostFailure.
+    std::vector<ColumnInfo> Columns();
+    std::vector<std::vector<Value>> ReadAllRows(const std::vector<ColumnInfo>& columns);
+
+private:
+    Value ReadColumn(SQLUSMALLINT column, ColumnKind kind);
+    [[noreturn]] void Fail(const std::string& what) const;
+
+    OdbcHandle stmt_;
+    double boundParameter_ = 0.0;  // must outlive the SQLExecute that reads it
+};
+
+}  // namespace qor::standin

@@ -1,0 +1,50 @@
+#include "table_rows.h"
+
+#include <cmath>
+#include <sstream>
+
+#include "standin/standin_data_set.h"
+
+namespace qor::dbtest {
+
+std::string Render(const Value& value) {
+    if (value.isNull()) return "NULL";
+    if (value.isEmpty()) return "EMPTY";
+    if (value.isText()) return value.asText();
+    const double number = value.asDouble();
+    if (std::trunc(number) == number) return std::to_string(value.asInteger());
+    std::ostringstream out;
+    out << number;
+    return out.str();
+}
+
+std::vector<std::string> Rows(standin::StandinSession& session, const std::string& sql) {
+    std::vector<std::string> result;
+    const auto data = session.Query(sql);
+    for (const auto& row : data->rows()) {
+        std::string line;
+        for (std::size_t c = 0; c < row.size(); ++c) line += (c ? "|" : "") + Render(row[c]);
+        result.push_back(line);
+    }
+    return result;
+}
+
+std::vector<std::string> Column(standin::StandinSession& session, const std::string& sql) {
+    std::vector<std::string> result;
+    const auto data = session.Query(sql);
+    for (const auto& row : data->rows()) result.push_back(Render(row.at(0)));
+    return result;
+}
+
+std::map<std::string, std::vector<std::string>> DumpHostTables(standin::StandinSession& session) {
+    static const char* const kTables[][2] = {
+        {"IntRate", "AA"},      {"InvVat", "AA"},   {"Client", "AA"},   {"Supplier", "AA"},
+        {"DocParam", "Code"},   {"DocHdSal", "AA"}, {"HistDocHdSal", "AA"}, {"InvPrC", "AA"},
+        {"APMdlAcs", "AA"},     {"DocHdPur", "AA"}, {"material", "aa"}};
+    std::map<std::string, std::vector<std::string>> dump;
+    for (const auto& [table, key] : kTables)
+        dump[table] = Rows(session, std::string("select * from ") + table + " order by " + key);
+    return dump;
+}
+
+}  // namespace qor::dbtest
