@@ -21,6 +21,13 @@ std::string ReadAll(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// A line ending in lone CRs may have one of them joined with the LF of the
+// line a write adds after it; lines are compared without their CRs.
+std::string WithoutTrailingCr(std::string s) {
+    while (!s.empty() && s.back() == '\r') s.pop_back();
+    return s;
+}
+
 std::size_t Characters(const std::string& utf8) {
     std::size_t n = 0;
     for (unsigned char c : utf8) n += (c & 0xC0) != 0x80 ? 1 : 0;
@@ -49,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto after = qor::settings::SplitProfileLines(ReadAll(path));
     std::size_t j = 0;
     for (const auto& line : before) {
-        while (j < after.size() && after[j].content != line.content) ++j;
+        while (j < after.size() && WithoutTrailingCr(after[j].content) != WithoutTrailingCr(line.content)) ++j;
         if (j == after.size()) {
             const auto entry = qor::settings::EntryOf(line.content);
             if (!(entry && qor::settings::SameName(entry->key, "CategNormal"))) std::abort();

@@ -10,8 +10,9 @@ cmake --build "$build" -j "$(nproc)"
 seconds=${QOR_FUZZ_SECONDS:-20}
 status=0
 for target in "$build"/*_fuzz; do
+  [ -f "$target" ] && [ -x "$target" ] || continue
   name=$(basename "$target")
-  corpus=$build/corpus-$name
+  corpus=$build/corpus/$name
   mkdir -p "$corpus"
   [ -d "$root/fuzz/seeds/$name" ] && cp -n "$root/fuzz/seeds/$name"/* "$corpus"/ 2>/dev/null || true
   if "$target" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 "$corpus" >"$build/$name.log" 2>&1; then
