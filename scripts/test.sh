@@ -10,3 +10,6 @@ bash scripts/build-native.sh
 
 echo "== unit and database tiers (ctest)"
 ctest --test-dir build --output-on-failure -j "$(nproc)"
+
+echo "== windows tier (mingw build under Wine)"
+bash scripts/test-windows.sh

@@ -120,9 +120,6 @@ HRESULT UnregisterServer() {
     const std::wstring clsid = GuidText(CLSID_clsMain);
     keep(DeleteTree(L"CLSID\\" + clsid));
     keep(DeleteTree(kProgId));
-    // Whatever RegisterTypeLib left of the library's own key.
-    keep(DeleteTree(L"TypeLib\\" + GuidText(LIBID_QorERPSwitchTAXCategory)));
-    keep(DeleteTree(L"Interface\\" + GuidText(IID__clsMain)));
     return result;
 }
 

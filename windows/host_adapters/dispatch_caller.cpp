@@ -31,6 +31,25 @@ std::string HexCode(HRESULT hr) {
     throw DispatchFailure(code, description);
 }
 
+// JScript's "Function expected": the member is a plain value, and nothing ran.
+constexpr HRESULT kScriptFunctionExpected = static_cast<HRESULT>(0x800A138A);
+
+// Whether a combined method-or-get call failed only because the member is not
+// callable (some script engines treat the combination as a call), so that a
+// plain property get may be tried. A member that ran and failed is not retried.
+// Wine's JScript answers E_FAIL itself (not as an exception) for a plain value.
+bool NotCallable(HRESULT hr, const EXCEPINFO& info) {
+    return hr == DISP_E_MEMBERNOTFOUND || hr == kScriptFunctionExpected || hr == E_FAIL ||
+           (hr == DISP_E_EXCEPTION && info.scode == kScriptFunctionExpected);
+}
+
+void ClearExcepInfo(EXCEPINFO& info) {
+    SysFreeString(info.bstrSource);
+    SysFreeString(info.bstrDescription);
+    SysFreeString(info.bstrHelpFile);
+    info = EXCEPINFO{};
+}
+
 }  // namespace
 
 DispatchCaller::DispatchCaller(ComPtr<IDispatch> object)
@@ -71,12 +90,19 @@ Variant DispatchCaller::call(const std::wstring& name, std::initializer_list<con
     return invoke(member, name, args);
 }
 
+Variant DispatchCaller::get(const std::wstring& name) const {
+    Member member{};
+    if (!resolve(name, member))
+        throw DispatchFailure(DISP_E_UNKNOWNNAME, "the object has no member " + WideToUtf8(name));
+    return invoke(member, name, {}, true);
+}
+
 Variant DispatchCaller::callDefault(std::initializer_list<const VARIANT*> args) const {
     return invoke(Member{DISPID_VALUE, false}, L"default member", args);
 }
 
 Variant DispatchCaller::invoke(const Member& member, const std::wstring& name,
-                               std::initializer_list<const VARIANT*> args) const {
+                               std::initializer_list<const VARIANT*> args, bool propertyOnly) const {
     // DISPPARAMS lists the arguments last to first. The copies are shallow:
     // the caller owns what they hold and what their references point at.
     std::vector<VARIANT> reversed;
@@ -85,13 +111,29 @@ Variant DispatchCaller::invoke(const Member& member, const std::wstring& name,
     DISPPARAMS params{reversed.empty() ? nullptr : reversed.data(), nullptr, static_cast<UINT>(reversed.size()), 0};
     Variant result;
     EXCEPINFO info{};
-    const WORD flags = DISPATCH_METHOD | DISPATCH_PROPERTYGET;
-    HRESULT hr;
-    if (member.viaEx || (member.id == DISPID_VALUE && objectEx_)) {
-        hr = objectEx_->InvokeEx(member.id, LOCALE_USER_DEFAULT, flags, &params, result.get(), &info, nullptr);
-    } else {
+    const auto attempt = [&](WORD flags) {
+        if (member.viaEx || (member.id == DISPID_VALUE && objectEx_))
+            return objectEx_->InvokeEx(member.id, LOCALE_USER_DEFAULT, flags, &params, result.get(), &info, nullptr);
         UINT argError = 0;
-        hr = object_->Invoke(member.id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, result.get(), &info, &argError);
+        return object_->Invoke(member.id, IID_NULL, LOCALE_USER_DEFAULT, flags, &params, result.get(), &info,
+                               &argError);
+    };
+    HRESULT hr = attempt(propertyOnly ? DISPATCH_PROPERTYGET : DISPATCH_METHOD | DISPATCH_PROPERTYGET);
+    if (hr == DISP_E_EXCEPTION && info.pfnDeferredFillIn) {
+        info.pfnDeferredFillIn(&info);
+        info.pfnDeferredFillIn = nullptr;
+    }
+    if (FAILED(hr) && !propertyOnly && args.size() == 0 && NotCallable(hr, info)) {
+        const HRESULT first = hr;
+        EXCEPINFO firstInfo = info;
+        info = EXCEPINFO{};
+        hr = attempt(DISPATCH_PROPERTYGET);
+        if (FAILED(hr)) {
+            // The first answer says more about what went wrong.
+            ClearExcepInfo(info);
+            ThrowFailure(first, firstInfo, name);
+        }
+        ClearExcepInfo(firstInfo);
     }
     if (FAILED(hr)) ThrowFailure(hr, info, name);
     return result;

@@ -36,6 +36,8 @@ public:
     // A method call or property get (DISPATCH_METHOD | DISPATCH_PROPERTYGET);
     // args in the order the member declares them.
     Variant call(const std::wstring& name, std::initializer_list<const VARIANT*> args) const;
+    // A plain property get (DISPATCH_PROPERTYGET), for data objects such as script arrays.
+    Variant get(const std::wstring& name) const;
     // The default member (DISPID_VALUE).
     Variant callDefault(std::initializer_list<const VARIANT*> args) const;
 
@@ -47,7 +49,8 @@ private:
         bool viaEx;
     };
     bool resolve(const std::wstring& name, Member& member) const;
-    Variant invoke(const Member& member, const std::wstring& name, std::initializer_list<const VARIANT*> args) const;
+    Variant invoke(const Member& member, const std::wstring& name, std::initializer_list<const VARIANT*> args,
+                   bool propertyOnly = false) const;
 
     ComPtr<IDispatch> object_;
     ComPtr<IDispatchEx> objectEx_;

@@ -53,9 +53,9 @@ Value ArrayToValue(SAFEARRAY* array) {
 Value ScriptArrayToValue(IDispatch* object) {
     DispatchCaller caller{ComPtr<IDispatch>(object)};
     if (!caller.hasMember(L"length")) throw ValueTypeError("an object where an array was expected");
-    const LONG length = ResultInt32(caller.call(L"length", {}));
+    const LONG length = ResultInt32(caller.get(L"length"));
     ValueArray result;
-    for (LONG i = 0; i < length; ++i) result.elements.push_back(VariantToValue(*caller.call(std::to_wstring(i), {}).get()));
+    for (LONG i = 0; i < length; ++i) result.elements.push_back(VariantToValue(*caller.get(std::to_wstring(i)).get()));
     return Value(std::move(result));
 }
 
