@@ -8,7 +8,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
 bash scripts/install-deps.sh windows || exit 2
-bash scripts/build-windows.sh || exit 2
+if ! build_log=$(bash scripts/build-windows.sh 2>&1); then
+  echo "$build_log"
+  echo "0 passed, 1 failed"
+  exit 1
+fi
 
 wine64=$(dpkg -L wine64 2>/dev/null | grep '/wine64$' | head -n1)
 wine64=${wine64:-/usr/lib/wine/wine64}
@@ -66,6 +70,14 @@ has_value() {  # has_value REG KEY VALUEOPT EXPECTED
 absent() {  # absent REG KEY
   ! $1 query "$2" >/dev/null 2>&1
 }
+
+# The add-in must run on a machine with nothing but Windows itself.
+for arch in 64 32; do
+  [ $arch = 64 ] && objdump=x86_64-w64-mingw32-objdump || objdump=i686-w64-mingw32-objdump
+  others=$($objdump -p build-win$arch/windows/QorERPSwitchTAXCategory.dll | sed -n 's/^\s*DLL Name: //p' |
+    grep -viE '^(kernel32|user32|advapi32|ole32|oleaut32|msvcrt)\.dll$' | tr '\n' ' ')
+  [ -z "$others" ]; result $? "x$arch: the DLL imports system DLLs only" "$others"
+done
 
 wineboot -i >/dev/null 2>&1
 drive=$WINEPREFIX/drive_c

@@ -317,6 +317,55 @@ void CheckEntryMethods(Checks& checks, _clsMain& object) {
     checks.expect(FAILED(hr), "m_Session refuses an object that is not a session", Hex(hr));
 }
 
+// UpdateVATCateg as far as the selection check goes: the iterator's keys come
+// out through a BSTR by reference, the query goes to the session, and mixed
+// categories stop the procedure with a message.
+void CheckSelection(Checks& checks, _clsMain& object) {
+    std::vector<std::wstring> queries;
+    std::vector<VARTYPE> keyArgs;
+    auto rows = FakeDispatch::Create();
+    rows->add(L"Fetch", Returns(0));
+    rows->add(L"AtEnd", Returns(0));
+    rows->add(L"FieldValue", Returns(2));
+    auto session = FakeDispatch::Create();
+    session->add(L"SessionLevel", Returns(503));
+    session->add(L"IsAdmin", Returns(-1));
+    session->add(L"DatabaseKind", Returns(30));
+    session->add(L"OpenQuery", [&](std::vector<VARIANT*>& args, VARIANT* r, EXCEPINFO*) {
+        if (!args.empty() && V_VT(args[0]) == VT_BSTR) queries.push_back(V_BSTR(args[0]));
+        V_VT(r) = VT_DISPATCH;
+        V_DISPATCH(r) = rows.copyOut();
+        return S_OK;
+    });
+    for (const wchar_t* unused : {L"OpenDataSet", L"Dictionary", L"ExecuteSql"})
+        session->add(unused, Fails(L"not expected here", E_UNEXPECTED));
+    auto iterator = FakeDispatch::Create();
+    iterator->add(L"SelectedCount", Returns(2));
+    iterator->add(L"SelectedKeys", [&](std::vector<VARIANT*>& args, VARIANT* r, EXCEPINFO*) {
+        for (VARIANT* a : args) keyArgs.push_back(V_VT(a));
+        if (args.size() == 2 && V_VT(args[1]) == (VT_BSTR | VT_BYREF)) {
+            SysFreeString(*V_BSTRREF(args[1]));
+            *V_BSTRREF(args[1]) = SysAllocString(L"11,12");
+        }
+        V_VT(r) = VT_I2;
+        V_I2(r) = -1;
+        return S_OK;
+    });
+    IDispatch* sessionArg = session.get();
+    IDispatch* iterArg = iterator.get();
+    IDispatch* unused = nullptr;
+    LONG result = -1;
+    HRESULT hr = E_FAIL;
+    const auto boxes = Entry([&] { return object.UpdateVATCateg(&sessionArg, &iterArg, &unused, &result); }, hr);
+    checks.expect(keyArgs == std::vector<VARTYPE>{VT_I4, VT_BSTR | VT_BYREF}, "SelectedKeys gets -1 and a BSTR by reference");
+    checks.expect(queries.size() == 1 && queries[0] == L"select count(1) from (select distinct vatctgr from material "
+                                                       L"where aa in (11,12)) s",
+                  "the keys written by the host reach the session's query");
+    checks.expect(hr == S_OK && result == 0 && boxes.size() == 1 &&
+                      boxes[0].text == L"Όλα τα επιλεγμένα είδη πρέπει να ανήκουν στην ίδια φορολογική κατηγορία",
+                  "mixed categories stop UpdateVATCateg with their message", Hex(hr) + " " + Describe(boxes));
+}
+
 }  // namespace
 
 void RunComChecks(Checks& checks) {
@@ -327,6 +376,7 @@ void RunComChecks(Checks& checks) {
     CheckSwitch(checks, *object.get());
     CheckTransfer(checks, *object.get());
     CheckEntryMethods(checks, *object.get());
+    CheckSelection(checks, *object.get());
 }
 
 }  // namespace qor::wintest

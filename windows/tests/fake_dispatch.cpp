@@ -47,12 +47,14 @@ HRESULT FakeDispatch::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, D
 
 HRESULT FakeDispatch::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT* result, EXCEPINFO* info,
                              UINT*) {
-    if (id < 1 || static_cast<std::size_t>(id) > members_.size()) return DISP_E_MEMBERNOTFOUND;
+    const bool isDefault = id == DISPID_VALUE && default_;
+    if (!isDefault && (id < 1 || static_cast<std::size_t>(id) > members_.size())) return DISP_E_MEMBERNOTFOUND;
     std::vector<VARIANT*> args;
     for (UINT i = params->cArgs; i > 0; --i) args.push_back(&params->rgvarg[i - 1]);
     VARIANT scratch;
     VariantInit(&scratch);
-    const HRESULT hr = members_[static_cast<std::size_t>(id - 1)].second(args, result ? result : &scratch, info);
+    const Member& member = isDefault ? default_ : members_[static_cast<std::size_t>(id - 1)].second;
+    const HRESULT hr = member(args, result ? result : &scratch, info);
     VariantClear(&scratch);
     return hr;
 }

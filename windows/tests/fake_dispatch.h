@@ -21,6 +21,8 @@ class FakeDispatch final : public IDispatch {
 public:
     static win32::ComPtr<FakeDispatch> Create();
     void add(const std::wstring& name, Member member);
+    // The default member (DISPID_VALUE).
+    void setDefault(Member member) { default_ = std::move(member); }
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override;
     ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
@@ -35,6 +37,7 @@ private:
     FakeDispatch() = default;
     ULONG refs_ = 1;
     std::vector<std::pair<std::wstring, Member>> members_;
+    Member default_;
 };
 
 // Members that answer a constant.

@@ -11,6 +11,7 @@ int wmain(int argc, wchar_t** argv) {
     qor::wintest::Checks checks;
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 101;
     qor::wintest::RunComChecks(checks);
+    qor::wintest::RunAdapterChecks(checks);
     CoFreeUnusedLibraries();
     qor::wintest::RunModuleChecks(checks, argv[1]);
     CoUninitialize();
