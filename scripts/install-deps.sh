@@ -7,7 +7,7 @@ packages_for() {
   case "$1" in
     native)  echo "cmake make g++ libgtest-dev pkg-config" ;;
     db)      echo "mariadb-server mariadb-client odbc-mariadb unixodbc odbcinst unixodbc-dev pkg-config" ;;
-    windows) echo "mingw-w64 mingw-w64-tools libwine-dev wine wine64 wine32:i386 xvfb xauth imagemagick x11-utils xdotool" ;;
+    windows) echo "mingw-w64 mingw-w64-tools libwine-dev wine wine64 wine32:i386 xvfb xauth imagemagick x11-utils xdotool python3" ;;
     fuzz)    echo "clang libclang-rt-14-dev" ;;
     *) echo "unknown package group: $1" >&2; exit 2 ;;
   esac

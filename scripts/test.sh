@@ -16,3 +16,6 @@ bash scripts/test-sanitizers.sh
 
 echo "== fuzzing the parsers (bounded)"
 bash scripts/fuzz.sh
+
+echo "== windows tier (mingw build under Wine)"
+bash scripts/test-windows.sh

@@ -6,6 +6,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -61,6 +62,13 @@ public:
     int64_t asInteger() const;
     const std::string& asText() const;
     const ValueArray& asArray() const;
+
+    // The alternative held (Empty, Null, int64_t, double, bool, std::string,
+    // Array), for code that turns a value into another representation.
+    template <class Visitor>
+    decltype(auto) visit(Visitor&& visitor) const {
+        return std::visit(std::forward<Visitor>(visitor), data_);
+    }
 
 private:
     explicit Value(Null n) : data_(n) {}

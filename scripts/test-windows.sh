@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# Windows tier: the real DLL, 64-bit and 32-bit, under Wine's COM runtime in a
+# throwaway prefix: registration, the late-bound script clients (JScript,
+# VBScript), the compiled vtable client, unregistration. One line per check,
+# then "N passed, M failed"; exits non-zero when anything failed.
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+bash scripts/install-deps.sh windows || exit 2
+if ! build_log=$(bash scripts/build-windows.sh 2>&1); then
+  echo "$build_log"
+  echo "0 passed, 1 failed"
+  exit 1
+fi
+
+wine64=$(dpkg -L wine64 2>/dev/null | grep '/wine64$' | head -n1)
+wine64=${wine64:-/usr/lib/wine/wine64}
+
+work=$(mktemp -d /tmp/qor-wintier.XXXXXX)
+export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEARCH=win64
+# No Mono or Gecko installers: the tier needs neither.
+export WINEDLLOVERRIDES="mscoree=;mshtml="
+xvfb_pid=
+cleanup() {
+  wineserver -k >/dev/null 2>&1
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# One display for the whole prefix: the message boxes of the entry methods
+# need a real window system, and the prefix's services keep the display
+# they were started with.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=:$(cat "$work/display")
+
+passed=0
+failed=0
+result() {  # result PASSED NAME [DETAIL]
+  if [ "$1" = 0 ]; then passed=$((passed + 1)); echo "ok - $2"
+  else failed=$((failed + 1)); echo "not ok - $2${3:+: $3}"; fi
+}
+check() {  # check NAME COMMAND...: passes when the command succeeds
+  local name=$1; shift
+  "$@" >/dev/null 2>&1; result $? "$name"
+}
+# Runs a client that prints "ok - ..."/"not ok - ..." lines; counts them, and
+# a crash or a silent stop as one more failure.
+run_client() {  # run_client TAG COMMAND...
+  local tag=$1; shift
+  local out rc oks noks
+  out=$(timeout 180 "$@" 2>/dev/null); rc=$?
+  while IFS= read -r line; do
+    case $line in
+      "ok - "*) passed=$((passed + 1)); echo "ok - $tag: ${line#ok - }" ;;
+      "not ok - "*) failed=$((failed + 1)); echo "not ok - $tag: ${line#not ok - }" ;;
+    esac
+  done <<<"$out"
+  oks=$(grep -c '^ok - ' <<<"$out"); noks=$(grep -c '^not ok - ' <<<"$out")
+  [ "$rc" = "$noks" ] && [ $((oks + noks)) -gt 0 ]
+  result $? "$tag: ran to its end" "exit code $rc, $oks ok, $noks not ok"
+}
+has_value() {  # has_value REG KEY VALUEOPT EXPECTED
+  local reg=$1 key=$2 opt=$3 expected=$4
+  $reg query "$key" $opt 2>/dev/null | tr -d '\r' | grep -qF -- "$expected"
+}
+absent() {  # absent REG KEY
+  ! $1 query "$2" >/dev/null 2>&1
+}
+
+# The add-in must run on a machine with nothing but Windows itself.
+for arch in 64 32; do
+  [ $arch = 64 ] && objdump=x86_64-w64-mingw32-objdump || objdump=i686-w64-mingw32-objdump
+  others=$($objdump -p build-win$arch/windows/QorERPSwitchTAXCategory.dll | sed -n 's/^\s*DLL Name: //p' |
+    grep -viE '^(kernel32|user32|advapi32|ole32|oleaut32|msvcrt)\.dll$' | tr '\n' ' ')
+  [ -z "$others" ]; result $? "x$arch: the DLL imports system DLLs only" "$others"
+done
+
+wineboot -i >/dev/null 2>&1
+drive=$WINEPREFIX/drive_c
+mkdir -p "$drive/qor64" "$drive/qor32" "$drive/qortest64" "$drive/qortest32" "$drive/qorscripts"
+cp build-win64/windows/QorERPSwitchTAXCategory.dll "$drive/qor64/"
+cp build-win32/windows/QorERPSwitchTAXCategory.dll "$drive/qor32/"
+cp build-win64/windows/tests/windows_client.exe "$drive/qortest64/"
+cp build-win32/windows/tests/windows_client.exe "$drive/qortest32/"
+cp windows/tests/scripts/*.js windows/tests/scripts/*.vbs "$drive/qorscripts/"
+# The Greek texts the VBScript client compares with, as UTF-16 with a byte-order mark.
+{ printf '\xff\xfe'; sed 's/$/\r/' windows/tests/scripts/expected_contexts.txt | iconv -f UTF-8 -t UTF-16LE; } \
+  >"$drive/qorscripts/expected_contexts.txt"
+
+clsid='{CBECD4E2-E9F7-4195-B3DC-AA0C7CF20B9D}'
+libid='{6385D1CB-2B39-48C0-BFD9-943F55AB1418}'
+progid=QorERPSwitchTAXCategory.clsMain
+
+for arch in 64 32; do
+  dll="C:\\qor$arch\\QorERPSwitchTAXCategory.dll"
+  if [ $arch = 64 ]; then
+    # The 64-bit loader for 64-bit tools; plain wine would start them as 32-bit.
+    reg="$wine64 reg"; regsvr="$wine64 regsvr32"; cscript="$wine64 cscript"
+    client="$wine64 C:\\qortest64\\windows_client.exe"; syskind=win64
+  else
+    reg="wine C:\\windows\\syswow64\\reg.exe"; regsvr="wine C:\\windows\\syswow64\\regsvr32.exe"
+    cscript="wine C:\\windows\\syswow64\\cscript.exe"
+    client="wine C:\\qortest32\\windows_client.exe"; syskind=win32
+  fi
+
+  check "x$arch: regsvr32 registers the DLL" $regsvr /s "$dll"
+  check "x$arch: ProgID names the class" has_value "$reg" "HKCR\\$progid\\CLSID" /ve "$clsid"
+  check "x$arch: InprocServer32 is the DLL's own path" has_value "$reg" "HKCR\\CLSID\\$clsid\\InprocServer32" /ve "$dll"
+  check "x$arch: ThreadingModel is Apartment" \
+    has_value "$reg" "HKCR\\CLSID\\$clsid\\InprocServer32" "/v ThreadingModel" Apartment
+  check "x$arch: ProgID under the class" has_value "$reg" "HKCR\\CLSID\\$clsid\\ProgID" /ve "$progid"
+  check "x$arch: VersionIndependentProgID under the class" has_value "$reg" \
+    "HKCR\\CLSID\\$clsid\\VersionIndependentProgID" /ve "$progid"
+  check "x$arch: the type library is registered" has_value "$reg" "HKCR\\TypeLib\\$libid\\1.0\\0\\$syskind" /ve "$dll"
+
+  run_client "x$arch vtable client" $client "$dll"
+  run_client "x$arch JScript" $cscript //nologo "C:\\qorscripts\\late_binding.js"
+  run_client "x$arch VBScript" $cscript //nologo "C:\\qorscripts\\late_binding_byref.vbs" \
+    "C:\\qorscripts\\expected_contexts.txt"
+
+  check "x$arch: regsvr32 /u unregisters the DLL" $regsvr /u /s "$dll"
+  check "x$arch: the ProgID is gone" absent "$reg" "HKCR\\$progid"
+  check "x$arch: the class is gone" absent "$reg" "HKCR\\CLSID\\$clsid"
+  check "x$arch: the type library is gone" absent "$reg" "HKCR\\TypeLib\\$libid\\1.0\\0\\$syskind"
+done
+
+echo "$passed passed, $failed failed"
+[ "$failed" = 0 ]

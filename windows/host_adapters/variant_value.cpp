@@ -1,0 +1,201 @@
+#include "host_adapters/variant_value.h"
+
+#include <oleauto.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "host_adapters/dispatch_caller.h"
+#include "host_adapters/wide_text.h"
+
+namespace qor::win32 {
+namespace {
+
+// Dereferences VT_BYREF (and a variant by reference holding another variant).
+const VARIANT& Dereferenced(const VARIANT& v) {
+    const VARIANT* current = &v;
+    while (V_VT(current) == (VT_VARIANT | VT_BYREF)) {
+        if (!V_VARIANTREF(current)) throw ValueTypeError("a null variant reference");
+        current = V_VARIANTREF(current);
+    }
+    return *current;
+}
+
+Value ArrayToValue(SAFEARRAY* array) {
+    if (!array) throw ValueTypeError("a null array");
+    if (SafeArrayGetDim(array) != 1) throw ValueTypeError("the array is not one-dimensional");
+    LONG lower = 0;
+    LONG upper = -1;
+    if (FAILED(SafeArrayGetLBound(array, 1, &lower)) || FAILED(SafeArrayGetUBound(array, 1, &upper)))
+        throw ValueTypeError("the array's bounds cannot be read");
+    VARTYPE elementType = VT_EMPTY;
+    if (FAILED(SafeArrayGetVartype(array, &elementType))) throw ValueTypeError("the array's element type is unknown");
+    ValueArray result;
+    result.lowerBound = lower;
+    for (LONG i = lower; i <= upper; ++i) {
+        Variant element;
+        if (elementType == VT_VARIANT) {
+            if (FAILED(SafeArrayGetElement(array, &i, element.get()))) throw ValueTypeError("an array element cannot be read");
+        } else {
+            // Any other element type: read it into a variant of that type.
+            V_VT(element.get()) = elementType;
+            if (FAILED(SafeArrayGetElement(array, &i, &V_I4(element.get())))) {
+                V_VT(element.get()) = VT_EMPTY;
+                throw ValueTypeError("an array element cannot be read");
+            }
+        }
+        result.elements.push_back(VariantToValue(*element.get()));
+    }
+    return Value(std::move(result));
+}
+
+// A script array (JScript) is an object with a length and members "0", "1"...
+Value ScriptArrayToValue(IDispatch* object) {
+    DispatchCaller caller{ComPtr<IDispatch>(object)};
+    if (!caller.hasMember(L"length")) throw ValueTypeError("an object where an array was expected");
+    const LONG length = ResultInt32(caller.get(L"length"));
+    ValueArray result;
+    for (LONG i = 0; i < length; ++i) result.elements.push_back(VariantToValue(*caller.get(std::to_wstring(i)).get()));
+    return Value(std::move(result));
+}
+
+}  // namespace
+
+Variant& Variant::operator=(Variant&& other) noexcept {
+    if (this != &other) {
+        VariantClear(&v_);
+        v_ = other.v_;
+        VariantInit(&other.v_);
+    }
+    return *this;
+}
+
+Variant Variant::Int32(LONG value) {
+    Variant v;
+    V_VT(v.get()) = VT_I4;
+    V_I4(v.get()) = value;
+    return v;
+}
+
+Variant Variant::Text(std::string_view utf8) {
+    Variant v;
+    V_BSTR(v.get()) = Bstr::FromUtf8(utf8).release();
+    V_VT(v.get()) = VT_BSTR;
+    return v;
+}
+
+Variant Variant::NullDispatch() {
+    Variant v;
+    V_VT(v.get()) = VT_DISPATCH;
+    V_DISPATCH(v.get()) = nullptr;
+    return v;
+}
+
+Variant Variant::Missing() {
+    Variant v;
+    V_VT(v.get()) = VT_ERROR;
+    V_ERROR(v.get()) = DISP_E_PARAMNOTFOUND;
+    return v;
+}
+
+void Variant::moveInto(VARIANT* target) {
+    *target = v_;
+    VariantInit(&v_);
+}
+
+SafeArrayOfVariants::SafeArrayOfVariants(const ValueArray& array) {
+    SAFEARRAYBOUND bound{static_cast<ULONG>(array.elements.size()), 0};
+    array_ = SafeArrayCreate(VT_VARIANT, 1, &bound);
+    if (!array_) throw std::bad_alloc();
+    for (LONG i = 0; i < static_cast<LONG>(array.elements.size()); ++i) {
+        Variant element = ValueToVariant(array.elements[static_cast<std::size_t>(i)]);
+        if (FAILED(SafeArrayPutElement(array_, &i, element.get()))) throw std::runtime_error("an array element cannot be stored");
+    }
+}
+
+SafeArrayOfVariants::~SafeArrayOfVariants() {
+    if (array_) SafeArrayDestroy(array_);
+}
+
+SAFEARRAY* SafeArrayOfVariants::release() {
+    SAFEARRAY* result = array_;
+    array_ = nullptr;
+    return result;
+}
+
+Value VariantToValue(const VARIANT& original) {
+    const VARIANT& v = Dereferenced(original);
+    if (V_VT(&v) & VT_ARRAY) {
+        return ArrayToValue((V_VT(&v) & VT_BYREF) ? (V_ARRAYREF(&v) ? *V_ARRAYREF(&v) : nullptr) : V_ARRAY(&v));
+    }
+    if (V_VT(&v) == VT_DISPATCH || V_VT(&v) == (VT_DISPATCH | VT_BYREF)) {
+        IDispatch* object = V_VT(&v) == VT_DISPATCH ? V_DISPATCH(&v) : (V_DISPATCHREF(&v) ? *V_DISPATCHREF(&v) : nullptr);
+        if (!object) throw ValueTypeError("an empty object where a value was expected");
+        return ScriptArrayToValue(object);
+    }
+    Variant plain;
+    // Plain copy of what a reference points at, so the cases below see values only.
+    if (FAILED(VariantCopyInd(plain.get(), const_cast<VARIANT*>(&v)))) throw ValueTypeError("the value cannot be read");
+    const VARIANT& p = *plain.get();
+    switch (V_VT(&p)) {
+        case VT_EMPTY: return Value();
+        case VT_NULL: return Value::null();
+        case VT_BOOL: return Value(V_BOOL(&p) != VARIANT_FALSE);
+        case VT_I1: return Value(static_cast<int32_t>(V_I1(&p)));
+        case VT_UI1: return Value(static_cast<int32_t>(V_UI1(&p)));
+        case VT_I2: return Value(static_cast<int32_t>(V_I2(&p)));
+        case VT_UI2: return Value(static_cast<int32_t>(V_UI2(&p)));
+        case VT_I4: return Value(static_cast<int32_t>(V_I4(&p)));
+        case VT_INT: return Value(static_cast<int32_t>(V_INT(&p)));
+        case VT_UI4: return Value(static_cast<int64_t>(V_UI4(&p)));
+        case VT_UINT: return Value(static_cast<int64_t>(V_UINT(&p)));
+        case VT_I8: return Value(static_cast<int64_t>(V_I8(&p)));
+        case VT_R4: return Value(static_cast<double>(V_R4(&p)));
+        case VT_R8: return Value(V_R8(&p));
+        case VT_BSTR: return Value(BstrToUtf8(V_BSTR(&p)));
+        case VT_CY:
+        case VT_DECIMAL:
+        case VT_DATE: {
+            Variant asDouble;
+            if (FAILED(VariantChangeType(asDouble.get(), const_cast<VARIANT*>(&p), 0, VT_R8))) throw ValueTypeError("the number cannot be read");
+            return Value(V_R8(asDouble.get()));
+        }
+        default: throw ValueTypeError("a value of an unsupported type (" + std::to_string(V_VT(&p)) + ")");
+    }
+}
+
+Variant ValueToVariant(const Value& value) {
+    Variant result;
+    VARIANT* v = result.get();
+    value.visit([&](const auto& held) {
+        using T = std::decay_t<decltype(held)>;
+        if constexpr (std::is_same_v<T, Value::Empty>) {
+            V_VT(v) = VT_EMPTY;
+        } else if constexpr (std::is_same_v<T, Value::Null>) {
+            V_VT(v) = VT_NULL;
+        } else if constexpr (std::is_same_v<T, int64_t>) {
+            if (held >= INT32_MIN && held <= INT32_MAX) {
+                V_VT(v) = VT_I4;
+                V_I4(v) = static_cast<LONG>(held);
+            } else {
+                V_VT(v) = VT_I8;
+                V_I8(v) = held;
+            }
+        } else if constexpr (std::is_same_v<T, double>) {
+            V_VT(v) = VT_R8;
+            V_R8(v) = held;
+        } else if constexpr (std::is_same_v<T, bool>) {
+            V_VT(v) = VT_BOOL;
+            V_BOOL(v) = held ? VARIANT_TRUE : VARIANT_FALSE;
+        } else if constexpr (std::is_same_v<T, std::string>) {
+            V_BSTR(v) = Bstr::FromUtf8(held).release();
+            V_VT(v) = VT_BSTR;
+        } else {
+            V_ARRAY(v) = SafeArrayOfVariants(*held).release();
+            V_VT(v) = VT_ARRAY | VT_VARIANT;
+        }
+    });
+    return result;
+}
+
+}  // namespace qor::win32
