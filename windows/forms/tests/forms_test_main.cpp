@@ -257,6 +257,8 @@ int main(int argc, char** argv) {
                          }});
     }
     first.push_back({"open a list", [&] {
+                         // The open list follows the mouse: keep the pointer off it.
+                         SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
                          SendMessageW(WindowOf(form, "IDC_NEW_NORMAL"), CB_SHOWDROPDOWN, TRUE, 0);
                          return true;
                      }});

@@ -72,20 +72,20 @@ ui::FormSpec RatesFormSpec() {
     AddRateRows(c, "FrameNormal", 1920, {boxes[0], boxes[1], boxes[2]}, 0, "LabelNormal");
     AddRateRows(c, "FrameReduced", 1800, {boxes[3], boxes[4], boxes[5]}, 3, "LabelReduced");
 
-    c.push_back(Make("LabelOldNormal", K::Label, "Υφιστάμενη περιοχή Κανονικού καθεστώτος", {240, 420, 1815, 495},
+    c.push_back(Make("LabelOldNormal", K::Label, "Υφιστάμενη περιοχή Κανονικού καθεστώτος", {240, 360, 1815, 600},
                      "FrameExisting"));
     c.push_back(Make("IDC_OLD_NORMAL", K::ComboBox, "", {2160, 480, 1815, 315}, "FrameExisting", 10));
     c.push_back(Make("Line1", K::Line, "", {120, 960, 3975, 15}, "FrameExisting"));
-    c.push_back(Make("LabelOldReduced", K::Label, "Υφιστάμενη περιοχή Μειωμένου καθεστώτος", {240, 1140, 1815, 495},
+    c.push_back(Make("LabelOldReduced", K::Label, "Υφιστάμενη περιοχή Μειωμένου καθεστώτος", {240, 1080, 1815, 600},
                      "FrameExisting"));
     c.push_back(Make("IDC_OLD_REDUCED", K::ComboBox, "", {2160, 1200, 1815, 315}, "FrameExisting", 11));
 
     c.push_back(Make("LabelNewNormal", K::Label, "Νέα  περιοχή παλιών Συντελεστών Κανονικού καθεστώτος",
-                     {240, 420, 1935, 495}, "FrameOldRates"));
+                     {240, 360, 1935, 600}, "FrameOldRates"));
     c.push_back(Make("IDC_NEW_NORMAL", K::ComboBox, "", {2280, 480, 1815, 315}, "FrameOldRates", 6));
     c.push_back(Make("Line2", K::Line, "", {120, 960, 3975, 15}, "FrameOldRates"));
     c.push_back(Make("LabelNewReduced", K::Label, "Νέα  περιοχή παλιών Συντελεστών Μειωμένου καθεστώτος",
-                     {240, 1140, 1935, 495}, "FrameOldRates"));
+                     {240, 1080, 1935, 600}, "FrameOldRates"));
     c.push_back(Make("IDC_NEW_REDUCED", K::ComboBox, "", {2280, 1200, 1815, 315}, "FrameOldRates", 7));
 
     c.push_back(Make("ID_EXECUTE", K::Button, "Εκτέλεση", {5880, 5400, 1335, 435}, {}, 8));
