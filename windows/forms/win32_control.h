@@ -1,0 +1,49 @@
+// One control of a Win32 form: a child window of the form built from its
+// table row. Frames are drawn only: the controls inside are children of the
+// form too, so focus, tab order and clicks never go through a frame.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "ui/form.h"
+
+namespace qor::win32 {
+
+class Win32Form;
+
+class Win32Control : public ui::Control {
+public:
+    Win32Control(Win32Form& form, const ui::ControlSpec& spec, HWND window);
+
+    const std::string& Name() const override { return spec_.name; }
+    ui::ControlKind Kind() const override { return spec_.kind; }
+    bool Enabled() const override;
+    void SetEnabled(bool enabled) override;
+    void SetFocus() override;
+    bool HasFocus() const override;
+    std::string Text() const override;
+    void SetText(const std::string& text) override;
+    void AddItem(const std::string& item) override;
+    int ListCount() const override;
+    std::string ListItem(int index) const override;
+    int16_t ListIndex() const override;
+    void SetListIndex(int32_t index) override;
+
+    const ui::ControlSpec& spec() const { return spec_; }
+    HWND window() const { return window_; }
+    bool TakesFocus() const { return spec_.tabOrder >= 0; }
+    // The user typed into a combo box's edit field: no entry stays selected.
+    void ForgetListSelection();
+
+private:
+    void RequireComboBox(const char* action) const;
+
+    Win32Form& form_;
+    ui::ControlSpec spec_;
+    // A child of the form's window, destroyed with it.
+    HWND window_;
+};
+
+}  // namespace qor::win32
