@@ -75,7 +75,7 @@ absent() {  # absent REG KEY
 for arch in 64 32; do
   [ $arch = 64 ] && objdump=x86_64-w64-mingw32-objdump || objdump=i686-w64-mingw32-objdump
   others=$($objdump -p build-win$arch/windows/QorERPSwitchTAXCategory.dll | sed -n 's/^\s*DLL Name: //p' |
-    grep -viE '^(kernel32|user32|advapi32|ole32|oleaut32|msvcrt)\.dll$' | tr '\n' ' ')
+    grep -viE '^(kernel32|user32|advapi32|ole32|oleaut32|msvcrt|gdi32)\.dll$' | tr '\n' ' ')
   [ -z "$others" ]; result $? "x$arch: the DLL imports system DLLs only" "$others"
 done
 

@@ -19,3 +19,6 @@ bash scripts/fuzz.sh
 
 echo "== windows tier (mingw build under Wine)"
 bash scripts/test-windows.sh
+
+echo "== Win32 forms under Wine and Xvfb"
+bash scripts/test-win32-forms.sh

@@ -12,11 +12,6 @@
 
 namespace qor::win32 {
 
-// The form backend of this build (Win32 windows when they are built in).
-std::unique_ptr<ui::FormBackend> MakeFormBackend(HMODULE module);
-// The dialogs of this build.
-std::unique_ptr<DialogFactory> MakeDialogFactory();
-
 class AddinRuntime {
 public:
     explicit AddinRuntime(HMODULE module);
