@@ -27,6 +27,9 @@ struct ItemCase {
     int chosen;
     std::map<std::string, std::string> changed;  // aa -> vatctgr afterwards
     std::string message;
+    // The update fails on the server (a fault on the move from the current
+    // category to the chosen one): the dialog stays open and the user closes it.
+    bool updateFails = false;
 };
 
 void PrintTo(const ItemCase& c, std::ostream* os) { *os << c.name; }
@@ -51,6 +54,8 @@ const ItemCase kCases[] = {
           "συνεχίσει.",
           kApplication, 16)},
     {"NothingSelected", "", 0, std::nullopt, 0, {}, Line("Δεν έχουν επιλεγεί εγγραφές", kApplication, 0)},
+    {"TheUpdateFails", "1,101", 2, 1, 3, {},
+     Line("Πρόβλημα κατά τηντροποποίηση των επιλεγμένων εγγραφών.", kApplication, 16), true},
 };
 
 std::map<std::string, std::string> Categories(standin::StandinSession& s) {
@@ -70,6 +75,9 @@ TEST_P(ItemProcedure, MovesTheSelectedItemsOrRefusesTheSelection) {
         config.selectedKeys = c.selectedKeys;
         config.selectedCount = c.selectedCount;
     });
+    if (c.updateFails) {
+        ASSERT_NO_FATAL_FAILURE(ArmFault("material", 'U', std::to_string(*c.current), c.chosen));
+    }
     auto before = DumpHostTables(*Connect());
     auto expected = Categories(*session);
     for (const auto& [aa, cat] : c.changed) {
@@ -77,13 +85,19 @@ TEST_P(ItemProcedure, MovesTheSelectedItemsOrRefusesTheSelection) {
         ASSERT_EQ(expected[aa], std::to_string(*c.current)) << "item " << aa << " must start in the current category";
         expected[aa] = cat;
     }
-    if (c.current)
+    if (c.current) {
         rig.forms.WhenShown("UpdateVATCategFrm", [&](HeadlessForm& f) {
             EXPECT_EQ(f.control("cmbCurrVATCateg").ListIndex(), *c.current);
             EXPECT_TRUE(f.UserChoose("cmbNewVATCateg", c.chosen));
             EXPECT_TRUE(f.UserClick("cmdVATCategChange"));
-            EXPECT_FALSE(f.Loaded()) << "the dialog unloads itself after a success";
+            if (c.updateFails) {
+                EXPECT_TRUE(f.Visible()) << "the dialog stays open after a failed update";
+                f.UserCloseBox();
+            } else {
+                EXPECT_FALSE(f.Loaded()) << "the dialog unloads itself after a success";
+            }
         });
+    }
 
     EXPECT_EQ(rig.entry.UpdateVATCateg(session, session->Selection(), nullptr), 0);
 
@@ -97,8 +111,12 @@ TEST_P(ItemProcedure, MovesTheSelectedItemsOrRefusesTheSelection) {
                                    0),
                   0u)
             << ran[0].sql;
-        EXPECT_EQ(ran[0].status, 0) << ran[0].error;
-        EXPECT_EQ(ran[0].rowCount, static_cast<int64_t>(c.changed.size()));
+        if (c.updateFails) {
+            EXPECT_NE(ran[0].error.find("injected fault"), std::string::npos) << ran[0].error;
+        } else {
+            EXPECT_EQ(ran[0].status, 0) << ran[0].error;
+            EXPECT_EQ(ran[0].rowCount, static_cast<int64_t>(c.changed.size()));
+        }
     } else {
         EXPECT_TRUE(ran.empty());
     }
