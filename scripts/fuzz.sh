@@ -10,6 +10,8 @@ cmake --build "$build" -j "$(nproc)"
 seconds=${QOR_FUZZ_SECONDS:-20}
 status=0
 for target in "$build"/*_fuzz; do
+  # The corpus folders of an earlier run match the pattern too.
+  [ -f "$target" ] && [ -x "$target" ] || continue
   name=$(basename "$target")
   corpus=$build/corpus-$name
   mkdir -p "$corpus"
