@@ -45,6 +45,14 @@ std::string LineEnding(const std::vector<ProfileLine>& lines) {
     return "\r\n";
 }
 
+// Gives the file's last line, which has none, a line ending. A line that
+// ends in a stray CR keeps it only with CR LF after it: with a bare LF the
+// CR would be read as part of the ending and the line would lose it.
+void Terminate(ProfileLine& line, const std::string& eol) {
+    if (!line.terminator.empty()) return;
+    line.terminator = !line.content.empty() && line.content.back() == '\r' ? "\r\n" : eol;
+}
+
 }  // namespace
 
 std::filesystem::path PortableProfileStore::NativePath(const std::string& path) {
@@ -97,7 +105,7 @@ bool PortableProfileStore::WriteString(const std::string& section, const std::st
 
     const std::size_t header = FindSection(lines, section);
     if (header == lines.size()) {
-        if (!lines.empty() && lines.back().terminator.empty()) lines.back().terminator = eol;
+        if (!lines.empty()) Terminate(lines.back(), eol);
         lines.push_back({"[" + section + "]", eol});
         lines.push_back({newEntry, eol});
     } else {
@@ -116,7 +124,7 @@ bool PortableProfileStore::WriteString(const std::string& section, const std::st
             std::size_t after = header;
             for (std::size_t i = header + 1; i < end; ++i)
                 if (!TrimProfileBlanks(lines[i].content).empty()) after = i;
-            if (lines[after].terminator.empty()) lines[after].terminator = eol;
+            Terminate(lines[after], eol);
             lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(after + 1), ProfileLine{newEntry, eol});
         }
     }

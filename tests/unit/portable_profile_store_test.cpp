@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "settings/portable_profile_store.h"
+#include "settings/profile_text.h"
 #include "support/temp_folder.h"
 
 namespace qor::settings {
@@ -68,6 +69,19 @@ TEST_F(PortableStore, WriteChangesOnlyItsOwnLine) {
     EXPECT_EQ(folder.Read("settings.ini"),
               "; kept as it is\n[NEWVATSNORMAL]\nVatHigh = 23   ; odd but kept\n\n[oldTaxCategs]\ncategNormal=10\n"
               "Other=x\nCategReduced=11\n\n[NEWVATSREDUCED]\nVatHigh=16\nVatLow=9\n");
+}
+
+TEST_F(PortableStore, WriteKeepsAStrayCarriageReturnOnTheLastLine) {
+    // LF endings, and a last line without one that ends in a CR.
+    for (const std::string last : {"\n\r\r", "\n[OLDTAXCATEGS]\nOther=x\r"}) {
+        folder.Write("settings.ini", last);
+        ASSERT_TRUE(store.WriteString("OLDTAXCATEGS", "CategNormal", "10", path));
+        const auto lines = SplitProfileLines(folder.Read("settings.ini"));
+        const auto before = SplitProfileLines(last);
+        ASSERT_GT(lines.size(), before.size());
+        for (std::size_t i = 0; i < before.size(); ++i) EXPECT_EQ(lines[i].content, before[i].content) << i;
+        EXPECT_EQ(Get("OLDTAXCATEGS", "CategNormal"), "10");
+    }
 }
 
 TEST_F(PortableStore, WriteFailsWhereNoFileCanBe) {

@@ -2,7 +2,7 @@
 -- touches matches a row of qor_fault. A row names the table, the event
 -- ('U' update, 'I' insert), the category the row leaves (updates only), the
 -- category the row has after the statement, and for the rate updates the VAT
--- category. Each statement of the engine moves rows between a distinct pair
+-- category. For material the categories are the items' VAT categories. Each statement of the engine moves rows between a distinct pair
 -- of categories, so one qor_fault row targets exactly one statement.
 SET SESSION sql_mode = 'STRICT_TRANS_TABLES,NO_ENGINE_SUBSTITUTION';
 
@@ -83,6 +83,13 @@ BEGIN
   IF EXISTS (SELECT 1 FROM qor_fault f WHERE f.tbl = 'DocHdPur' AND f.ev = 'U' AND f.old_cat = OLD.TaxCat
              AND f.new_cat = NEW.TaxCat AND (f.vat_ctgr IS NULL OR f.vat_ctgr = NULL)) THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'injected fault: update of DocHdPur';
+  END IF;
+END//
+CREATE TRIGGER material_fault_update BEFORE UPDATE ON material FOR EACH ROW
+BEGIN
+  IF EXISTS (SELECT 1 FROM qor_fault f WHERE f.tbl = 'material' AND f.ev = 'U' AND f.old_cat = OLD.vatctgr
+             AND f.new_cat = NEW.vatctgr) THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'injected fault: update of material';
   END IF;
 END//
 DELIMITER ;
