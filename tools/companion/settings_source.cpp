@@ -22,7 +22,8 @@ bool NamedFileProfileStore::WriteString(const std::string& section, const std::s
 settings::NumberFormat LocaleNumberFormat::UserFormat() {
     settings::NumberFormat format;
     try {
-        const auto& punctuation = std::use_facet<std::numpunct<char>>(std::locale(""));
+        const std::locale user("");
+        const auto& punctuation = std::use_facet<std::numpunct<char>>(user);
         format.decimalSeparator = punctuation.decimal_point();
         const char group = punctuation.thousands_sep();
         format.groupSeparator = group == format.decimalSeparator || group == '\0' ? (format.decimalSeparator == ',' ? '.' : ',') : group;
@@ -33,9 +34,10 @@ settings::NumberFormat LocaleNumberFormat::UserFormat() {
 }
 
 ui::Answer StreamMessages::Show(const ui::Message& message) {
-    std::string text = message.text;
-    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at)) text.replace(at, 2, "\n");
-    out_ << text << "\n";
+    // A box's CR LF is a plain line break on a stream.
+    for (const char c : message.text)
+        if (c != '\r') out_ << c;
+    out_ << "\n";
     return message.buttons == ui::Buttons::YesNo ? ui::Answer::Yes : ui::Answer::Ok;
 }
 
