@@ -79,7 +79,9 @@ TEST_F(QorvatOnDatabase, PlanChangesNothingAndCountsTheRowsTheRunThenChanges) {
         long long counted10 = 0, counted11 = 0;
         for (std::size_t i = 0; i < planned.size(); ++i) {
             const std::string& sql = planned[i].sql;
-            if (sql.find(std::string(" ") + m.table) == std::string::npos || sql.rfind("Update InvVat", 0) == 0) continue;
+            const bool writes = sql.rfind("update " + std::string(m.table) + " ", 0) == 0 ||
+                                sql.rfind("insert into " + std::string(m.table) + "(", 0) == 0;
+            if (!writes) continue;
             (i < planned.size() / 2 ? counted10 : counted11) += planned[i].rows;
         }
         EXPECT_EQ(Number(CountIn(m.table, m.column, 10)) - Number(m.before10), counted10) << m.table;
