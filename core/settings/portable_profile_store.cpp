@@ -45,6 +45,13 @@ std::string LineEnding(const std::vector<ProfileLine>& lines) {
     return "\r\n";
 }
 
+// The ending given to a last line that had none. After a line that ends in a
+// carriage return, a bare line feed would join it into one CR LF and the
+// line would lose its last character; a CR LF keeps it.
+std::string EndingAfter(const ProfileLine& line, const std::string& eol) {
+    return !line.content.empty() && line.content.back() == '\r' ? "\r\n" : eol;
+}
+
 }  // namespace
 
 std::filesystem::path PortableProfileStore::NativePath(const std::string& path) {
@@ -97,7 +104,7 @@ bool PortableProfileStore::WriteString(const std::string& section, const std::st
 
     const std::size_t header = FindSection(lines, section);
     if (header == lines.size()) {
-        if (!lines.empty() && lines.back().terminator.empty()) lines.back().terminator = eol;
+        if (!lines.empty() && lines.back().terminator.empty()) lines.back().terminator = EndingAfter(lines.back(), eol);
         lines.push_back({"[" + section + "]", eol});
         lines.push_back({newEntry, eol});
     } else {
@@ -116,7 +123,7 @@ bool PortableProfileStore::WriteString(const std::string& section, const std::st
             std::size_t after = header;
             for (std::size_t i = header + 1; i < end; ++i)
                 if (!TrimProfileBlanks(lines[i].content).empty()) after = i;
-            if (lines[after].terminator.empty()) lines[after].terminator = eol;
+            if (lines[after].terminator.empty()) lines[after].terminator = EndingAfter(lines[after], eol);
             lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(after + 1), ProfileLine{newEntry, eol});
         }
     }

@@ -70,6 +70,16 @@ TEST_F(PortableStore, WriteChangesOnlyItsOwnLine) {
               "Other=x\nCategReduced=11\n\n[NEWVATSREDUCED]\nVatHigh=16\nVatLow=9\n");
 }
 
+TEST_F(PortableStore, ALastLineEndingInACarriageReturnKeepsIt) {
+    // A bare line feed after it would turn the CR into half of a CR LF.
+    for (const auto& [before, after] : {std::pair{"   \n\r", "   \n\r\r\n[OLDTAXCATEGS]\nCategNormal=10\n"},
+                                        std::pair{"x\n[OLDTAXCATEGS]\na=1\r", "x\n[OLDTAXCATEGS]\na=1\r\r\nCategNormal=10\n"}}) {
+        folder.Write("settings.ini", before);
+        ASSERT_TRUE(store.WriteString("OLDTAXCATEGS", "CategNormal", "10", path));
+        EXPECT_EQ(folder.Read("settings.ini"), after);
+    }
+}
+
 TEST_F(PortableStore, WriteFailsWhereNoFileCanBe) {
     // Real for root too: the parent is a regular file, or does not exist.
     folder.Write("plain-file", "x");
