@@ -1,0 +1,295 @@
+// qorvat run as a process against the throwaway server: a plan changes
+// nothing and counts what the run then changes; a failed run rolls back and
+// says so in its log; the offline plan is the engine's own statements in
+// both dialects; a password never reaches the output or the log.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/category_switch.h"
+#include "engine/tax_transfer.h"
+#include "qorvat_process_support.h"
+#include "support/recording_host.h"
+#include "table_rows.h"
+#include "support/temp_folder.h"
+#include "throwaway_server.h"
+
+namespace qor::dbtest {
+namespace {
+
+class QorvatOnDatabase : public FreshDatabase {
+protected:
+    std::string Connection() const { return ConfigFor(kDatabase).connection; }
+
+    std::string CountIn(const std::string& table, const std::string& column, int category) {
+        return Column(*Connect(), "select count(*) from " + table + " where " + column + " = " + std::to_string(category))
+            .at(0);
+    }
+
+    qor::testing::TempFolder folder;
+};
+
+long long Number(const std::string& text) { return std::stoll(text); }
+
+TEST_F(QorvatOnDatabase, PlanChangesNothingAndCountsTheRowsTheRunThenChanges) {
+    // Both regimes from the settings file's defaults, the database named by a stand-in configuration.
+    const auto settings = folder.Write("QorERPSwitchTAXCategory.ini",
+                                       "[NEWVATSNORMAL]\nVatHigh=25\nVatLow=14\nVatVLow=0\n"
+                                       "[NEWVATSREDUCED]\nVatHigh=18\nVatLow=\nVatVLow=5\n");
+    const auto config = folder.Write("standin.conf", "connection = " + Connection() + "\n");
+    const std::vector<std::string> procedure{"transfer", "--config", config.string(), "--settings", settings.string(),
+                                             "--normal-to", "10", "--reduced-to", "11"};
+    const auto tablesBefore = DumpHostTables(*session);
+
+    std::vector<std::string> planArguments{"plan"};
+    planArguments.insert(planArguments.end(), procedure.begin(), procedure.end());
+    const ProcessResult plan = RunQorvat(planArguments);
+    ASSERT_EQ(plan.exitCode, 0) << plan.out << plan.err;
+    EXPECT_NE(plan.out.find("outcome: rolled back (plan"), std::string::npos) << plan.out;
+    EXPECT_EQ(DumpHostTables(*Connect()), tablesBefore);
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / "qorvat.log")) << "a plan logs nothing";
+
+    struct Moved {
+        const char* table;
+        const char* column;
+        std::string before10, before11;
+    };
+    std::vector<Moved> moved{{"InvVat", "TaxCat", "", ""},   {"HistDocHdSal", "TaxCat", "", ""},
+                             {"InvPrC", "TaxCat", "", ""},   {"DocHdSal", "TaxCat", "", ""},
+                             {"APMdlAcs", "TaxCategory", "", ""}, {"DocHdPur", "TaxCat", "", ""}};
+    for (Moved& m : moved) {
+        m.before10 = CountIn(m.table, m.column, 10);
+        m.before11 = CountIn(m.table, m.column, 11);
+    }
+
+    std::vector<std::string> runArguments{"run"};
+    runArguments.insert(runArguments.end(), procedure.begin(), procedure.end());
+    const ProcessResult run = RunQorvat(runArguments);
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("Η μετατροπή ολοκληρώθηκε επιτυχώς"), std::string::npos);
+
+    const auto planned = ReportedStatements(plan.out);
+    const auto ran = ReportedStatements(run.out);
+    ASSERT_EQ(planned.size(), 16u) << plan.out;  // per regime: copy, two rates, history, prep, headers, accounts, purchases
+    EXPECT_EQ(planned, ran);
+    for (const PlannedStatement& s : planned) EXPECT_GE(s.rows, 0) << s.sql;
+
+    // Every row that moved to an old-rates category is one a statement counted.
+    for (const Moved& m : moved) {
+        long long counted10 = 0, counted11 = 0;
+        for (std::size_t i = 0; i < planned.size(); ++i) {
+            const std::string& sql = planned[i].sql;
+            const bool writes = sql.rfind("update " + std::string(m.table) + " ", 0) == 0 ||
+                                sql.rfind("insert into " + std::string(m.table) + "(", 0) == 0;
+            if (!writes) continue;
+            (i < planned.size() / 2 ? counted10 : counted11) += planned[i].rows;
+        }
+        EXPECT_EQ(Number(CountIn(m.table, m.column, 10)) - Number(m.before10), counted10) << m.table;
+        EXPECT_EQ(Number(CountIn(m.table, m.column, 11)) - Number(m.before11), counted11) << m.table;
+    }
+    EXPECT_EQ(Column(*Connect(), "select VATVal from InvVat where TaxCat = 0 and VATCtgr = 0").at(0), "25");
+
+    // The log beside the settings file, and the dialog's record of the old-rates categories.
+    const std::string log = ReadWholeFile((folder.path() / "qorvat.log").string());
+    EXPECT_NE(log.find("outcome: committed"), std::string::npos) << log;
+    EXPECT_NE(log.find("procedure: transfer"), std::string::npos);
+    EXPECT_NE(log.find("inputs: normal 0 -> 10, rates 25,14,; reduced 1 -> 11, rates 18,,5"), std::string::npos) << log;
+    EXPECT_NE(folder.Read("QorERPSwitchTAXCategory.ini").find("CategReduced=11"), std::string::npos);
+}
+
+TEST_F(QorvatOnDatabase, SwitchPlanCountsEqualTheRunsAndTheRunCommits) {
+    const auto tablesBefore = DumpHostTables(*session);
+    const std::string log = (folder.path() / "switch.log").string();
+    const ProcessResult plan = RunQorvat({"plan", "switch", "--connect", Connection()});
+    ASSERT_EQ(plan.exitCode, 0) << plan.out << plan.err;
+    EXPECT_EQ(DumpHostTables(*Connect()), tablesBefore);
+    const std::string clientsIn5 = CountIn("Client", "TaxCat", 5);
+
+    const ProcessResult run = RunQorvat({"run", "switch", "--connect", Connection(), "--log", log});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const auto planned = ReportedStatements(plan.out);
+    ASSERT_EQ(planned.size(), 16u);
+    EXPECT_EQ(planned, ReportedStatements(run.out));
+    EXPECT_EQ(planned[3].sql, "update Client set TaxCat = 0 where TaxCat = 5");
+    EXPECT_EQ(planned[3].rows, Number(clientsIn5));
+    EXPECT_EQ(CountIn("Client", "TaxCat", 5), "0");
+}
+
+TEST_F(QorvatOnDatabase, AFailedStatementRollsBackEverythingAndTheLogSaysSo) {
+    // The reduced regime's purchase documents fail, after the whole normal regime ran.
+    RunClient(kDatabase, "insert into qor_fault values ('DocHdPur', 'U', 1, 11, NULL)");
+    const auto tablesBefore = DumpHostTables(*session);
+    const std::string log = (folder.path() / "night.log").string();
+    const ProcessResult run =
+        RunQorvat({"run", "transfer", "--connect", Connection(), "--log", log, "--normal-rates", "25,14", "--normal-to",
+                   "10", "--reduced-rates", "18", "--reduced-to", "11"});
+    EXPECT_EQ(run.exitCode, 4) << run.out << run.err;
+    const std::string text = " Προβλημα στην ενημέρωση του πίνακα DocHdPur για την φορολογική κατηγορία μειωμένη. (1644)";
+    EXPECT_NE(run.out.find(text), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("outcome: rolled back"), std::string::npos);
+    EXPECT_EQ(DumpHostTables(*Connect()), tablesBefore);
+
+    const std::string record = ReadWholeFile(log);
+    EXPECT_NE(record.find("outcome: rolled back"), std::string::npos) << record;
+    EXPECT_EQ(record.find("committed"), std::string::npos);
+    EXPECT_NE(record.find("message: " + text), std::string::npos) << record;
+    EXPECT_NE(record.find("status 1644"), std::string::npos);
+    EXPECT_NE(record.find("update DocHdPur set TaxCat = 11 where TaxCat = 1"), std::string::npos);
+
+    // A second run appends a second record.
+    RunQorvat({"run", "transfer", "--connect", Connection(), "--log", log, "--reduced-rates", "18", "--reduced-to", "11"});
+    const std::string both = ReadWholeFile(log);
+    EXPECT_NE(both.find("== ", record.size()), std::string::npos);
+    EXPECT_EQ(both.substr(0, record.size()), record);
+}
+
+TEST_F(QorvatOnDatabase, ItemsPlanReadsTheCategoryAndTheRunChangesTheItems) {
+    const ProcessResult plan =
+        RunQorvat({"plan", "items", "--connect", Connection(), "--keys", "11,12", "--new-category", "2"});
+    ASSERT_EQ(plan.exitCode, 0) << plan.out << plan.err;
+    EXPECT_NE(plan.out.find("read: select vatctgr from material where aa in (11,12) and ROWNUM = 1 \n    -> 1"),
+              std::string::npos)
+        << plan.out;
+    const auto planned = ReportedStatements(plan.out);
+    ASSERT_EQ(planned.size(), 1u);
+    EXPECT_EQ(Column(*Connect(), "select vatctgr from material where aa = 11").at(0), "1");
+
+    const ProcessResult run = RunQorvat({"run", "items", "--connect", Connection(), "--keys", "11,12", "--new-category",
+                                         "2", "--log", (folder.path() / "items.log").string()});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(ReportedStatements(run.out), planned);
+    EXPECT_EQ(Number(Column(*Connect(), "select count(*) from material where aa in (11, 12) and vatctgr = 2").at(0)),
+              planned[0].rows);
+    EXPECT_NE(run.out.find("Η διαδικασία ολοκληρώθηκε επιτυχώς"), std::string::npos);
+}
+
+struct ExitCase {
+    std::string name;
+    std::vector<std::string> arguments;  // "@" stands for the throwaway database's connection string
+    int exitCode;
+    std::string said;  // on the output or the error stream
+};
+
+void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.name; }
+
+class QorvatExitCodes : public QorvatOnDatabase, public ::testing::WithParamInterface<ExitCase> {};
+
+TEST_P(QorvatExitCodes, TellScriptsWhatHappened) {
+    std::vector<std::string> arguments;
+    for (const std::string& a : GetParam().arguments) arguments.push_back(a == "@" ? Connection() : a);
+    const auto tablesBefore = DumpHostTables(*session);
+    const ProcessResult result = RunQorvat(arguments);
+    EXPECT_EQ(result.exitCode, GetParam().exitCode) << result.out << result.err;
+    EXPECT_NE((result.out + result.err).find(GetParam().said), std::string::npos) << result.out << result.err;
+    EXPECT_EQ(DumpHostTables(*Connect()), tablesBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, QorvatExitCodes,
+    ::testing::Values(
+        ExitCase{"TransitEqualToOld", {"run", "switch", "--connect", "@", "--to-old-cat", "0", "--log", "/dev/null"}, 3,
+                 "συγχώνευε τις κατηγορίες, για την φορολογική κατηγορία κανονική. (-32001)"},
+        ExitCase{"NegativeCode", {"plan", "switch", "--connect", "@", "--new-cat", "-1"}, 3, "δεν έχει επιλεγεί έγκυρη"},
+        ExitCase{"OldRatesEqualToExisting",
+                 {"plan", "transfer", "--connect", "@", "--reduced-rates", "18", "--reduced-to", "1"}, 3,
+                 "μειωμένη. (-32001)"},
+        ExitCase{"RateOutOfRange", {"plan", "transfer", "--connect", "@", "--normal-rates", "101", "--normal-to", "10"}, 3,
+                 "Λανθασμένο ποσοστό ΦΠΑ"},
+        ExitCase{"NoRate", {"plan", "transfer", "--connect", "@"}, 3, "Πρέπει να οριστεί τουλάχιστον ένα ποσοστό ΦΠΑ"},
+        ExitCase{"ItemsOfTwoCategories", {"plan", "items", "--connect", "@", "--keys", "12,15", "--new-category", "3"}, 3,
+                 "Όλα τα επιλεγμένα είδη πρέπει να ανήκουν στην ίδια φορολογική κατηγορία"},
+        ExitCase{"ItemsAlreadyThere", {"plan", "items", "--connect", "@", "--keys", "11,12", "--new-category", "1"}, 3,
+                 "Επιλέξτε νέα κατηγορία ΦΠΑ, διαφορετική της υφιστάμενης"},
+        ExitCase{"ItemsNullCategory", {"plan", "items", "--connect", "@", "--select", "select aa from material where aa >= 30 and aa < 40", "--new-category", "1"}, 3,
+                 "δεν είναι έγκυρη"},
+        ExitCase{"ItemsMatchNothing", {"plan", "items", "--connect", "@", "--keys", "999", "--new-category", "1"}, 4,
+                 "Πρόβλημα κατά την ανάγνωση του αριθμού των επιλεγμένων εγγραφών."},
+        ExitCase{"UnknownOption", {"plan", "switch", "--connect", "@", "--new-category", "1"}, 2, "does not belong to switch"},
+        ExitCase{"NoMode", {"switch", "--connect", "@"}, 2, "plan or run"},
+        ExitCase{"NoServer", {"plan", "switch", "--connect", "DRIVER={MariaDB Unicode};SOCKET=/nonexistent/qorvat.sock;UID=root"}, 5,
+                 "outcome: not connected"},
+        ExitCase{"Help", {"run", "transfer", "--help"}, 0, "--normal-rates H,L,S"}),
+    [](const auto& info) { return info.param.name; });
+
+// The offline plan against the engine itself, through the recording host.
+struct DialectCase {
+    const char* dialect;
+    int32_t databaseKind;
+};
+
+class QorvatOfflinePlan : public ::testing::TestWithParam<DialectCase> {};
+
+std::vector<PlannedStatement> Recorded(const qor::testing::RecordingHost& host) {
+    std::vector<PlannedStatement> out;
+    for (const auto& s : host.statements) {
+        PlannedStatement p{s.sql, std::nullopt, -1};
+        if (s.parameters.isArray()) p.rate = s.parameters.asArray().elements.at(0).asDouble();
+        out.push_back(p);
+    }
+    return out;
+}
+
+TEST_P(QorvatOfflinePlan, IsTheEnginesStatements) {
+    const DialectCase c = GetParam();
+    {
+        qor::testing::RecordingHost host;
+        host.databaseKind = c.databaseKind;
+        std::string context;
+        for (const auto& [oldCat, toOldCat, rates] :
+             {std::tuple{int16_t{0}, int16_t{7}, ValueArray{0, {Value(24.0), Value(13.0), Value(0.0)}}},
+              std::tuple{int16_t{1}, int16_t{11}, ValueArray{0, {Value(0.0), Value(6.5), Value(4.0)}}}})
+            ASSERT_EQ(engine::ExecuteTaxTransfer(Value(rates), oldCat, toOldCat, *host.lockedObject(), context), 0);
+        const ProcessResult plan =
+            RunQorvat({"plan", "--offline", "--dialect", c.dialect, "transfer", "--normal-to", "7", "--normal-rates",
+                       "24,13", "--reduced-old", "1", "--reduced-to", "11", "--reduced-rates", ",6.5,4"});
+        ASSERT_EQ(plan.exitCode, 0) << plan.out << plan.err;
+        EXPECT_EQ(ReportedStatements(plan.out), Recorded(host));
+    }
+    {
+        qor::testing::RecordingHost host;
+        host.databaseKind = c.databaseKind;
+        std::string context;
+        ASSERT_EQ(engine::ExecuteSwitch({6, 1, 1, 11}, *host.lockedObject(), context), 0);
+        const ProcessResult plan = RunQorvat({"plan", "switch", "--offline", "--dialect", c.dialect, "--new-cat", "6",
+                                              "--to-new-cat", "1", "--old-cat", "1", "--to-old-cat", "11"});
+        ASSERT_EQ(plan.exitCode, 0) << plan.out << plan.err;
+        EXPECT_EQ(ReportedStatements(plan.out), Recorded(host));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialects, QorvatOfflinePlan,
+                         ::testing::Values(DialectCase{"oracle", 30}, DialectCase{"sqlserver", 0}),
+                         [](const auto& info) { return std::string(info.param.dialect); });
+
+TEST_F(QorvatOnDatabase, APasswordReachesNeitherTheOutputNorTheLog) {
+    const std::string password = "Qv-s3cret.pw";
+    RunClient("", "create or replace user 'qorvat'@'localhost' identified by 'Qv-s3cret.pw'; grant all on " +
+                      std::string(kDatabase) + ".* to 'qorvat'@'localhost'");
+    std::string connection = Connection();
+    connection.replace(connection.find("UID=root"), 8, "UID=qorvat;pwd={Qv-s3cret.pw}");
+    const std::string log = (folder.path() / "secret.log").string();
+
+    const ProcessResult run = RunQorvat({"run", "switch", "--connect", connection, "--log", log});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    // Through the configuration file's password line too, and with the wrong one.
+    std::string bare = connection;
+    bare.erase(bare.find(";pwd={Qv-s3cret.pw}"), std::string(";pwd={Qv-s3cret.pw}").size());
+    const auto config = folder.Write("standin.conf", "connection = " + bare + "\npassword = " + password + "\n");
+    const ProcessResult viaConfig = RunQorvat({"run", "switch", "--config", config.string(), "--log", log,
+                                               "--new-cat", "10", "--to-new-cat", "5", "--old-cat", "5", "--to-old-cat", "6"});
+    ASSERT_EQ(viaConfig.exitCode, 0) << viaConfig.out << viaConfig.err;
+    const auto wrong = folder.Write("wrong.conf", "connection = " + bare + "\npassword = " + password + "x\n");
+    const ProcessResult refused = RunQorvat({"run", "switch", "--config", wrong.string(), "--log", log});
+    EXPECT_EQ(refused.exitCode, 5) << refused.out << refused.err;
+
+    const std::string record = ReadWholeFile(log);
+    EXPECT_NE(record.find("UID=qorvat"), std::string::npos) << record;
+    EXPECT_NE(record.find("outcome: not connected"), std::string::npos) << record;
+    for (const std::string& text : {run.out, run.err, viaConfig.out, viaConfig.err, refused.out, refused.err, record}) {
+        EXPECT_EQ(text.find("s3cret"), std::string::npos) << text;
+        EXPECT_EQ(text.find("pwd="), std::string::npos) << text;
+    }
+}
+
+}  // namespace
+}  // namespace qor::dbtest

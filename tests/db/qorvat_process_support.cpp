@@ -1,0 +1,68 @@
+#include "qorvat_process_support.h"
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace qor::dbtest {
+namespace {
+
+std::string Quote(const std::string& s) {
+    std::string out = "'";
+    for (char c : s) {
+        if (c == '\'') out += "'\\''";
+        else out += c;
+    }
+    return out + "'";
+}
+
+}  // namespace
+
+std::string ReadWholeFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+ProcessResult RunQorvat(const std::vector<std::string>& arguments) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path();
+    const std::string stem = (folder / ("qorvat-test-" + std::to_string(::getpid()))).string();
+    std::string command = Quote(QORVAT_PATH);
+    for (const std::string& argument : arguments) command += " " + Quote(argument);
+    command += " </dev/null >" + Quote(stem + ".out") + " 2>" + Quote(stem + ".err");
+    const int raw = std::system(command.c_str());
+    ProcessResult result;
+    result.exitCode = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    result.out = ReadWholeFile(stem + ".out");
+    result.err = ReadWholeFile(stem + ".err");
+    std::filesystem::remove(stem + ".out");
+    std::filesystem::remove(stem + ".err");
+    return result;
+}
+
+std::vector<PlannedStatement> ReportedStatements(const std::string& report) {
+    std::vector<PlannedStatement> statements;
+    std::istringstream lines(report);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.size() < 4 || line[0] != '[') continue;
+        const std::size_t close = line.find("] ");
+        if (close == std::string::npos) continue;
+        PlannedStatement s;
+        s.sql = line.substr(close + 2);
+        std::string details;
+        std::getline(lines, details);
+        if (const std::size_t rate = details.find("? = "); rate != std::string::npos)
+            s.rate = std::stod(details.substr(rate + 4));
+        if (const std::size_t rows = details.find("rows "); rows != std::string::npos && details[rows + 5] != '-')
+            s.rows = std::stoll(details.substr(rows + 5));
+        statements.push_back(s);
+    }
+    return statements;
+}
+
+}  // namespace qor::dbtest

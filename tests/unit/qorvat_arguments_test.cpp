@@ -1,0 +1,185 @@
+// The command line of qorvat: what each line asks for, what is bad usage,
+// and the connection strings as they are shown and logged.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "invocation.h"
+#include "redaction.h"
+
+namespace qor::companion {
+namespace {
+
+Invocation Parse(const std::vector<std::string>& words) {
+    std::vector<const char*> argv;
+    for (const std::string& w : words) argv.push_back(w.c_str());
+    return ParseArguments(static_cast<int>(argv.size()), argv.data());
+}
+
+struct AcceptedCase {
+    std::string name;
+    std::vector<std::string> words;
+    std::function<void(const Invocation&)> check;
+};
+
+void PrintTo(const AcceptedCase& c, std::ostream* os) { *os << c.name; }
+
+class AcceptedLines : public ::testing::TestWithParam<AcceptedCase> {};
+
+TEST_P(AcceptedLines, AskForWhatTheySay) { GetParam().check(Parse(GetParam().words)); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Qorvat, AcceptedLines,
+    ::testing::Values(
+        AcceptedCase{"SwitchDefaultsAreTheRestorePresets",
+                     {"plan", "switch", "--connect", "DSN=x"},
+                     [](const Invocation& i) {
+                         EXPECT_EQ(i.mode, Mode::Plan);
+                         EXPECT_EQ(i.procedure, Procedure::Switch);
+                         EXPECT_EQ(i.switchInput.newCat, 5);
+                         EXPECT_EQ(i.switchInput.toNewCat, 0);
+                         EXPECT_EQ(i.switchInput.oldCat, 0);
+                         EXPECT_EQ(i.switchInput.toOldCat, 10);
+                         EXPECT_FALSE(i.offline);
+                     }},
+        AcceptedCase{"SwitchCodesEitherSpelling",
+                     {"run", "switch", "--new-cat=6", "--to-new-cat", "1", "--old-cat", "-1", "--to-old-cat=11",
+                      "--config", "c.conf"},
+                     [](const Invocation& i) {
+                         EXPECT_EQ(i.mode, Mode::Run);
+                         EXPECT_EQ(i.switchInput.newCat, 6);
+                         EXPECT_EQ(i.switchInput.toNewCat, 1);
+                         EXPECT_EQ(i.switchInput.oldCat, -1);  // refused later, as the engine refuses it
+                         EXPECT_EQ(i.switchInput.toOldCat, 11);
+                         EXPECT_EQ(i.configPath, "c.conf");
+                     }},
+        AcceptedCase{"TransferRatesWithGaps",
+                     {"plan", "--offline", "--dialect", "sqlserver", "transfer", "--normal-rates", "24,,6",
+                      "--reduced-rates", "9", "--reduced-old", "1", "--reduced-to", "11"},
+                     [](const Invocation& i) {
+                         EXPECT_TRUE(i.offline);
+                         EXPECT_EQ(i.dialect, Dialect::SqlServer);
+                         const std::array<std::string, 3> normal{"24", "", "6"}, reduced{"9", "", ""};
+                         EXPECT_EQ(i.transfer.normal.rateTexts, normal);
+                         EXPECT_EQ(i.transfer.reduced.rateTexts, reduced);
+                         EXPECT_FALSE(i.transfer.normal.oldRates);
+                         EXPECT_EQ(i.transfer.reduced.oldRates, 11);
+                     }},
+        AcceptedCase{"ItemsBySelect",
+                     {"run", "items", "--select", "select aa from material where aa>100", "--new-category", "3",
+                      "--connect", "DSN=x", "--log", "night.log"},
+                     [](const Invocation& i) {
+                         EXPECT_EQ(i.items.keyList, "select aa from material where aa>100");
+                         EXPECT_TRUE(i.items.keysAreSelect);
+                         EXPECT_EQ(i.items.newCategory, 3);
+                         EXPECT_EQ(LogFilePath(i), "night.log");
+                     }},
+        AcceptedCase{"LogBesideTheSettingsFile",
+                     {"run", "transfer", "--settings", "company/QorERPSwitchTAXCategory.ini", "--connect", "DSN=x"},
+                     [](const Invocation& i) { EXPECT_EQ(LogFilePath(i), "company/qorvat.log"); }},
+        AcceptedCase{"LogInTheCurrentFolder", {"run", "switch", "--connect", "DSN=x"},
+                     [](const Invocation& i) { EXPECT_EQ(LogFilePath(i), "qorvat.log"); }},
+        AcceptedCase{"HelpNeedsNothingElse", {"transfer", "--help"},
+                     [](const Invocation& i) {
+                         EXPECT_TRUE(i.help);
+                         EXPECT_EQ(i.procedure, Procedure::Transfer);
+                         EXPECT_FALSE(i.mode);
+                     }}),
+    [](const auto& info) { return info.param.name; });
+
+struct UsageCase {
+    std::string name;
+    std::vector<std::string> words;
+    std::string said;
+};
+
+void PrintTo(const UsageCase& c, std::ostream* os) { *os << c.name; }
+
+class BadUsage : public ::testing::TestWithParam<UsageCase> {};
+
+TEST_P(BadUsage, IsRefusedWithAReason) {
+    try {
+        Parse(GetParam().words);
+        ADD_FAILURE() << "accepted";
+    } catch (const UsageError& e) {
+        EXPECT_NE(std::string(e.what()).find(GetParam().said), std::string::npos) << e.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Qorvat, BadUsage,
+    ::testing::Values(
+        UsageCase{"Nothing", {}, "plan or run"},
+        UsageCase{"NoProcedure", {"plan", "--connect", "DSN=x"}, "switch, transfer or items"},
+        UsageCase{"NoDatabase", {"run", "switch"}, "--connect or --config"},
+        UsageCase{"UnknownOption", {"plan", "switch", "--connect", "x", "--force"}, "unknown option --force"},
+        UsageCase{"OptionOfAnotherProcedure", {"plan", "switch", "--connect", "x", "--normal-rates", "24"},
+                  "does not belong to switch"},
+        UsageCase{"MissingValue", {"plan", "switch", "--connect"}, "--connect needs a value"},
+        UsageCase{"CodeNotANumber", {"plan", "switch", "--connect", "x", "--new-cat", "five"}, "whole number"},
+        UsageCase{"CodeBeyond16Bits", {"plan", "switch", "--connect", "x", "--new-cat", "40000"}, "whole number"},
+        UsageCase{"CodeWithTrailingText", {"plan", "switch", "--connect", "x", "--old-cat", "1x"}, "whole number"},
+        UsageCase{"FourRates", {"plan", "--offline", "transfer", "--normal-rates", "1,2,3,4"}, "at most three"},
+        UsageCase{"OptionTwice", {"plan", "switch", "--connect", "x", "--new-cat", "1", "--new-cat", "2"}, "twice"},
+        UsageCase{"OfflineRun", {"run", "--offline", "switch"}, "plan only"},
+        UsageCase{"OfflineWithDatabase", {"plan", "--offline", "switch", "--connect", "x"}, "without a database"},
+        UsageCase{"DialectOnline", {"plan", "switch", "--connect", "x", "--dialect", "oracle"}, "--offline"},
+        UsageCase{"UnknownDialect", {"plan", "--offline", "switch", "--dialect", "db2"}, "oracle or sqlserver"},
+        UsageCase{"PlanWithLog", {"plan", "switch", "--connect", "x", "--log", "a.log"}, "for run"},
+        UsageCase{"ItemsWithoutKeys", {"plan", "items", "--connect", "x", "--new-category", "1"}, "--keys or --select"},
+        UsageCase{"ItemsBothForms",
+                  {"plan", "items", "--connect", "x", "--keys", "1", "--select", "select aa from material"}, "once"},
+        UsageCase{"ItemsWithoutNewCategory", {"plan", "items", "--connect", "x", "--keys", "1"}, "--new-category"},
+        UsageCase{"ItemsOfflineWithoutCurrent", {"plan", "--offline", "items", "--keys", "1", "--new-category", "2"},
+                  "--current-category"},
+        UsageCase{"ItemsOnlineWithCurrent",
+                  {"plan", "items", "--connect", "x", "--keys", "1", "--new-category", "2", "--current-category", "1"},
+                  "read from the items"},
+        UsageCase{"TwoProcedures", {"plan", "switch", "transfer", "--connect", "x"}, "unexpected word \"transfer\""},
+        UsageCase{"ModeAfterProcedure", {"switch", "run", "--connect", "x"}, "unexpected word \"run\""}),
+    [](const auto& info) { return info.param.name; });
+
+struct StripCase {
+    std::string name;
+    std::string connection;
+    std::string shown;
+    std::vector<std::string> passwords;
+};
+
+void PrintTo(const StripCase& c, std::ostream* os) { *os << c.name; }
+
+class PasswordStripping : public ::testing::TestWithParam<StripCase> {};
+
+TEST_P(PasswordStripping, LeavesEverythingElse) {
+    EXPECT_EQ(StripPasswords(GetParam().connection), GetParam().shown);
+    EXPECT_EQ(PasswordsIn(GetParam().connection), GetParam().passwords);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Qorvat, PasswordStripping,
+    ::testing::Values(
+        StripCase{"NoPassword", "DRIVER={MariaDB Unicode};SOCKET=/tmp/s;UID=root", "DRIVER={MariaDB Unicode};SOCKET=/tmp/s;UID=root", {}},
+        StripCase{"InTheMiddle", "DSN=erp;PWD=hunter2;UID=sa", "DSN=erp;UID=sa", {"hunter2"}},
+        StripCase{"AtTheEnd", "DSN=erp;UID=sa;PWD=hunter2", "DSN=erp;UID=sa", {"hunter2"}},
+        StripCase{"AtTheEndWithSemicolon", "DSN=erp;UID=sa;PWD=hunter2;", "DSN=erp;UID=sa;", {"hunter2"}},
+        StripCase{"First", "PWD=hunter2;DSN=erp", "DSN=erp", {"hunter2"}},
+        StripCase{"AnyCase", "DSN=erp;pwd=a1;Password=b2;UID=sa", "DSN=erp;UID=sa", {"a1", "b2"}},
+        StripCase{"BlanksAroundTheKey", "DSN=erp; Pwd = a1 ;UID=sa", "DSN=erp;UID=sa", {"a1"}},
+        StripCase{"BracedWithSemicolon", "DSN=erp;PWD={a;b}};c};UID=sa", "DSN=erp;UID=sa", {"a;b};c"}},
+        StripCase{"EmptyValue", "DSN=erp;PWD=;UID=sa", "DSN=erp;UID=sa", {}},
+        StripCase{"OtherKeysEndingInPwd", "DSN=erp;OLDPWD=x;PWDX=y", "DSN=erp;OLDPWD=x;PWDX=y", {}},
+        StripCase{"PasswordInsideABracedValue", "DRIVER={PWD=x};UID=sa", "DRIVER={PWD=x};UID=sa", {}},
+        StripCase{"Empty", "", "", {}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(QorvatRedactor, ScrubsEveryOccurrenceOfEverySecret) {
+    Redactor redactor;
+    redactor.AddSecret("");
+    redactor.AddSecret("pw1");
+    redactor.AddSecret("s3");
+    EXPECT_EQ(redactor.Scrub("login pw1 failed (pw1), s3 too"), "login *** failed (***), *** too");
+    EXPECT_EQ(redactor.Scrub("nothing here"), "nothing here");
+}
+
+}  // namespace
+}  // namespace qor::companion

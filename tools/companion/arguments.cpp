@@ -1,0 +1,181 @@
+#include <charconv>
+#include <filesystem>
+#include <limits>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "invocation.h"
+
+namespace qor::companion {
+namespace {
+
+template <typename Int>
+Int ParseInteger(const std::string& option, const std::string& text) {
+    Int value = 0;
+    const char* const end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end)
+        throw UsageError(option + " needs a whole number between " + std::to_string(std::numeric_limits<Int>::min()) +
+                         " and " + std::to_string(std::numeric_limits<Int>::max()) + ", not \"" + text + "\"");
+    return value;
+}
+
+int16_t ParseCode(const std::string& option, const std::string& text) { return ParseInteger<int16_t>(option, text); }
+
+std::array<std::string, 3> ParseRateList(const std::string& option, const std::string& text) {
+    std::array<std::string, 3> rates;
+    std::size_t index = 0;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t comma = text.find(',', start);
+        if (index == rates.size()) throw UsageError(option + " takes at most three rates (high,low,super-reduced)");
+        rates[index++] = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return rates;
+}
+
+// Which options each procedure takes, besides the common ones.
+const std::map<std::string, std::set<Procedure>>& ProcedureOptions() {
+    static const std::map<std::string, std::set<Procedure>> options{
+        {"--new-cat", {Procedure::Switch}},          {"--to-new-cat", {Procedure::Switch}},
+        {"--old-cat", {Procedure::Switch}},          {"--to-old-cat", {Procedure::Switch}},
+        {"--normal-old", {Procedure::Transfer}},     {"--normal-to", {Procedure::Transfer}},
+        {"--normal-rates", {Procedure::Transfer}},   {"--reduced-old", {Procedure::Transfer}},
+        {"--reduced-to", {Procedure::Transfer}},     {"--reduced-rates", {Procedure::Transfer}},
+        {"--keys", {Procedure::Items}},              {"--select", {Procedure::Items}},
+        {"--new-category", {Procedure::Items}},      {"--current-category", {Procedure::Items}},
+    };
+    return options;
+}
+
+const std::set<std::string>& CommonOptions() {
+    static const std::set<std::string> options{"--connect", "--config", "--database-kind", "--settings",
+                                               "--log",     "--dialect"};
+    return options;
+}
+
+void Apply(Invocation& inv, const std::string& option, const std::string& value) {
+    if (option == "--connect") inv.connect = value;
+    else if (option == "--config") inv.configPath = value;
+    else if (option == "--database-kind") inv.databaseKind = ParseInteger<int32_t>(option, value);
+    else if (option == "--settings") inv.settingsPath = value;
+    else if (option == "--log") inv.logPath = value;
+    else if (option == "--dialect") {
+        if (value == "oracle") inv.dialect = Dialect::Oracle;
+        else if (value == "sqlserver") inv.dialect = Dialect::SqlServer;
+        else throw UsageError("--dialect is oracle or sqlserver, not \"" + value + "\"");
+    } else if (option == "--new-cat") inv.switchInput.newCat = ParseCode(option, value);
+    else if (option == "--to-new-cat") inv.switchInput.toNewCat = ParseCode(option, value);
+    else if (option == "--old-cat") inv.switchInput.oldCat = ParseCode(option, value);
+    else if (option == "--to-old-cat") inv.switchInput.toOldCat = ParseCode(option, value);
+    else if (option == "--normal-old") inv.transfer.normal.existing = ParseCode(option, value);
+    else if (option == "--normal-to") inv.transfer.normal.oldRates = ParseCode(option, value);
+    else if (option == "--normal-rates") inv.transfer.normal.rateTexts = ParseRateList(option, value);
+    else if (option == "--reduced-old") inv.transfer.reduced.existing = ParseCode(option, value);
+    else if (option == "--reduced-to") inv.transfer.reduced.oldRates = ParseCode(option, value);
+    else if (option == "--reduced-rates") inv.transfer.reduced.rateTexts = ParseRateList(option, value);
+    else if (option == "--keys" || option == "--select") {
+        if (!inv.items.keyList.empty()) throw UsageError("give the items once, with --keys or with --select");
+        if (value.empty()) throw UsageError(option + " needs a value");
+        inv.items.keyList = value;
+        inv.items.keysAreSelect = option == "--select";
+    } else if (option == "--new-category") inv.items.newCategory = ParseCode(option, value);
+    else if (option == "--current-category") inv.items.currentCategory = ParseCode(option, value);
+}
+
+std::optional<Procedure> ProcedureNamed(const std::string& word) {
+    if (word == "switch") return Procedure::Switch;
+    if (word == "transfer") return Procedure::Transfer;
+    if (word == "items") return Procedure::Items;
+    return std::nullopt;
+}
+
+void CheckComplete(const Invocation& inv, const std::set<std::string>& given) {
+    if (!inv.mode) throw UsageError("say what to do: plan or run");
+    if (!inv.procedure) throw UsageError("name the procedure: switch, transfer or items");
+    for (const std::string& option : given) {
+        const auto found = ProcedureOptions().find(option);
+        if (found != ProcedureOptions().end() && !found->second.count(*inv.procedure))
+            throw UsageError(option + " does not belong to " + ProcedureName(*inv.procedure));
+    }
+    if (inv.offline && *inv.mode != Mode::Plan) throw UsageError("--offline is for plan only");
+    if (inv.dialect && !inv.offline) throw UsageError("--dialect is for plan --offline; online the database kind decides");
+    if (inv.offline && (!inv.connect.empty() || !inv.configPath.empty()))
+        throw UsageError("--offline runs without a database: leave out --connect and --config");
+    if (!inv.offline && inv.connect.empty() && inv.configPath.empty())
+        throw UsageError("name the database with --connect or --config (or plan --offline)");
+    if (*inv.mode == Mode::Plan && given.count("--log")) throw UsageError("--log is for run: a plan changes nothing");
+    if (*inv.procedure == Procedure::Items) {
+        if (inv.items.keyList.empty()) throw UsageError("items needs --keys or --select");
+        if (!given.count("--new-category")) throw UsageError("items needs --new-category");
+        if (inv.offline && !inv.items.currentCategory)
+            throw UsageError("items offline needs --current-category: there is no database to read it from");
+        if (!inv.offline && inv.items.currentCategory)
+            throw UsageError("--current-category is for plan --offline; online it is read from the items");
+    }
+}
+
+}  // namespace
+
+const char* ProcedureName(Procedure procedure) {
+    switch (procedure) {
+        case Procedure::Switch: return "switch";
+        case Procedure::Transfer: return "transfer";
+        case Procedure::Items: return "items";
+    }
+    return "?";
+}
+
+Invocation ParseArguments(int argc, const char* const* argv) {
+    Invocation inv;
+    std::set<std::string> given;
+    for (int i = 0; i < argc; ++i) {
+        std::string word = argv[i];
+        if (word == "--help" || word == "-h") {
+            inv.help = true;
+            continue;
+        }
+        if (word == "--offline") {
+            inv.offline = true;
+            continue;
+        }
+        if (word.rfind("--", 0) == 0) {
+            std::string value;
+            const std::size_t equals = word.find('=');
+            if (equals != std::string::npos) {
+                value = word.substr(equals + 1);
+                word.erase(equals);
+            }
+            if (!CommonOptions().count(word) && !ProcedureOptions().count(word))
+                throw UsageError("unknown option " + word);
+            if (equals == std::string::npos) {
+                if (i + 1 >= argc) throw UsageError(word + " needs a value");
+                value = argv[++i];
+            }
+            if (!given.insert(word).second) throw UsageError(word + " is given twice");
+            Apply(inv, word, value);
+            continue;
+        }
+        if (!inv.mode && !inv.procedure && (word == "plan" || word == "run")) {
+            inv.mode = word == "plan" ? Mode::Plan : Mode::Run;
+        } else if (!inv.procedure && ProcedureNamed(word)) {
+            inv.procedure = ProcedureNamed(word);
+        } else {
+            throw UsageError("unexpected word \"" + word + "\"");
+        }
+    }
+    if (!inv.help) CheckComplete(inv, given);
+    return inv;
+}
+
+std::string LogFilePath(const Invocation& invocation) {
+    if (!invocation.logPath.empty()) return invocation.logPath;
+    std::filesystem::path folder;
+    if (!invocation.settingsPath.empty()) folder = std::filesystem::path(invocation.settingsPath).parent_path();
+    return (folder / "qorvat.log").string();
+}
+
+}  // namespace qor::companion

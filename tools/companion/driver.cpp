@@ -1,0 +1,216 @@
+#include "driver.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "engine/statuses.h"
+#include "execution.h"
+#include "offline_host.h"
+#include "platform.h"
+#include "progress.h"
+#include "redaction.h"
+#include "settings_source.h"
+#include "standin/host_unit_of_work.h"
+#include "standin/standin_session.h"
+
+namespace qor::companion {
+namespace {
+
+// Any kind but 30 gives the SQL Server forms; 0 stands for them here.
+constexpr int32_t kSqlServerKind = 0;
+
+struct Target {
+    standin::StandinConfig config;
+    Redactor redactor;
+};
+
+Target ResolveTarget(const Invocation& inv) {
+    Target target;
+    if (!inv.configPath.empty()) {
+        try {
+            target.config = standin::ReadStandinConfig(inv.configPath);
+        } catch (const std::exception& failure) {
+            throw UsageError(std::string("the configuration cannot be read: ") + failure.what());
+        }
+    }
+    if (!inv.connect.empty()) target.config.connection = inv.connect;
+    if (inv.databaseKind) target.config.databaseKind = *inv.databaseKind;
+    target.redactor.AddSecret(target.config.password);
+    for (const std::string& password : PasswordsIn(target.config.connection)) target.redactor.AddSecret(password);
+    return target;
+}
+
+int32_t OfflineKind(const Invocation& inv) {
+    if (inv.databaseKind) return *inv.databaseKind;
+    return inv.dialect == Dialect::SqlServer ? kSqlServerKind : engine::kOracleDatabaseKind;
+}
+
+Outcome RunProcedure(const Invocation& inv, const std::optional<TransferPlan>& plan, HostSession& session,
+                     HostBusinessObject& pLockedObj, Journal& journal) {
+    switch (inv.procedure.value()) {
+        case Procedure::Switch: return RunSwitch(inv.switchInput, pLockedObj);
+        case Procedure::Transfer: return RunTransfer(*plan, pLockedObj);
+        case Procedure::Items: return RunItems(inv.items, session, journal);
+    }
+    return {};
+}
+
+// The procedure on the host that records and touches nothing.
+void OfflinePass(const Invocation& inv, const std::optional<TransferPlan>& plan, int32_t kind, Execution& e) {
+    auto session = std::make_shared<OfflineSession>(kind, e.journal);
+    if (inv.procedure == Procedure::Items)
+        session->AnswerQueries({Value(int32_t{1}), Value(int32_t{inv.items.currentCategory.value_or(0)})});
+    const std::shared_ptr<HostBusinessObject> locked = session->LockedObject();
+    e.databaseKind = kind;
+    e.outcome = RunProcedure(inv, plan, *session, *locked, e.journal);
+}
+
+StatementEntry EntryOf(const standin::StatementRecord& record) {
+    StatementEntry entry;
+    entry.sql = record.sql;
+    if (record.hasParameter) entry.rate = record.parameter;
+    entry.rows = record.rowCount;
+    entry.status = record.status;
+    entry.error = record.error;
+    return entry;
+}
+
+std::string Describe(const Invocation& inv, const std::optional<TransferPlan>& plan) {
+    switch (inv.procedure.value()) {
+        case Procedure::Switch: return DescribeSwitch(inv.switchInput);
+        case Procedure::Transfer: return plan ? DescribeTransfer(*plan) : "(not accepted)";
+        case Procedure::Items: return DescribeItems(inv.items);
+    }
+    return "";
+}
+
+class Finisher {
+public:
+    Finisher(const Invocation& inv, std::ostream& out, std::ostream& err) : inv_(inv), out_(out), err_(err) {}
+
+    // Opens the log before anything runs, so that a run is never left unrecorded.
+    bool OpenLog() {
+        if (inv_.mode != Mode::Run) return true;
+        const std::string path = LogFilePath(inv_);
+        log_.open(std::filesystem::path(path), std::ios::app | std::ios::binary);
+        if (!log_) err_ << "qorvat: the log " << path << " cannot be opened for appending\n";
+        return static_cast<bool>(log_);
+    }
+
+    int Finish(const Execution& e, const Redactor& redactor) {
+        std::ostringstream report;
+        WriteReport(report, e);
+        out_ << redactor.Scrub(report.str()) << std::flush;
+        if (inv_.mode == Mode::Run) {
+            std::ostringstream record;
+            WriteLogRecord(record, e, UtcTimestamp(std::chrono::system_clock::now()));
+            log_ << redactor.Scrub(record.str()) << std::flush;
+            if (!log_) err_ << "qorvat: the record could not be written to " << LogFilePath(inv_) << "\n";
+        }
+        return ExitCode(e);
+    }
+
+private:
+    const Invocation& inv_;
+    std::ostream& out_;
+    std::ostream& err_;
+    std::ofstream log_;
+};
+
+}  // namespace
+
+int Execute(const Invocation& inv, std::ostream& out, std::ostream& err) {
+    Finisher finisher(inv, out, err);
+    Target target;
+    std::optional<std::array<settings::RateArray, 2>> defaults;
+    try {
+        if (!inv.offline) target = ResolveTarget(inv);
+        if (inv.procedure == Procedure::Transfer && !inv.settingsPath.empty()) {
+            if (!std::filesystem::is_regular_file(std::filesystem::path(inv.settingsPath)))
+                throw UsageError("the settings file " + inv.settingsPath + " does not exist");
+            defaults = LoadDefaultRates(inv.settingsPath, err);
+        }
+    } catch (const UsageError& failure) {
+        err << "qorvat: " << target.redactor.Scrub(failure.what()) << "\n";
+        return kExitUsage;
+    }
+    if (!finisher.OpenLog()) return kExitUsage;
+
+    Execution e;
+    e.mode = *inv.mode;
+    e.procedure = *inv.procedure;
+    e.offline = inv.offline;
+    e.database = inv.offline ? "none (offline)" : StripPasswords(target.config.connection);
+    e.databaseKind = inv.offline ? OfflineKind(inv) : target.config.databaseKind;
+
+    std::optional<TransferPlan> plan;
+    if (inv.procedure == Procedure::Transfer) {
+        try {
+            plan = PrepareTransfer(inv.transfer, defaults);
+        } catch (const Refused& refusal) {
+            e.inputs = Describe(inv, plan);
+            e.outcome = {Verdict::Refused, engine::kStatusRefusedInput, refusal.what()};
+            e.ending = Ending::Refused;
+            return finisher.Finish(e, target.redactor);
+        }
+    }
+    e.inputs = Describe(inv, plan);
+
+    // The engine judges the inputs before it runs anything; asking it on the
+    // offline host refuses them before a connection is made, and counts the
+    // statements for the progress line.
+    std::size_t expected = 1;
+    if (inv.offline || inv.procedure != Procedure::Items) {
+        Execution dry;
+        OfflinePass(inv, plan, e.databaseKind, dry);
+        if (inv.offline || dry.outcome.verdict == Verdict::Refused) {
+            e.journal = std::move(dry.journal);
+            e.outcome = dry.outcome;
+            e.ending = e.outcome.verdict == Verdict::Refused ? Ending::Refused : Ending::Planned;
+            return finisher.Finish(e, target.redactor);
+        }
+        expected = dry.journal.statements().size();
+    }
+
+    std::shared_ptr<standin::StandinSession> session;
+    try {
+        session = standin::StandinSession::Connect(target.config);
+    } catch (const std::exception& failure) {
+        e.ending = Ending::ConnectionFailed;
+        e.failure = failure.what();
+        return finisher.Finish(e, target.redactor);
+    }
+    e.databaseKind = session->DatabaseKind();
+
+    {
+        Progress progress(out, StdoutIsTerminal(), expected);
+        session->SetStatementObserver([&](const standin::StatementRecord& record) {
+            e.journal.Add(EntryOf(record));
+            progress.StatementDone();
+        });
+        try {
+            standin::HostUnitOfWork unit(*session);
+            e.outcome = RunProcedure(inv, plan, *session, unit.pLockedObj(), e.journal);
+            const bool commit = inv.mode == Mode::Run && e.outcome.verdict == Verdict::Success;
+            e.ending = inv.mode == Mode::Plan                   ? Ending::Planned
+                       : commit                                 ? Ending::Committed
+                       : e.outcome.verdict == Verdict::Refused ? Ending::Refused
+                                                                : Ending::RolledBack;
+            unit.End(commit ? 0 : 1);
+        } catch (const std::exception& failure) {
+            // The unit went away unended, and rolled back.
+            e.failure = failure.what();
+            e.ending = inv.mode == Mode::Plan ? Ending::Planned : Ending::RolledBack;
+        }
+        session->SetStatementObserver(nullptr);
+    }
+
+    if (e.ending == Ending::Committed && plan && !inv.settingsPath.empty()) {
+        const auto category = [](const RegimePlan& r) -> int16_t { return r.runs ? *r.toOldCat : int16_t{-1}; };
+        SaveOldRatesCategories(inv.settingsPath, category(plan->regimes[0]), category(plan->regimes[1]), err);
+    }
+    return finisher.Finish(e, target.redactor);
+}
+
+}  // namespace qor::companion

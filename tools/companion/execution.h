@@ -1,0 +1,47 @@
+// One invocation as it ended: what was asked, what ran, and how it ended;
+// what the report prints and the log records. Exit codes for scripts.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+
+#include "invocation.h"
+#include "journal.h"
+#include "procedures.h"
+
+namespace qor::companion {
+
+inline constexpr int kExitDone = 0;        // committed, or planned
+inline constexpr int kExitUsage = 2;       // the command line (or a file it names) is wrong
+inline constexpr int kExitRefused = 3;     // input refused as the dialogs refuse it; nothing ran
+inline constexpr int kExitFailed = 4;      // a statement (or a read) failed; rolled back
+inline constexpr int kExitConnection = 5;  // the database could not be reached
+inline constexpr int kExitHostFailure = 6; // the host raised a failure mid-way; rolled back
+
+enum class Ending { Planned, Committed, RolledBack, Refused, ConnectionFailed };
+
+struct Execution {
+    Mode mode = Mode::Plan;
+    Procedure procedure = Procedure::Switch;
+    bool offline = false;
+    // The connection string without passwords, or what stands for it offline.
+    std::string database;
+    int32_t databaseKind = 0;
+    std::string inputs;
+    Journal journal;
+    Outcome outcome;
+    Ending ending = Ending::Planned;
+    // A failure raised by the host or the driver rather than returned as a status.
+    std::string failure;
+};
+
+int ExitCode(const Execution& execution);
+const char* EndingText(Ending ending);
+
+// What the terminal (or a script) reads.
+void WriteReport(std::ostream& out, const Execution& execution);
+// One record of the log: time, database, procedure, inputs, statements, outcome.
+void WriteLogRecord(std::ostream& out, const Execution& execution, const std::string& utcTime);
+
+}  // namespace qor::companion

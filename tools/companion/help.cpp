@@ -1,0 +1,106 @@
+#include "help.h"
+
+namespace qor::companion {
+namespace {
+
+constexpr const char* kProgram = R"(qorvat: the VAT changeover procedures from the command line.
+
+usage: qorvat plan [--offline [--dialect oracle|sqlserver]] PROCEDURE [options]
+       qorvat run PROCEDURE [options] [--log FILE]
+       qorvat [plan|run] [PROCEDURE] --help
+
+  plan     runs the procedure inside one transaction, shows every statement with
+           the rows it touches, and always rolls back. With --offline no database
+           is needed: the statements of the chosen dialect are shown.
+  run      the same, committed when every statement succeeds, rolled back otherwise;
+           one record is appended to the log.
+
+procedures:
+  switch    restore tax categories (switch the tax-category codes in every table)
+  transfer  apply new VAT rates (normal and reduced regime in one unit of work)
+  items     change the VAT category of items
+
+database (not with --offline):
+  --connect STRING     an ODBC connection string
+  --config FILE        a stand-in host configuration file (connection, password,
+                       database_kind...); --connect overrides its connection
+  --database-kind N    30 gives the Oracle forms, any other value the SQL Server forms
+
+exit codes: 0 committed or planned, 2 bad usage, 3 input refused (nothing ran),
+            4 a statement failed (rolled back), 5 no connection,
+            6 a host failure mid-way (rolled back)
+)";
+
+constexpr const char* kPlan = R"(usage: qorvat plan [--offline [--dialect oracle|sqlserver]] PROCEDURE [options]
+
+Runs PROCEDURE inside one transaction, reads the rows each statement touches,
+and rolls back whatever happens. Prints each statement as built, its bound rate,
+its row count, then the rows per table.
+
+  --offline            no database: every statement is recorded and touches no row
+  --dialect D          with --offline: oracle (default) or sqlserver
+  --database-kind N    with --offline, instead of --dialect
+
+Exit code 0 when every statement succeeded; see qorvat --help for the others.
+)";
+
+constexpr const char* kRun = R"(usage: qorvat run PROCEDURE [options] [--log FILE]
+
+Runs PROCEDURE inside one transaction and commits when every statement succeeds;
+otherwise rolls back and prints the failing table's text and status. Shows
+progress when the output is a terminal.
+
+  --log FILE    the log to append the run's record to (default: qorvat.log in the
+                folder of --settings, else in the current folder). The record holds
+                the time (UTC), the database without its password, the procedure,
+                the inputs, every statement with its row count and status, and the
+                outcome.
+)";
+
+constexpr const char* kSwitch = R"(usage: qorvat plan|run switch [--new-cat N] [--to-new-cat N] [--old-cat N] [--to-old-cat N] DATABASE
+
+Restore tax categories: in every table the rows of --old-cat move to
+--to-old-cat, then the rows of --new-cat move to --to-new-cat. The defaults are
+the restore dialog's: 5, 0, 0, 10. Refused (exit 3): a code below 0, or a
+--to-old-cat equal to --new-cat or --old-cat while those two differ.
+)";
+
+constexpr const char* kTransfer = R"(usage: qorvat plan|run transfer [regime options] [--settings FILE] DATABASE
+
+Apply new VAT rates, the normal regime and then the reduced one, in one unit of work.
+  --normal-old N        the tax category in use (default 0)
+  --normal-to N         the category that receives the old rates (needed when the regime runs)
+  --normal-rates H,L,S  up to three new rates: high, low, super-reduced ("24,13,6", "24,,6")
+  --reduced-old N       (default 1), --reduced-to N, --reduced-rates H,L,S: the same
+  --settings FILE       the add-in's settings file: its default rates stand for the
+                        regimes whose rates are not given; after a committed run the
+                        old-rates categories are recorded in it, as the dialog does
+A regime without any rate does not run. Refused (exit 3): a rate the rate boxes
+refuse, no rate at all, a missing or negative category, old-rates category equal
+to the one in use.
+)";
+
+constexpr const char* kItems = R"(usage: qorvat plan|run items (--keys "12,15" | --select "select aa from material where ...") --new-category N DATABASE
+
+Change the VAT category of the items (and of the items of selected item groups).
+The current category is read as the item check reads it: the count of distinct
+categories must not exceed 1, then the category itself. Refused (exit 3): items of
+several categories, a null category, a new category below 0 or equal to the current.
+  --current-category N  with plan --offline only: the category the items are taken to share
+)";
+
+}  // namespace
+
+std::string HelpText(const Invocation& invocation) {
+    if (invocation.procedure) {
+        switch (*invocation.procedure) {
+            case Procedure::Switch: return kSwitch;
+            case Procedure::Transfer: return kTransfer;
+            case Procedure::Items: return kItems;
+        }
+    }
+    if (invocation.mode) return *invocation.mode == Mode::Plan ? kPlan : kRun;
+    return kProgram;
+}
+
+}  // namespace qor::companion

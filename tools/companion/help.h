@@ -1,0 +1,13 @@
+// The --help texts: the program's, and each sub-command's.
+#pragma once
+
+#include <string>
+
+#include "invocation.h"
+
+namespace qor::companion {
+
+// The most specific text for the words given with --help.
+std::string HelpText(const Invocation& invocation);
+
+}  // namespace qor::companion

@@ -1,0 +1,46 @@
+#include "journal.h"
+
+#include <iomanip>
+#include <locale>
+#include <sstream>
+
+namespace qor::companion {
+namespace {
+
+std::string LowerWord(const std::string& sql, std::size_t& at) {
+    while (at < sql.size() && sql[at] == ' ') ++at;
+    std::string word;
+    while (at < sql.size() && sql[at] != ' ' && sql[at] != '(') {
+        char c = sql[at++];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        word += c;
+    }
+    return word;
+}
+
+}  // namespace
+
+void Journal::Add(StatementEntry entry) {
+    statements_.push_back(std::move(entry));
+    if (listener_) listener_(statements_.back());
+}
+
+std::string TableOf(const std::string& sql) {
+    std::size_t at = 0;
+    const std::string first = LowerWord(sql, at);
+    if (first == "insert" && LowerWord(sql, at) != "into") return "?";
+    if (first != "update" && first != "insert") return "?";
+    while (at < sql.size() && sql[at] == ' ') ++at;
+    std::string table;
+    while (at < sql.size() && sql[at] != ' ' && sql[at] != '(') table += sql[at++];
+    return table.empty() ? "?" : table;
+}
+
+std::string FormatNumber(double value) {
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out << std::setprecision(15) << value;
+    return out.str();
+}
+
+}  // namespace qor::companion

@@ -1,0 +1,49 @@
+// What a procedure did, statement by statement, as the plan, the run and the
+// log tell it: the text as built, its bound rate, the rows it touched and
+// its status; and the reads that decided what to build.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qor::companion {
+
+struct StatementEntry {
+    std::string sql;
+    std::optional<double> rate;
+    // -1: not known (no database, or the driver did not say).
+    int64_t rows = -1;
+    int32_t status = 0;
+    std::string error;
+};
+
+struct ReadEntry {
+    std::string sql;
+    std::string answer;
+};
+
+class Journal {
+public:
+    void Add(StatementEntry entry);
+    void AddRead(ReadEntry entry) { reads_.push_back(std::move(entry)); }
+    const std::vector<StatementEntry>& statements() const { return statements_; }
+    const std::vector<ReadEntry>& reads() const { return reads_; }
+    // Called after each statement is added.
+    void OnStatement(std::function<void(const StatementEntry&)> listener) { listener_ = std::move(listener); }
+
+private:
+    std::vector<StatementEntry> statements_;
+    std::vector<ReadEntry> reads_;
+    std::function<void(const StatementEntry&)> listener_;
+};
+
+// The table a statement writes: the name after "update" or "insert into".
+std::string TableOf(const std::string& sql);
+
+// A rate or count as a person writes it: 24, 6.5.
+std::string FormatNumber(double value);
+
+}  // namespace qor::companion

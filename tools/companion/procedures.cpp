@@ -1,0 +1,203 @@
+#include "procedures.h"
+
+#include "dialogs/rate_rules.h"
+#include "dialogs/unit_of_work.h"
+#include "engine/category_switch.h"
+#include "engine/error_contexts.h"
+#include "engine/statuses.h"
+#include "engine/tax_transfer.h"
+#include "items/item_selection.h"
+#include "items/item_statements.h"
+
+namespace qor::companion {
+namespace {
+
+// The dialogs' texts for what they refuse and report.
+constexpr const char* kWrongRate = "Λανθασμένο ποσοστό ΦΠΑ";
+constexpr const char* kNoRateGiven = "Πρέπει να οριστεί τουλάχιστον ένα ποσοστό ΦΠΑ";
+constexpr const char* kNoOldRatesCategory = "Πρέπει να οριστεί νέα περιοχή παλιών συντελεστών";
+constexpr const char* kReadProblem = "Πρόβλημα κατά την ανάγνωση του αριθμού των επιλεγμένων εγγραφών.";
+constexpr const char* kMixedCategories = "Όλα τα επιλεγμένα είδη πρέπει να ανήκουν στην ίδια φορολογική κατηγορία";
+constexpr const char* kInvalidCategory =
+    "Η κατηγορία ΦΠΑ των επιλεγμένων ειδών δεν είναι έγκυρη (κενή ή εκτός ορίων). Η διαδικασία δεν μπορεί να συνεχίσει.";
+constexpr const char* kChooseOtherCategory = "Επιλέξτε νέα κατηγορία ΦΠΑ, διαφορετική της υφιστάμενης";
+constexpr const char* kItemUpdateFailed = "Πρόβλημα κατά τηντροποποίηση των επιλεγμένων εγγραφών.";
+constexpr const char* kItemsDone = "Η διαδικασία ολοκληρώθηκε επιτυχώς";
+
+Outcome EngineOutcome(int32_t status, const std::string& szErrorString, const char* word) {
+    if (status == 0) return {Verdict::Success, 0, dialogs::kRunSucceeded};
+    const Verdict verdict = status == engine::kStatusRefusedInput ? Verdict::Refused : Verdict::Failed;
+    return {verdict, status, szErrorString + word + " (" + std::to_string(status) + ")"};
+}
+
+Value RateArrayValue(const settings::RateArray& rates) {
+    ValueArray array;
+    for (const double rate : rates) array.elements.emplace_back(rate);
+    return Value(std::move(array));
+}
+
+std::string DescribeRates(const settings::RateArray& rates) {
+    std::string out;
+    for (std::size_t i = 0; i < rates.size(); ++i) out += (i ? "," : "") + (rates[i] > 0 ? FormatNumber(rates[i]) : "");
+    return out;
+}
+
+// First row of a query, the way the item check moves to it.
+std::shared_ptr<HostDataSet> OpenFirstRow(HostSession& session, const std::string& sql) {
+    std::shared_ptr<HostDataSet> rows = session.OpenQuery(sql, Value());
+    const int16_t fetched = rows->Fetch();
+    const int16_t atEnd = rows->AtEnd(0);
+    if (fetched != 0 || atEnd != 0) return nullptr;
+    return rows;
+}
+
+std::optional<double> AsNumber(const Value& value) {
+    if (value.isNumber()) return value.asDouble();
+    if (!value.isText()) return std::nullopt;
+    try {
+        std::size_t used = 0;
+        const double number = std::stod(value.asText(), &used);
+        if (used != value.asText().size()) return std::nullopt;
+        return number;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::string Shown(const Value& value) {
+    if (value.isNull()) return "null";
+    if (value.isEmpty()) return "empty";
+    if (value.isText()) return value.asText();
+    if (value.isNumber()) return FormatNumber(value.asDouble());
+    return "?";
+}
+
+}  // namespace
+
+TransferPlan PrepareTransfer(const TransferInput& input,
+                             const std::optional<std::array<settings::RateArray, 2>>& defaults) {
+    TransferPlan plan{{RegimePlan{"normal", dialogs::kNormalRegimeWord, 0, std::nullopt, {}, false},
+                       RegimePlan{"reduced", dialogs::kReducedRegimeWord, 1, std::nullopt, {}, false}}};
+    const RegimeInput* inputs[] = {&input.normal, &input.reduced};
+    for (std::size_t r = 0; r < plan.regimes.size(); ++r) {
+        RegimePlan& regime = plan.regimes[r];
+        const RegimeInput& given = *inputs[r];
+        if (given.existing) regime.oldCat = *given.existing;
+        regime.toOldCat = given.oldRates;
+        if (given.rateTexts) {
+            for (std::size_t i = 0; i < 3; ++i) {
+                const dialogs::RateReading reading = dialogs::ReadVatRate((*given.rateTexts)[i]);
+                if (reading.verdict == dialogs::RateVerdict::Refused)
+                    throw Refused(std::string(kWrongRate) + " (--" + regime.name + "-rates: \"" + (*given.rateTexts)[i] +
+                                  "\")");
+                regime.rates[i] = reading.verdict == dialogs::RateVerdict::Accepted ? reading.value : 0.0;
+            }
+        } else if (defaults) {
+            // The settings file's defaults, as the dialog shows them: 0 leaves the box empty.
+            for (std::size_t i = 0; i < 3; ++i) {
+                const double rate = (*defaults)[r][i];
+                const dialogs::RateReading reading =
+                    rate > 0 ? dialogs::ReadVatRate(FormatNumber(rate)) : dialogs::RateReading{dialogs::RateVerdict::Empty, 0};
+                if (reading.verdict == dialogs::RateVerdict::Refused)
+                    throw Refused(std::string(kWrongRate) + " (" + regime.name + " rate " + FormatNumber(rate) +
+                                  " of the settings file)");
+                regime.rates[i] = reading.value;
+            }
+        }
+        for (const double rate : regime.rates)
+            if (rate > 0) regime.runs = true;
+    }
+    if (!plan.regimes[0].runs && !plan.regimes[1].runs) throw Refused(kNoRateGiven);
+    for (const RegimePlan& regime : plan.regimes)
+        if (regime.runs && !regime.toOldCat)
+            throw Refused(std::string(kNoOldRatesCategory) + " (--" + regime.name + "-to)");
+    return plan;
+}
+
+Outcome RunSwitch(const SwitchInput& input, HostBusinessObject& pLockedObj) {
+    // The restore dialog also refuses a transit category equal to the old
+    // one while the two upper ones differ: the old rows would stay where the
+    // new ones land.
+    const bool allChosen = input.newCat >= 0 && input.toNewCat >= 0 && input.oldCat >= 0 && input.toOldCat >= 0;
+    if (allChosen && input.newCat != input.oldCat && input.toOldCat == input.oldCat)
+        return EngineOutcome(engine::kStatusRefusedInput, engine::context::kRefusedSameCategory,
+                             dialogs::kNormalRegimeWord);
+    std::string szErrorString;
+    const engine::SwitchCodes codes{input.newCat, input.toNewCat, input.oldCat, input.toOldCat};
+    const int32_t status = engine::ExecuteSwitch(codes, pLockedObj, szErrorString);
+    return EngineOutcome(status, szErrorString, dialogs::kNormalRegimeWord);
+}
+
+Outcome RunTransfer(const TransferPlan& plan, HostBusinessObject& pLockedObj) {
+    std::string szErrorString;
+    for (const RegimePlan& regime : plan.regimes) {
+        if (!regime.runs) continue;
+        const int32_t status =
+            engine::ExecuteTaxTransfer(RateArrayValue(regime.rates), regime.oldCat, *regime.toOldCat, pLockedObj, szErrorString);
+        if (status != 0) return EngineOutcome(status, szErrorString, regime.word);
+    }
+    return EngineOutcome(0, szErrorString, dialogs::kNormalRegimeWord);
+}
+
+Outcome RunItems(const ItemsInput& input, HostSession& session, Journal& journal) {
+    const std::string countQuery = items::CategoryCountQuery(input.keyList);
+    {
+        std::shared_ptr<HostDataSet> count = OpenFirstRow(session, countQuery);
+        if (!count) {
+            journal.AddRead({countQuery, "no row"});
+            return {Verdict::Failed, -1, kReadProblem};
+        }
+        const Value value = count->FieldValue(0);
+        journal.AddRead({countQuery, Shown(value)});
+        const std::optional<double> number = AsNumber(value);
+        if (number && *number > 1) return {Verdict::Refused, engine::kStatusRefusedInput, kMixedCategories};
+    }
+    const std::string categoryQuery = items::CategoryQuery(input.keyList, session.DatabaseKind());
+    std::shared_ptr<HostDataSet> category = OpenFirstRow(session, categoryQuery);
+    if (!category) {
+        journal.AddRead({categoryQuery, "no row"});
+        return {Verdict::Failed, -1, kReadProblem};
+    }
+    const Value value = category->FieldValue(0);
+    category.reset();
+    journal.AddRead({categoryQuery, Shown(value)});
+    const std::optional<double> number = AsNumber(value);
+    if (!number || *number != static_cast<int16_t>(*number))
+        return {Verdict::Refused, engine::kStatusRefusedInput, kInvalidCategory};
+    const int16_t current = static_cast<int16_t>(*number);
+    if (input.newCategory < 0 || input.newCategory == current)
+        return {Verdict::Refused, engine::kStatusRefusedInput, kChooseOtherCategory};
+
+    int32_t unused = 0;
+    const int32_t status = session.ExecuteSql(
+        items::UpdateStatement(input.newCategory, current, items::KeyStatement(input.keyList)), Value::null(), unused);
+    if (status != 0) return {Verdict::Failed, status, kItemUpdateFailed};
+    return {Verdict::Success, 0, kItemsDone};
+}
+
+std::string DescribeSwitch(const SwitchInput& input) {
+    return "new-cat " + std::to_string(input.newCat) + ", to-new-cat " + std::to_string(input.toNewCat) + ", old-cat " +
+           std::to_string(input.oldCat) + ", to-old-cat " + std::to_string(input.toOldCat);
+}
+
+std::string DescribeTransfer(const TransferPlan& plan) {
+    std::string out;
+    for (const RegimePlan& regime : plan.regimes) {
+        if (!out.empty()) out += "; ";
+        out += regime.name;
+        if (!regime.runs) {
+            out += " not run (no rate)";
+            continue;
+        }
+        out += " " + std::to_string(regime.oldCat) + " -> " + std::to_string(*regime.toOldCat) + ", rates " +
+               DescribeRates(regime.rates);
+    }
+    return out;
+}
+
+std::string DescribeItems(const ItemsInput& input) {
+    return std::string(input.keysAreSelect ? "select \"" : "keys \"") + input.keyList + "\", new-category " +
+           std::to_string(input.newCategory);
+}
+
+}  // namespace qor::companion

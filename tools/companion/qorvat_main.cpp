@@ -1,0 +1,32 @@
+// qorvat: the changeover procedures of the add-in from the command line, on
+// the stand-in host. See qorvat --help.
+#include <exception>
+#include <iostream>
+
+#include "driver.h"
+#include "execution.h"
+#include "help.h"
+#include "invocation.h"
+#include "platform.h"
+
+int main(int argc, char** argv) {
+    using namespace qor::companion;
+    PrepareConsole();
+    Invocation invocation;
+    try {
+        invocation = ParseArguments(argc - 1, argv + 1);
+    } catch (const UsageError& failure) {
+        std::cerr << "qorvat: " << failure.what() << "\n(qorvat --help tells how to use it)\n";
+        return kExitUsage;
+    }
+    if (invocation.help) {
+        std::cout << HelpText(invocation);
+        return kExitDone;
+    }
+    try {
+        return Execute(invocation, std::cout, std::cerr);
+    } catch (const std::exception& failure) {
+        std::cerr << "qorvat: " << failure.what() << "\n";
+        return kExitHostFailure;
+    }
+}

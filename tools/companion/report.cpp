@@ -1,0 +1,107 @@
+#include <map>
+#include <vector>
+
+#include "engine/statuses.h"
+#include "execution.h"
+
+namespace qor::companion {
+namespace {
+
+std::string Details(const StatementEntry& s) {
+    std::string out;
+    if (s.rate) out += "? = " + FormatNumber(*s.rate) + ", ";
+    out += "rows " + (s.rows >= 0 ? std::to_string(s.rows) : std::string("-"));
+    if (s.status != 0) out += ", status " + std::to_string(s.status) + ": " + s.error;
+    return out;
+}
+
+const char* DialectText(int32_t kind) {
+    return kind == engine::kOracleDatabaseKind ? "Oracle forms" : "SQL Server forms";
+}
+
+struct TableTotal {
+    std::string table;
+    int64_t statements = 0;
+    int64_t rows = 0;
+    bool rowsKnown = true;
+};
+
+std::vector<TableTotal> Totals(const Journal& journal) {
+    std::vector<TableTotal> totals;
+    for (const StatementEntry& s : journal.statements()) {
+        const std::string table = TableOf(s.sql);
+        auto found = totals.begin();
+        while (found != totals.end() && found->table != table) ++found;
+        if (found == totals.end()) found = totals.insert(totals.end(), TableTotal{table});
+        ++found->statements;
+        if (s.rows >= 0) found->rows += s.rows;
+        else found->rowsKnown = false;
+    }
+    return totals;
+}
+
+}  // namespace
+
+int ExitCode(const Execution& e) {
+    if (e.ending == Ending::ConnectionFailed) return kExitConnection;
+    if (!e.failure.empty()) return kExitHostFailure;
+    switch (e.outcome.verdict) {
+        case Verdict::Success: return kExitDone;
+        case Verdict::Refused: return kExitRefused;
+        case Verdict::Failed: return kExitFailed;
+    }
+    return kExitFailed;
+}
+
+const char* EndingText(Ending ending) {
+    switch (ending) {
+        case Ending::Planned: return "rolled back (plan: nothing was changed)";
+        case Ending::Committed: return "committed";
+        case Ending::RolledBack: return "rolled back";
+        case Ending::Refused: return "refused (nothing was run)";
+        case Ending::ConnectionFailed: return "not connected (nothing was run)";
+    }
+    return "?";
+}
+
+void WriteReport(std::ostream& out, const Execution& e) {
+    out << "qorvat " << (e.mode == Mode::Plan ? "plan " : "run ") << ProcedureName(e.procedure)
+        << (e.offline ? " --offline" : "") << "\n";
+    out << "database: " << e.database << "\n";
+    if (e.ending != Ending::ConnectionFailed)
+        out << "database kind: " << e.databaseKind << " (" << DialectText(e.databaseKind) << ")\n";
+    out << "inputs: " << e.inputs << "\n";
+    for (const ReadEntry& r : e.journal.reads()) out << "read: " << r.sql << "\n    -> " << r.answer << "\n";
+    std::size_t n = 0;
+    for (const StatementEntry& s : e.journal.statements()) out << "[" << ++n << "] " << s.sql << "\n    " << Details(s) << "\n";
+    if (!e.journal.statements().empty()) {
+        out << "rows per table:\n";
+        for (const TableTotal& t : Totals(e.journal)) {
+            out << "  " << t.table << ": " << t.statements << (t.statements == 1 ? " statement, " : " statements, ")
+                << (t.rowsKnown ? std::to_string(t.rows) : std::string("-")) << " rows\n";
+        }
+    }
+    if (!e.failure.empty()) out << "failure: " << e.failure << "\n";
+    // A plan that went through says so in its outcome line; the success text would claim a change.
+    const bool planSucceeded = e.mode == Mode::Plan && e.outcome.verdict == Verdict::Success;
+    if (!e.outcome.message.empty() && !planSucceeded) out << e.outcome.message << "\n";
+    out << "outcome: " << EndingText(e.ending) << "\n";
+}
+
+void WriteLogRecord(std::ostream& out, const Execution& e, const std::string& utcTime) {
+    out << "== " << utcTime << " qorvat " << (e.mode == Mode::Plan ? "plan " : "run ") << ProcedureName(e.procedure)
+        << "\n";
+    out << "database: " << e.database << "\n";
+    if (e.ending != Ending::ConnectionFailed) out << "database kind: " << e.databaseKind << "\n";
+    out << "procedure: " << ProcedureName(e.procedure) << "\n";
+    out << "inputs: " << e.inputs << "\n";
+    for (const ReadEntry& r : e.journal.reads()) out << "read: " << r.sql << " -> " << r.answer << "\n";
+    std::size_t n = 0;
+    for (const StatementEntry& s : e.journal.statements())
+        out << "statement " << ++n << ": " << Details(s) << (s.status == 0 ? ", status 0" : "") << "\n    " << s.sql << "\n";
+    if (!e.failure.empty()) out << "failure: " << e.failure << "\n";
+    if (!e.outcome.message.empty()) out << "message: " << e.outcome.message << "\n";
+    out << "outcome: " << EndingText(e.ending) << "\n";
+}
+
+}  // namespace qor::companion
