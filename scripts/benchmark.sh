@@ -6,11 +6,18 @@
 # test: scripts/test.sh does not call it.
 #
 #   bash scripts/benchmark.sh            (QOR_BENCH_SIZES="10000 100000" for a shorter run)
+#   QOR_BENCH_RESULTS=FILE bash scripts/benchmark.sh
+#                                        (only writes the page again from the saved figures of a run)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 sizes=${QOR_BENCH_SIZES:-"10000 100000 1000000"}
 largest=${sizes##* }
+driver=$(bash scripts/odbc-driver.sh)
+
+if [ -n "${QOR_BENCH_RESULTS:-}" ]; then
+  results=$QOR_BENCH_RESULTS
+else
 
 bash scripts/install-deps.sh native db
 bash scripts/build-native.sh
@@ -23,8 +30,8 @@ QOR_DB_WATCH_PID=$$ QOR_DB_SERVER_OPTIONS="--innodb-buffer-pool-size=4G --innodb
   bash scripts/mariadb-up.sh "$dir" >/dev/null
 sock=$dir/mysql.sock
 client() { mariadb --no-defaults --default-character-set=utf8mb4 -uroot -N -B --socket="$sock" "$@"; }
-driver=$(bash scripts/odbc-driver.sh)
-results=$dir/results.tsv
+# Kept beside the page, so that it can be written again from them.
+results=${TMPDIR:-/tmp}/qor-benchmark-results.tsv
 : >"$results"
 
 repeats_for() { if [ "$1" -ge 1000000 ]; then echo 3; else echo 5; fi; }
@@ -58,8 +65,9 @@ for size in $sizes; do
   fi
   if [ "$size" != "${sizes%% *}" ]; then client -e "drop database $db"; fi
 done
+fi
 
-version=$(client -e "select version()")
+version=$(PATH="$PATH:/usr/sbin" mariadbd --version | sed 's/.*Ver \([^ ]*\).*/\1/')
 cpu=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')
 memory=$(awk '/MemTotal/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo)
 out=docs/BENCHMARKS.md
@@ -85,6 +93,7 @@ mkdir -p docs
   echo "Data: per N sales documents, N history rows, N/2 purchase documents, N/10 invoice preparations,"
   echo "N/100 (at least 1000) customers and suppliers, 64 document types, 1500 posting-model accounts;"
   echo "the item change works on 100000 items in groups of 100 and selects half of them by a statement."
+  if [ -n "${QOR_BENCH_NOTE:-}" ]; then echo; echo "$QOR_BENCH_NOTE"; fi
   echo
   echo "| procedure | size | stand-in ms | client ms | ratio | statements | round trips (stand-in / client) | peak kB (process / client) | same rows |"
   echo "|---|---|---:|---:|---:|---:|---|---|---|"
@@ -92,6 +101,15 @@ mkdir -p docs
       name = $2 == "transfer" ? "new rates, both regimes" : ($2 == "restore" ? "restore 5,0,0,10" : "item change 1 -> 3")
       printf "| %s | %s | %.1f | %.1f | %.3f | %d | %d / %d | %d / %d | %s |\n", name, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12
     }' "$results"
+  echo
+  echo "## Indexes, as advice to the host's database administrator"
+  echo
+  echo "The add-in changes no schema. The statements' conditions are served by indexes on"
+  echo "DocHdSal(TaxCat) and HistDocHdSal(DocumentAA), which the host's schema here already has (the"
+  echo "history update looks up each history row's document by its key), and would be served by"
+  echo "DocHdPur(TaxCat), InvPrC(TaxCat), APMdlAcs(TaxCategory) and material(vatctgr), which it has not:"
+  echo "without them those updates read the whole table. The \"indexed\" rows add these four. The item"
+  echo "change's own cost is its \\`aa in (... union ...)\\` subquery, evaluated per candidate item."
   echo
   echo "## The slowest statements at the largest size (stand-in, median ms, rows changed)"
   echo
