@@ -109,7 +109,7 @@ mkdir -p docs
   echo "history update looks up each history row's document by its key), and would be served by"
   echo "DocHdPur(TaxCat), InvPrC(TaxCat), APMdlAcs(TaxCategory) and material(vatctgr), which it has not:"
   echo "without them those updates read the whole table. The \"indexed\" rows add these four. The item"
-  echo "change's own cost is its \\`aa in (... union ...)\\` subquery, evaluated per candidate item."
+  echo 'change'"'"'s own cost is its `aa in (... union ...)` subquery, evaluated per candidate item.'
   echo
   echo "## The slowest statements at the largest size (stand-in, median ms, rows changed)"
   echo
