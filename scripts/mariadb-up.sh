@@ -3,7 +3,8 @@
 # socket DIR/mysql.sock, no TCP port, Oracle mode and case-insensitive table
 # names as on the host's servers. Writes DIR/mariadbd.pid; stop it with
 # scripts/mariadb-down.sh DIR. With QOR_DB_WATCH_PID set, a watcher stops the
-# server as soon as that process has ended, however it ended.
+# server as soon as that process has ended, however it ended. Options in
+# QOR_DB_SERVER_OPTIONS go to the server as well (the benchmark's buffer pool).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${1:?usage: mariadb-up.sh DIR}
@@ -34,7 +35,7 @@ mariadb-install-db --no-defaults --datadir="$data" --auth-root-authentication-me
 mariadbd --no-defaults --datadir="$data" --socket="$sock" --skip-networking --user=root \
   --lower-case-table-names=1 --sql-mode=ORACLE --character-set-server=utf8mb4 \
   --collation-server=utf8mb4_unicode_ci --pid-file="$dir/mariadbd.server.pid" \
-  --log-error="$log" </dev/null >/dev/null 2>&1 &
+  --log-error="$log" ${QOR_DB_SERVER_OPTIONS:-} </dev/null >/dev/null 2>&1 &
 pid=$!
 echo "$pid" >"$pidfile"
 

@@ -103,7 +103,7 @@ TEST_P(FaultMatrix, AFailingStatementRollsBackEveryTable) {
                                   Value::null(), out),
               0)
         << session->LastError();
-    const auto before = DumpHostTables(*Connect());
+    const auto before = CaptureHostTables(*Connect());
 
     std::vector<standin::StatementRecord> ran;
     session->SetStatementObserver([&](const standin::StatementRecord& r) { ran.push_back(r); });
@@ -121,8 +121,7 @@ TEST_P(FaultMatrix, AFailingStatementRollsBackEveryTable) {
     for (std::size_t i = 0; i + 1 < ran.size(); ++i) EXPECT_EQ(ran[i].status, 0) << ran[i].sql;
     EXPECT_FALSE(session->InUnitOfWork());
 
-    const auto after = DumpHostTables(*Connect());
-    for (const auto& [table, rows] : before) EXPECT_EQ(after.at(table), rows) << table << " changed";
+    ExpectSameHostTables(before, CaptureHostTables(*Connect()));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryStatement, FaultMatrix, ::testing::ValuesIn(AllCases()),

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <sstream>
 
+#include <gtest/gtest.h>
+
 #include "standin/standin_data_set.h"
 
 namespace qor::dbtest {
@@ -36,15 +38,42 @@ std::vector<std::string> Column(standin::StandinSession& session, const std::str
     return result;
 }
 
+namespace {
+
+constexpr const char* kHostTables[][2] = {
+    {"IntRate", "AA"},    {"InvVat", "AA"},       {"Client", "AA"}, {"Supplier", "AA"},
+    {"DocParam", "Code"}, {"DocHdSal", "AA"},     {"HistDocHdSal", "AA"}, {"InvPrC", "AA"},
+    {"APMdlAcs", "AA"},   {"DocHdPur", "AA"},     {"material", "aa"}};
+
+}  // namespace
+
 std::map<std::string, std::vector<std::string>> DumpHostTables(standin::StandinSession& session) {
-    static const char* const kTables[][2] = {
-        {"IntRate", "AA"},      {"InvVat", "AA"},   {"Client", "AA"},   {"Supplier", "AA"},
-        {"DocParam", "Code"},   {"DocHdSal", "AA"}, {"HistDocHdSal", "AA"}, {"InvPrC", "AA"},
-        {"APMdlAcs", "AA"},     {"DocHdPur", "AA"}, {"material", "aa"}};
     std::map<std::string, std::vector<std::string>> dump;
-    for (const auto& [table, key] : kTables)
+    for (const auto& [table, key] : kHostTables)
         dump[table] = Rows(session, std::string("select * from ") + table + " order by " + key);
     return dump;
+}
+
+std::map<std::string, std::string> ChecksumHostTables(standin::StandinSession& session) {
+    std::map<std::string, std::string> checksums;
+    for (const auto& [table, key] : kHostTables) {
+        // One row: the qualified table name and its checksum.
+        const auto rows = Rows(session, std::string("checksum table ") + table);
+        checksums[table] = rows.empty() ? "none" : rows.front().substr(rows.front().find('|') + 1);
+    }
+    return checksums;
+}
+
+HostTablesState CaptureHostTables(standin::StandinSession& session) {
+    return {DumpHostTables(session), ChecksumHostTables(session)};
+}
+
+void ExpectSameHostTables(const HostTablesState& before, const HostTablesState& after) {
+    for (const auto& [table, rows] : before.rows) EXPECT_EQ(after.rows.at(table), rows) << table << " changed";
+    for (const auto& [table, checksum] : before.checksums) {
+        EXPECT_NE(checksum, "NULL") << table;
+        EXPECT_EQ(after.checksums.at(table), checksum) << "the checksum of " << table << " changed";
+    }
 }
 
 }  // namespace qor::dbtest

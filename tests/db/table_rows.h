@@ -23,4 +23,18 @@ std::vector<std::string> Column(standin::StandinSession& session, const std::str
 // Every host table in full, by table name, ordered by its key.
 std::map<std::string, std::vector<std::string>> DumpHostTables(standin::StandinSession& session);
 
+// The server's own CHECKSUM TABLE of every host table, by table name: it sees
+// every byte of every column, where the dump renders numbers for reading.
+std::map<std::string, std::string> ChecksumHostTables(standin::StandinSession& session);
+
+// What the database holds, taken through a connection of its own.
+struct HostTablesState {
+    std::map<std::string, std::vector<std::string>> rows;
+    std::map<std::string, std::string> checksums;
+};
+HostTablesState CaptureHostTables(standin::StandinSession& session);
+
+// Adds a failure naming each table whose rows or checksum differ.
+void ExpectSameHostTables(const HostTablesState& before, const HostTablesState& after);
+
 }  // namespace qor::dbtest

@@ -2,8 +2,11 @@
 -- touches matches a row of qor_fault. A row names the table, the event
 -- ('U' update, 'I' insert), the category the row leaves (updates only), the
 -- category the row has after the statement, and for the rate updates the VAT
--- category. For material the categories are the items' VAT categories. Each statement of the engine moves rows between a distinct pair
--- of categories, so one qor_fault row targets exactly one statement.
+-- category. Each statement of the engine moves rows between a distinct pair
+-- of categories, so one qor_fault row targets exactly one statement. For the
+-- item update the VAT categories of material stand in the category columns,
+-- and row_key picks the one item whose update fails, so that the statement
+-- has already changed other rows when it fails.
 SET SESSION sql_mode = 'STRICT_TRANS_TABLES,NO_ENGINE_SUBSTITUTION';
 
 CREATE TABLE qor_fault (
@@ -11,7 +14,8 @@ CREATE TABLE qor_fault (
   ev       char(1)     NOT NULL,
   old_cat  smallint    NULL,
   new_cat  smallint    NOT NULL,
-  vat_ctgr smallint    NULL
+  vat_ctgr smallint    NULL,
+  row_key  int         NULL
 ) ENGINE=InnoDB;
 
 DELIMITER //
@@ -88,7 +92,7 @@ END//
 CREATE TRIGGER material_fault_update BEFORE UPDATE ON material FOR EACH ROW
 BEGIN
   IF EXISTS (SELECT 1 FROM qor_fault f WHERE f.tbl = 'material' AND f.ev = 'U' AND f.old_cat = OLD.vatctgr
-             AND f.new_cat = NEW.vatctgr) THEN
+             AND f.new_cat = NEW.vatctgr AND (f.row_key IS NULL OR f.row_key = OLD.aa)) THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'injected fault: update of material';
   END IF;
 END//

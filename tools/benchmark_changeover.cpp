@@ -1,0 +1,286 @@
+// Times one procedure on generated data twice over: through the stand-in
+// host, the way the dialogs run it (the engine call inside the unit of work,
+// plus the commit), and as the same statements, word for word, sent by the
+// mariadb command-line client in one transaction. Before every measurement
+// the working database is loaded afresh from the generated one, so that all
+// of them start from the same rows. Prints tab-separated lines for
+// scripts/benchmark.sh:
+//
+//   RESULT  procedure label standin_ms client_ms ratio statements standin_round_trips client_round_trips
+//           peak_kb peak_client_kb same_result
+//   STATEMENT  procedure label ms rows sql   (the stand-in's median per statement)
+//
+//   benchmark_changeover --driver D --socket S --schema FILE --source DB
+//                        --procedure transfer|restore|items --label L [--repeats N] [--warmups N] [--indexes]
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/category_switch.h"
+#include "engine/tax_transfer.h"
+#include "items/item_statements.h"
+#include "standin/host_unit_of_work.h"
+#include "standin/standin_session.h"
+#include "tools/mariadb_client.h"
+#include "tools/statement_recorder.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using qor::HostBusinessObject;
+using qor::standin::StandinSession;
+using qor::tools::RecordedStatement;
+
+constexpr const char* kWorkDatabase = "qor_bench";
+constexpr const char* kTables[] = {"IntRate",  "InvVat", "Client",   "Supplier", "DocParam", "DocHdSal",
+                                   "HistDocHdSal", "InvPrC", "APMdlAcs", "DocHdPur", "material"};
+// The indexes a database administrator would add for the statements'
+// conditions, beyond those the host's schema has (DocHdSal.TaxCat,
+// HistDocHdSal.DocumentAA).
+constexpr const char* kAdvisedIndexes =
+    "create index DocHdPur_TaxCat on DocHdPur (TaxCat);\n"
+    "create index InvPrC_TaxCat on InvPrC (TaxCat);\n"
+    "create index APMdlAcs_TaxCategory on APMdlAcs (TaxCategory);\n"
+    "create index material_vatctgr on material (vatctgr);\n";
+// The item change selects half the items by a statement, as a host list
+// filtered on a range would give it.
+constexpr const char* kItemKeys = "select aa from material where aa <= 50000";
+
+struct Options {
+    std::string driver, socket, schema, source, procedure, label;
+    int repeats = 3;
+    int warmups = 1;
+    bool indexes = false;
+};
+
+Options Parse(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const auto value = [&]() -> std::string {
+            if (i + 1 >= argc) throw std::runtime_error(a + " needs a value");
+            return argv[++i];
+        };
+        if (a == "--driver") o.driver = value();
+        else if (a == "--socket") o.socket = value();
+        else if (a == "--schema") o.schema = value();
+        else if (a == "--source") o.source = value();
+        else if (a == "--procedure") o.procedure = value();
+        else if (a == "--label") o.label = value();
+        else if (a == "--repeats") o.repeats = std::stoi(value());
+        else if (a == "--warmups") o.warmups = std::stoi(value());
+        else if (a == "--indexes") o.indexes = true;
+        else throw std::runtime_error("unknown option " + a);
+    }
+    if (o.driver.empty() || o.socket.empty() || o.schema.empty() || o.source.empty() || o.label.empty() ||
+        (o.procedure != "transfer" && o.procedure != "restore" && o.procedure != "items") || o.repeats < 1)
+        throw std::runtime_error(
+            "usage: benchmark_changeover --driver D --socket S --schema FILE --source DB "
+            "--procedure transfer|restore|items --label L [--repeats N] [--warmups N] [--indexes]");
+    return o;
+}
+
+// The engine's part of a procedure, on whatever locked object it is given.
+using EngineRun = std::function<int32_t(HostBusinessObject&, std::string&)>;
+
+EngineRun EngineRunOf(const std::string& procedure) {
+    if (procedure == "restore")
+        return [](HostBusinessObject& pLockedObj, std::string& szErrorString) {
+            return qor::engine::ExecuteSwitch({5, 0, 0, 10}, pLockedObj, szErrorString);
+        };
+    // Both regimes with the settings file's default rates, as the dialog runs them.
+    return [](HostBusinessObject& pLockedObj, std::string& szErrorString) {
+        struct Regime {
+            int16_t oldCat, toOldCat;
+            double rates[3];
+        };
+        for (const Regime& r : {Regime{0, 10, {23.0, 13.0, 6.0}}, Regime{1, 11, {16.0, 9.0, 4.0}}}) {
+            qor::ValueArray rates{0, {qor::Value(r.rates[0]), qor::Value(r.rates[1]), qor::Value(r.rates[2])}};
+            const int32_t status = qor::engine::ExecuteTaxTransfer(qor::Value(std::move(rates)), r.oldCat, r.toOldCat,
+                                                                   pLockedObj, szErrorString);
+            if (status != 0) return status;
+        }
+        return int32_t{0};
+    };
+}
+
+std::vector<RecordedStatement> StatementsOf(const std::string& procedure) {
+    if (procedure == "items") return {{qor::items::UpdateStatement(3, 1, qor::items::KeyStatement(kItemKeys)), {}}};
+    qor::tools::StatementRecorder recorder(30);
+    std::string szErrorString;
+    EngineRunOf(procedure)(recorder, szErrorString);
+    return recorder.statements();
+}
+
+// Only the tables the procedure touches get rows; the others stay empty.
+std::string ResetScript(const Options& o) {
+    std::string script = std::string("drop database if exists ") + kWorkDatabase + ";\ncreate database " +
+                         kWorkDatabase + " character set utf8mb4 collate utf8mb4_unicode_ci;\nuse " + kWorkDatabase +
+                         ";\nsource " + o.schema + "\nset session foreign_key_checks = 0;\n";
+    for (const char* table : kTables)
+        if ((o.procedure == "items") == (std::string(table) == "material"))
+            script += std::string("insert into ") + table + " select * from " + o.source + "." + table + ";\n";
+    if (o.indexes) script += kAdvisedIndexes;
+    return script;
+}
+
+std::string ChecksumOfWork(const Options& o) {
+    std::string script = std::string("checksum table ");
+    for (std::size_t i = 0; i < std::size(kTables); ++i)
+        script += std::string(i ? ", " : "") + kWorkDatabase + "." + kTables[i];
+    return qor::tools::RunClientScript(o.socket, script + ";\n");
+}
+
+struct Measurement {
+    double ms = 0;
+    int64_t statements = 0;
+    int64_t roundTrips = 0;
+    std::vector<double> statementMs;
+    std::vector<int64_t> statementRows;
+};
+
+Measurement ThroughStandin(const Options& o, const std::string& procedure,
+                           const std::vector<RecordedStatement>& expected) {
+    qor::standin::StandinConfig config;
+    config.connection = "DRIVER=" + o.driver + ";SOCKET=" + o.socket + ";DATABASE=" + kWorkDatabase +
+                        ";UID=root;CHARSET=utf8mb4";
+    auto session = StandinSession::Connect(config);
+
+    Measurement m;
+    std::vector<RecordedStatement> ran;
+    Clock::time_point mark;
+    session->SetStatementObserver([&](const qor::standin::StatementRecord& r) {
+        const auto now = Clock::now();
+        m.statementMs.push_back(std::chrono::duration<double, std::milli>(now - mark).count());
+        m.statementRows.push_back(r.rowCount);
+        mark = now;
+        ran.push_back({r.sql, r.hasParameter ? std::optional<double>(r.parameter) : std::nullopt});
+        if (r.status != 0) std::cerr << "benchmark_changeover: " << r.error << "\n";
+    });
+
+    int32_t status = 0;
+    std::string szErrorString;
+    Clock::time_point start, end;
+    int64_t statements0 = 0, trips0 = 0;
+    if (procedure == "items") {
+        int32_t out = 0;
+        statements0 = session->StatementCount();
+        trips0 = session->RoundTrips();
+        start = mark = Clock::now();
+        status = session->ExecuteSql(expected.front().sql, qor::Value::null(), out);
+        end = Clock::now();
+    } else {
+        qor::standin::HostUnitOfWork unit(*session);
+        statements0 = session->StatementCount();
+        trips0 = session->RoundTrips();
+        start = mark = Clock::now();
+        status = EngineRunOf(procedure)(unit.pLockedObj(), szErrorString);
+        unit.End(status);
+        end = Clock::now();
+    }
+    session->SetStatementObserver(nullptr);
+    if (status != 0) throw std::runtime_error("the stand-in run failed:" + szErrorString + std::to_string(status));
+
+    const auto same = [](const RecordedStatement& a, const RecordedStatement& b) {
+        return a.sql == b.sql && a.parameter == b.parameter;
+    };
+    if (!std::equal(ran.begin(), ran.end(), expected.begin(), expected.end(), same))
+        throw std::runtime_error("the stand-in ran other statements than the recorded ones");
+    m.ms = std::chrono::duration<double, std::milli>(end - start).count();
+    m.statements = session->StatementCount() - statements0;
+    m.roundTrips = session->RoundTrips() - trips0;
+    return m;
+}
+
+Measurement ThroughClient(const Options& o, const std::string& procedure,
+                          const std::vector<RecordedStatement>& statements) {
+    const bool unit = procedure != "items";
+    std::string script = std::string("use ") + kWorkDatabase + ";\n" + (unit ? "set autocommit = 0;\n" : "") +
+                         "set @qor_t0 = sysdate(6);\n";
+    for (const RecordedStatement& s : statements) script += qor::tools::WithLiteralParameter(s) + ";\n";
+    if (unit) script += "commit;\n";
+    script += "select timestampdiff(microsecond, @qor_t0, sysdate(6)) from dual;\n";
+    const std::string out = qor::tools::RunClientScript(o.socket, script);
+    Measurement m;
+    m.ms = std::stod(out) / 1000.0;
+    m.statements = static_cast<int64_t>(statements.size());
+    // One round trip per statement and the commit.
+    m.roundTrips = m.statements + (unit ? 1 : 0);
+    return m;
+}
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+int Run(int argc, char** argv) {
+    const Options o = Parse(argc, argv);
+    const std::vector<RecordedStatement> statements = StatementsOf(o.procedure);
+    const std::string reset = ResetScript(o);
+
+    std::vector<Measurement> standin, client;
+    bool sameResult = true;
+    std::string firstChecksums;
+    // Runs of each side first that are not counted: the server's first touch of its buffer pool.
+    for (int r = -o.warmups; r < o.repeats; ++r) {
+        // Alternate which side goes first, so that neither always meets the warmer server.
+        for (int side = 0; side < 2; ++side) {
+            qor::tools::RunClientScript(o.socket, reset);
+            if (r < 0) {
+                (side == 0 ? ThroughStandin(o, o.procedure, statements) : ThroughClient(o, o.procedure, statements));
+                continue;
+            }
+            const bool standinTurn = (side == 0) == (r % 2 == 0);
+            if (standinTurn) standin.push_back(ThroughStandin(o, o.procedure, statements));
+            else client.push_back(ThroughClient(o, o.procedure, statements));
+            std::cerr << (standinTurn ? "stand-in " : "client   ") << (standinTurn ? standin : client).back().ms
+                      << " ms\n";
+            // Both sides must leave the same rows behind.
+            if (r == 0) {
+                const std::string sum = ChecksumOfWork(o);
+                if (side == 0) firstChecksums = sum;
+                else sameResult = sum == firstChecksums;
+            }
+        }
+    }
+
+    std::vector<double> a, b;
+    for (const auto& m : standin) a.push_back(m.ms);
+    for (const auto& m : client) b.push_back(m.ms);
+    const double standinMs = Median(a), clientMs = Median(b);
+    rusage self{}, children{};
+    getrusage(RUSAGE_SELF, &self);
+    getrusage(RUSAGE_CHILDREN, &children);
+    std::cout << "RESULT\t" << o.procedure << "\t" << o.label << "\t" << standinMs << "\t" << clientMs << "\t"
+              << standinMs / clientMs << "\t" << standin.front().statements << "\t" << standin.front().roundTrips << "\t"
+              << client.front().roundTrips << "\t" << self.ru_maxrss << "\t" << children.ru_maxrss << "\t"
+              << (sameResult ? "yes" : "NO") << "\n";
+    for (std::size_t i = 0; i < statements.size(); ++i) {
+        std::vector<double> times;
+        for (const auto& m : standin) times.push_back(m.statementMs.at(i));
+        std::cout << "STATEMENT\t" << o.procedure << "\t" << o.label << "\t" << Median(times) << "\t"
+                  << standin.front().statementRows.at(i) << "\t" << statements[i].sql << "\n";
+    }
+    return sameResult ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << "benchmark_changeover: " << e.what() << "\n";
+        return 1;
+    }
+}
