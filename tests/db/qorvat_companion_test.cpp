@@ -117,7 +117,7 @@ TEST_F(QorvatOnDatabase, SwitchPlanCountsEqualTheRunsAndTheRunCommits) {
 
 TEST_F(QorvatOnDatabase, AFailedStatementRollsBackEverythingAndTheLogSaysSo) {
     // The reduced regime's purchase documents fail, after the whole normal regime ran.
-    RunClient(kDatabase, "insert into qor_fault values ('DocHdPur', 'U', 1, 11, NULL)");
+    RunClient(kDatabase, "insert into qor_fault (tbl, ev, old_cat, new_cat, vat_ctgr) values ('DocHdPur', 'U', 1, 11, NULL)");
     const auto tablesBefore = DumpHostTables(*session);
     const std::string log = (folder.path() / "night.log").string();
     const ProcessResult run =
