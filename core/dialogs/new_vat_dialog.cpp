@@ -1,5 +1,7 @@
 #include "dialogs/new_vat_dialog.h"
 
+#include "dialogs/rate_messages.h"
+
 #include "dialogs/handler_guard.h"
 #include "dialogs/new_vat_layout.h"
 #include "dialogs/new_vat_regimes.h"
@@ -18,8 +20,8 @@ constexpr int32_t kDefaultExistingReduced = 1;
 constexpr const char* kConfirmation =
     "Προσοχή. Κατά την εκτέλεση της διαδικασίας δεν θα πρέπει να εκτελούνται άλλες εργασίες στην εφαρμογή.\r\n"
     "Να ξεκινήσει η εκτέλεση;";
-constexpr const char* kNoRateGiven = "Πρέπει να οριστεί τουλάχιστον ένα ποσοστό ΦΠΑ";
-constexpr const char* kNoOldRatesCategory = "Πρέπει να οριστεί νέα περιοχή παλιών συντελεστών";
+using message::kNoOldRatesCategory;
+using message::kNoRateGiven;
 
 HostSession& RequireSession(const std::shared_ptr<HostSession>& session) {
     if (!session) throw HostFailure("δεν έχει οριστεί η σύνδεση με την εφαρμογή");

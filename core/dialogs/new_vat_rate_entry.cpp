@@ -2,6 +2,7 @@
 // a regime has any rate, and the check when the user leaves a box.
 #include "dialogs/new_vat_dialog.h"
 #include "dialogs/new_vat_regimes.h"
+#include "dialogs/rate_messages.h"
 #include "dialogs/rate_rules.h"
 
 namespace qor::dialogs {
@@ -9,7 +10,7 @@ namespace qor::dialogs {
 bool NewVatDialog::ParseVatRate(const std::string& box, double& value) {
     const RateReading reading = ReadVatRate(form_->Find(box).Text());
     if (reading.verdict == RateVerdict::Refused) {
-        component_.messages().Show(ui::Message{"Λανθασμένο ποσοστό ΦΠΑ", std::nullopt, ui::Buttons::Ok, ui::Icon::None});
+        component_.messages().Show(ui::Message{message::kWrongRate, std::nullopt, ui::Buttons::Ok, ui::Icon::None});
         return false;
     }
     value = reading.value;

@@ -4,14 +4,15 @@
 #include <optional>
 
 #include "dialogs/value_list.h"
+#include "items/item_messages.h"
 #include "items/item_statements.h"
 
 namespace qor::items {
 namespace {
 
-const char* const kChooseAnother = "Επιλέξτε νέα κατηγορία ΦΠΑ, διαφορετική της υφιστάμενης";
-const char* const kUpdateFailed = "Πρόβλημα κατά τηντροποποίηση των επιλεγμένων εγγραφών.";
-const char* const kDone = "Η διαδικασία ολοκληρώθηκε επιτυχώς";
+using message::kChooseAnother;
+using message::kDone;
+using message::kUpdateFailed;
 const char* const kLoadFailed = "Πρόβλημα κατά την ανάγνωση των κατηγοριών ΦΠΑ από την εφαρμογή.";
 const char* const kRunFailed = "Η μεταβολή της κατηγορίας ΦΠΑ δεν εκτελέστηκε λόγω σφάλματος της εφαρμογής.";
 

@@ -1,28 +1,30 @@
 #include "procedures.h"
 
+#include "dialogs/rate_messages.h"
 #include "dialogs/rate_rules.h"
 #include "dialogs/unit_of_work.h"
 #include "engine/category_switch.h"
 #include "engine/error_contexts.h"
 #include "engine/statuses.h"
 #include "engine/tax_transfer.h"
+#include "items/item_messages.h"
+#include "items/item_queries.h"
 #include "items/item_selection.h"
 #include "items/item_statements.h"
 
 namespace qor::companion {
 namespace {
 
-// The dialogs' texts for what they refuse and report.
-constexpr const char* kWrongRate = "Λανθασμένο ποσοστό ΦΠΑ";
-constexpr const char* kNoRateGiven = "Πρέπει να οριστεί τουλάχιστον ένα ποσοστό ΦΠΑ";
-constexpr const char* kNoOldRatesCategory = "Πρέπει να οριστεί νέα περιοχή παλιών συντελεστών";
-constexpr const char* kReadProblem = "Πρόβλημα κατά την ανάγνωση του αριθμού των επιλεγμένων εγγραφών.";
-constexpr const char* kMixedCategories = "Όλα τα επιλεγμένα είδη πρέπει να ανήκουν στην ίδια φορολογική κατηγορία";
-constexpr const char* kInvalidCategory =
-    "Η κατηγορία ΦΠΑ των επιλεγμένων ειδών δεν είναι έγκυρη (κενή ή εκτός ορίων). Η διαδικασία δεν μπορεί να συνεχίσει.";
-constexpr const char* kChooseOtherCategory = "Επιλέξτε νέα κατηγορία ΦΠΑ, διαφορετική της υφιστάμενης";
-constexpr const char* kItemUpdateFailed = "Πρόβλημα κατά τηντροποποίηση των επιλεγμένων εγγραφών.";
-constexpr const char* kItemsDone = "Η διαδικασία ολοκληρώθηκε επιτυχώς";
+// The dialogs' own texts for what they refuse and report.
+using dialogs::message::kNoOldRatesCategory;
+using dialogs::message::kNoRateGiven;
+using dialogs::message::kWrongRate;
+using items::message::kInvalidCategory;
+using items::message::kMixedCategories;
+using items::message::kReadProblem;
+constexpr const char* kChooseOtherCategory = items::message::kChooseAnother;
+constexpr const char* kItemUpdateFailed = items::message::kUpdateFailed;
+constexpr const char* kItemsDone = items::message::kDone;
 
 Outcome EngineOutcome(int32_t status, const std::string& szErrorString, const char* word) {
     if (status == 0) return {Verdict::Success, 0, dialogs::kRunSucceeded};
@@ -42,27 +44,8 @@ std::string DescribeRates(const settings::RateArray& rates) {
     return out;
 }
 
-// First row of a query, the way the item check moves to it.
-std::shared_ptr<HostDataSet> OpenFirstRow(HostSession& session, const std::string& sql) {
-    std::shared_ptr<HostDataSet> rows = session.OpenQuery(sql, Value());
-    const int16_t fetched = rows->Fetch();
-    const int16_t atEnd = rows->AtEnd(0);
-    if (fetched != 0 || atEnd != 0) return nullptr;
-    return rows;
-}
-
-std::optional<double> AsNumber(const Value& value) {
-    if (value.isNumber()) return value.asDouble();
-    if (!value.isText()) return std::nullopt;
-    try {
-        std::size_t used = 0;
-        const double number = std::stod(value.asText(), &used);
-        if (used != value.asText().size()) return std::nullopt;
-        return number;
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
+using items::AsNumber;
+using items::OpenFirstRow;
 
 std::string Shown(const Value& value) {
     if (value.isNull()) return "null";
