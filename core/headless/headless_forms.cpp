@@ -7,29 +7,29 @@ namespace qor::headless {
 
 // --- HeadlessControl -------------------------------------------------------
 
-HeadlessControl::HeadlessControl(HeadlessForm& form, const ui::ControlSpec& spec)
-    : form_(form), spec_(spec), enabled_(spec.enabled) {
-    if (spec.kind != ui::ControlKind::ComboBox && spec.kind != ui::ControlKind::TextBox) text_ = spec.caption;
+HeadlessControl::HeadlessControl(HeadlessForm& form, const ui::ControlSpec& layout)
+    : form_(form), layout_(layout), enabled_(layout.enabled) {
+    if (layout.kind != ui::ControlKind::ComboBox && layout.kind != ui::ControlKind::TextBox) text_ = layout.caption;
 }
 
 void HeadlessControl::SetEnabled(bool enabled) {
     enabled_ = enabled;
     // A disabled window loses the focus, as it does on Windows.
-    if (!enabled && form_.focused_ == spec_.name) form_.focused_.clear();
+    if (!enabled && form_.focused_ == layout_.name) form_.focused_.clear();
 }
 
 void HeadlessControl::SetFocus() {
-    if (!TakesFocus()) throw ui::FocusError("control " + spec_.name + " cannot take the focus");
-    if (!enabled_) throw ui::FocusError("control " + spec_.name + " is disabled and cannot take the focus");
-    if (!form_.visible_) throw ui::FocusError("form " + form_.spec_.name + " is not shown");
-    form_.focused_ = spec_.name;
+    if (!TakesFocus()) throw ui::FocusError("control " + layout_.name + " cannot take the focus");
+    if (!enabled_) throw ui::FocusError("control " + layout_.name + " is disabled and cannot take the focus");
+    if (!form_.visible_) throw ui::FocusError("form " + form_.layout_.name + " is not shown");
+    form_.focused_ = layout_.name;
 }
 
-bool HeadlessControl::HasFocus() const { return form_.visible_ && form_.focused_ == spec_.name; }
+bool HeadlessControl::HasFocus() const { return form_.visible_ && form_.focused_ == layout_.name; }
 
 void HeadlessControl::SetText(const std::string& text) {
     text_ = text;
-    if (spec_.kind == ui::ControlKind::ComboBox) {
+    if (layout_.kind == ui::ControlKind::ComboBox) {
         const auto found = std::find(items_.begin(), items_.end(), text);
         listIndex_ = found == items_.end() ? int16_t{-1} : static_cast<int16_t>(found - items_.begin());
     }
@@ -37,56 +37,56 @@ void HeadlessControl::SetText(const std::string& text) {
 
 void HeadlessControl::TypeText(const std::string& text) {
     text_ = text;
-    if (spec_.kind == ui::ControlKind::ComboBox) listIndex_ = -1;
+    if (layout_.kind == ui::ControlKind::ComboBox) listIndex_ = -1;
 }
 
 void HeadlessControl::AddItem(const std::string& item) {
-    if (spec_.kind != ui::ControlKind::ComboBox) throw std::logic_error(spec_.name + " is not a combo box");
+    if (layout_.kind != ui::ControlKind::ComboBox) throw std::logic_error(layout_.name + " is not a combo box");
     items_.push_back(item);
 }
 
 std::string HeadlessControl::ListItem(int index) const {
-    if (index < 0 || index >= ListCount()) throw std::out_of_range("no entry " + std::to_string(index) + " in " + spec_.name);
+    if (index < 0 || index >= ListCount()) throw std::out_of_range("no entry " + std::to_string(index) + " in " + layout_.name);
     return items_[static_cast<std::size_t>(index)];
 }
 
 void HeadlessControl::SetListIndex(int32_t index) {
-    if (spec_.kind != ui::ControlKind::ComboBox) throw std::logic_error(spec_.name + " is not a combo box");
+    if (layout_.kind != ui::ControlKind::ComboBox) throw std::logic_error(layout_.name + " is not a combo box");
     if (index == -1) {
         listIndex_ = -1;
         text_.clear();
         return;
     }
-    if (index < 0 || index >= ListCount()) throw std::out_of_range("no entry " + std::to_string(index) + " in " + spec_.name);
+    if (index < 0 || index >= ListCount()) throw std::out_of_range("no entry " + std::to_string(index) + " in " + layout_.name);
     listIndex_ = static_cast<int16_t>(index);
     text_ = items_[static_cast<std::size_t>(index)];
 }
 
 // --- HeadlessForm ----------------------------------------------------------
 
-HeadlessForm::HeadlessForm(const ui::FormSpec& spec, ui::FormHandlers handlers,
+HeadlessForm::HeadlessForm(const ui::FormSpec& layout, ui::FormHandlers handlers,
                            std::function<std::function<void(HeadlessForm&)>(const std::string&)> nextScript)
-    : spec_(spec), handlers_(std::move(handlers)), nextScript_(std::move(nextScript)) {}
+    : layout_(layout), handlers_(std::move(handlers)), nextScript_(std::move(nextScript)) {}
 
 HeadlessControl& HeadlessForm::control(const std::string& name) {
-    if (!loaded_) throw std::out_of_range("form " + spec_.name + " is not loaded");
+    if (!loaded_) throw std::out_of_range("form " + layout_.name + " is not loaded");
     const auto found = controls_.find(name);
-    if (found == controls_.end()) throw std::out_of_range("no control " + name + " on " + spec_.name);
+    if (found == controls_.end()) throw std::out_of_range("no control " + name + " on " + layout_.name);
     return *found->second;
 }
 
 ui::Control& HeadlessForm::Find(const std::string& name) { return control(name); }
 
 void HeadlessForm::Load() {
-    for (const ui::ControlSpec& c : spec_.controls) controls_[c.name] = std::make_unique<HeadlessControl>(*this, c);
+    for (const ui::ControlSpec& c : layout_.controls) controls_[c.name] = std::make_unique<HeadlessControl>(*this, c);
     loaded_ = true;
     ++loadCount_;
     if (handlers_.load) handlers_.load();
 }
 
 void HeadlessForm::ShowModal() {
-    if (visible_) throw std::logic_error("form " + spec_.name + " is already shown");
-    std::function<void(HeadlessForm&)> script = nextScript_(spec_.name);
+    if (visible_) throw std::logic_error("form " + layout_.name + " is already shown");
+    std::function<void(HeadlessForm&)> script = nextScript_(layout_.name);
     try {
         if (!loaded_) Load();
         visible_ = true;
@@ -96,7 +96,7 @@ void HeadlessForm::ShowModal() {
             for (const auto& [name, c] : controls_)
                 if (c->TakesFocus() && c->Enabled()) order.push_back(c.get());
             std::sort(order.begin(), order.end(),
-                      [](const HeadlessControl* a, const HeadlessControl* b) { return a->spec().tabOrder < b->spec().tabOrder; });
+                      [](const HeadlessControl* a, const HeadlessControl* b) { return a->layout().tabOrder < b->layout().tabOrder; });
             if (!order.empty()) focused_ = order.front()->Name();
         }
         if (handlers_.activate) handlers_.activate();
@@ -107,7 +107,7 @@ void HeadlessForm::ShowModal() {
     }
     if (visible_) {
         Unload();
-        throw std::logic_error("the script left form " + spec_.name + " shown");
+        throw std::logic_error("the script left form " + layout_.name + " shown");
     }
 }
 
@@ -121,7 +121,7 @@ void HeadlessForm::Unload() {
 }
 
 void HeadlessForm::RequireShown(const char* action) const {
-    if (!visible_) throw std::logic_error(std::string("cannot ") + action + ": form " + spec_.name + " is not shown");
+    if (!visible_) throw std::logic_error(std::string("cannot ") + action + ": form " + layout_.name + " is not shown");
 }
 
 bool HeadlessForm::UserFocus(const std::string& name) {
@@ -170,7 +170,7 @@ bool HeadlessForm::UserTab() {
         if (c->TakesFocus() && c->Enabled()) order.push_back(c.get());
     if (order.empty()) return false;
     std::sort(order.begin(), order.end(),
-              [](const HeadlessControl* a, const HeadlessControl* b) { return a->spec().tabOrder < b->spec().tabOrder; });
+              [](const HeadlessControl* a, const HeadlessControl* b) { return a->layout().tabOrder < b->layout().tabOrder; });
     auto current = std::find_if(order.begin(), order.end(), [&](const HeadlessControl* c) { return c->Name() == focused_; });
     const HeadlessControl* next = (current == order.end() || current + 1 == order.end()) ? order.front() : *(current + 1);
     return UserFocus(next->Name());
@@ -178,8 +178,8 @@ bool HeadlessForm::UserTab() {
 
 // --- HeadlessBackend -------------------------------------------------------
 
-std::unique_ptr<ui::Form> HeadlessBackend::Create(const ui::FormSpec& spec, ui::FormHandlers handlers) {
-    return std::make_unique<HeadlessForm>(spec, std::move(handlers), [this](const std::string& formName) {
+std::unique_ptr<ui::Form> HeadlessBackend::Create(const ui::FormSpec& layout, ui::FormHandlers handlers) {
+    return std::make_unique<HeadlessForm>(layout, std::move(handlers), [this](const std::string& formName) {
         auto& queue = scripts_[formName];
         if (queue.empty()) throw std::logic_error("no script queued for a show of form " + formName);
         std::function<void(HeadlessForm&)> script = std::move(queue.front());

@@ -19,10 +19,10 @@ class HeadlessForm;
 
 class HeadlessControl : public ui::Control {
 public:
-    HeadlessControl(HeadlessForm& form, const ui::ControlSpec& spec);
+    HeadlessControl(HeadlessForm& form, const ui::ControlSpec& layout);
 
-    const std::string& Name() const override { return spec_.name; }
-    ui::ControlKind Kind() const override { return spec_.kind; }
+    const std::string& Name() const override { return layout_.name; }
+    ui::ControlKind Kind() const override { return layout_.kind; }
     bool Enabled() const override { return enabled_; }
     void SetEnabled(bool enabled) override;
     void SetFocus() override;
@@ -35,14 +35,14 @@ public:
     int16_t ListIndex() const override { return listIndex_; }
     void SetListIndex(int32_t index) override;
 
-    const ui::ControlSpec& spec() const { return spec_; }
-    bool TakesFocus() const { return spec_.tabOrder >= 0; }
+    const ui::ControlSpec& layout() const { return layout_; }
+    bool TakesFocus() const { return layout_.tabOrder >= 0; }
     // The user types into the edit field: a combo box loses its selection.
     void TypeText(const std::string& text);
 
 private:
     HeadlessForm& form_;
-    ui::ControlSpec spec_;
+    ui::ControlSpec layout_;
     bool enabled_;
     std::string text_;
     std::vector<std::string> items_;
@@ -51,7 +51,7 @@ private:
 
 class HeadlessForm : public ui::Form {
 public:
-    HeadlessForm(const ui::FormSpec& spec, ui::FormHandlers handlers,
+    HeadlessForm(const ui::FormSpec& layout, ui::FormHandlers handlers,
                  std::function<std::function<void(HeadlessForm&)>(const std::string&)> nextScript);
 
     ui::Control& Find(const std::string& name) override;
@@ -76,7 +76,7 @@ public:
     bool UserTab();
     void UserCloseBox() { Unload(); }
 
-    const ui::FormSpec& spec() const { return spec_; }
+    const ui::FormSpec& layout() const { return layout_; }
     std::string FocusedControl() const { return focused_; }
     HeadlessControl& control(const std::string& name);
     int showCount() const { return showCount_; }
@@ -87,7 +87,7 @@ private:
     void Load();
     void RequireShown(const char* action) const;
 
-    ui::FormSpec spec_;
+    ui::FormSpec layout_;
     ui::FormHandlers handlers_;
     std::function<std::function<void(HeadlessForm&)>(const std::string&)> nextScript_;
     std::map<std::string, std::unique_ptr<HeadlessControl>> controls_;
@@ -100,7 +100,7 @@ private:
 
 class HeadlessBackend : public ui::FormBackend {
 public:
-    std::unique_ptr<ui::Form> Create(const ui::FormSpec& spec, ui::FormHandlers handlers) override;
+    std::unique_ptr<ui::Form> Create(const ui::FormSpec& layout, ui::FormHandlers handlers) override;
 
     // The script for the next modal show of the form of that name. A show
     // with no script queued throws std::logic_error.

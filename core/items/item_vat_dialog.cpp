@@ -41,11 +41,11 @@ ui::ControlSpec Control(const char* name, ui::ControlKind kind, const char* capt
 
 ui::FormSpec UpdateVATCategFrmSpec() {
     using ui::ControlKind;
-    ui::FormSpec spec;
-    spec.name = kItemFormName;
-    spec.caption = "Μεταβολή κατηγορίας ΦΠΑ ειδών";
-    spec.place = {0, 0, 4725, 2805};
-    spec.start = ui::StartPosition::SystemDefault;
+    ui::FormSpec layout;
+    layout.name = kItemFormName;
+    layout.caption = "Μεταβολή κατηγορίας ΦΠΑ ειδών";
+    layout.place = {0, 0, 4725, 2805};
+    layout.start = ui::StartPosition::SystemDefault;
 
     ui::ControlSpec frame = Control("Frame3", ControlKind::Frame, "Κατηγορίες ΦΠΑ επιλεγμένων ειδών", {240, 120, 4215, 1695});
 
@@ -63,8 +63,8 @@ ui::FormSpec UpdateVATCategFrmSpec() {
     const ui::ControlSpec button =
         Control(kChangeButton, ControlKind::Button, "Μεταβολή κατηγορίας", {1395, 2040, 1935, 495}, "", 1);
 
-    spec.controls = {frame, currentLabel, currentList, newLabel, newList, button};
-    return spec;
+    layout.controls = {frame, currentLabel, currentList, newLabel, newList, button};
+    return layout;
 }
 
 UpdateVATCategFrm::UpdateVATCategFrm(Component& component) : component_(component) {

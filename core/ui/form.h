@@ -120,7 +120,7 @@ class FormBackend {
 public:
     virtual ~FormBackend() = default;
     // The form is created unloaded; its first ShowModal loads it.
-    virtual std::unique_ptr<Form> Create(const FormSpec& spec, FormHandlers handlers) = 0;
+    virtual std::unique_ptr<Form> Create(const FormSpec& layout, FormHandlers handlers) = 0;
 };
 
 }  // namespace qor::ui

@@ -16,16 +16,16 @@ protected:
     DialogRig rig;
 
     void WithForm(const std::function<void(HeadlessForm&)>& body) {
-        ui::FormSpec spec;
-        spec.name = "Lists";
+        ui::FormSpec layout;
+        layout.name = "Lists";
         for (const char* name : {"First", "Second"}) {
             ui::ControlSpec c;
             c.name = name;
             c.kind = ui::ControlKind::ComboBox;
             c.tabOrder = name[0] == 'F' ? 0 : 1;
-            spec.controls.push_back(c);
+            layout.controls.push_back(c);
         }
-        auto form = rig.forms.Create(spec, {});
+        auto form = rig.forms.Create(layout, {});
         rig.forms.WhenShown("Lists", [&](HeadlessForm& f) {
             body(f);
             f.Hide();

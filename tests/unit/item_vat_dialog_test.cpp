@@ -103,12 +103,12 @@ std::vector<std::string> Entries(HeadlessForm& form, const std::string& combo) {
 }
 
 TEST(ItemDialogLayout, IsTheWindowOfTheItemProcedure) {
-    const ui::FormSpec spec = items::UpdateVATCategFrmSpec();
-    EXPECT_EQ(spec.name, "UpdateVATCategFrm");
-    EXPECT_EQ(spec.caption, "Μεταβολή κατηγορίας ΦΠΑ ειδών");
-    EXPECT_EQ(spec.place.width, 4725);
-    EXPECT_EQ(spec.place.height, 2805);
-    EXPECT_EQ(spec.start, ui::StartPosition::SystemDefault);
+    const ui::FormSpec layout = items::UpdateVATCategFrmSpec();
+    EXPECT_EQ(layout.name, "UpdateVATCategFrm");
+    EXPECT_EQ(layout.caption, "Μεταβολή κατηγορίας ΦΠΑ ειδών");
+    EXPECT_EQ(layout.place.width, 4725);
+    EXPECT_EQ(layout.place.height, 2805);
+    EXPECT_EQ(layout.start, ui::StartPosition::SystemDefault);
 
     struct Expected {
         const char* name;
@@ -129,9 +129,9 @@ TEST(ItemDialogLayout, IsTheWindowOfTheItemProcedure) {
         {"cmbNewVATCateg", K::ComboBox, "", {1680, 1080, 1935, 315}, "Frame3", true, false, 0},
         {"cmdVATCategChange", K::Button, "Μεταβολή κατηγορίας", {1395, 2040, 1935, 495}, "", true, false, 1},
     };
-    ASSERT_EQ(spec.controls.size(), std::size(expected));
-    for (std::size_t i = 0; i < spec.controls.size(); ++i) {
-        const ui::ControlSpec& c = spec.controls[i];
+    ASSERT_EQ(layout.controls.size(), std::size(expected));
+    for (std::size_t i = 0; i < layout.controls.size(); ++i) {
+        const ui::ControlSpec& c = layout.controls[i];
         const Expected& e = expected[i];
         SCOPED_TRACE(e.name);
         EXPECT_EQ(c.name, e.name);

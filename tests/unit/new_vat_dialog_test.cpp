@@ -370,12 +370,12 @@ TEST_F(NewVatDialogTest, SettingsRateThatIsNotANumberIsWarnedAndLeftEmpty) {
 }
 
 TEST(NewVatLayout, FocusOrderAndSystemPlacement) {
-    const ui::FormSpec spec = NewVatDialogLayout();
-    EXPECT_EQ(spec.start, ui::StartPosition::SystemDefault);
-    EXPECT_EQ(spec.place.width, 8760);
-    EXPECT_EQ(spec.place.height, 6270);
+    const ui::FormSpec layout = NewVatDialogLayout();
+    EXPECT_EQ(layout.start, ui::StartPosition::SystemDefault);
+    EXPECT_EQ(layout.place.width, 8760);
+    EXPECT_EQ(layout.place.height, 6270);
     std::map<int, std::string> order;
-    for (const ui::ControlSpec& c : spec.controls)
+    for (const ui::ControlSpec& c : layout.controls)
         if (c.tabOrder >= 0) order[c.tabOrder] = c.name;
     const std::vector<std::string> expected = {"TxtNewVatNormalHigh", "TxtNewVatNormalLow", "TxtNewVATNormalVLow",
                                                "TxtNewVatRedHigh",    "TxtNewVatRedLow",    "TxtNewVatRedVLow",

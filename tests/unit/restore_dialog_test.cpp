@@ -228,11 +228,11 @@ TEST_F(RestoreDialogTest, FailureWhileFillingTheListsIsShownOnce) {
 }
 
 TEST(RestoreLayout, OpensAtItsStoredPlaceWithItsFocusOrder) {
-    const ui::FormSpec spec = RestoreDialogLayout();
-    EXPECT_EQ(spec.start, ui::StartPosition::Stored);
-    EXPECT_EQ(spec.caption, "Επαναφορά Κατηγοριών Συντελεστών ΦΠΑ");
+    const ui::FormSpec layout = RestoreDialogLayout();
+    EXPECT_EQ(layout.start, ui::StartPosition::Stored);
+    EXPECT_EQ(layout.caption, "Επαναφορά Κατηγοριών Συντελεστών ΦΠΑ");
     std::map<int, std::string> order;
-    for (const ui::ControlSpec& c : spec.controls)
+    for (const ui::ControlSpec& c : layout.controls)
         if (c.tabOrder >= 0) order[c.tabOrder] = c.name;
     EXPECT_EQ(order, (std::map<int, std::string>{
                          {0, "ID_EXECUTE"}, {1, "ID_CANCEL"}, {2, "IDC_NEW_NORMAL"}, {3, "IDC_OLD_NORMAL"}, {4, "IDC_TRANSIT"}}));
