@@ -22,3 +22,6 @@ bash scripts/test-windows.sh
 
 echo "== Win32 forms under Wine and Xvfb"
 bash scripts/test-win32-forms.sh
+
+echo "== Windows end-to-end: the three dialogs on MariaDB through Wine's ODBC"
+bash scripts/test-windows-e2e.sh

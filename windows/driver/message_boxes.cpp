@@ -62,19 +62,25 @@ HWND FindMessageBox() {
 }
 
 MessageBoxSeen WaitForMessageBox(std::chrono::milliseconds timeout) {
+    MessageBoxSeen box;
+    if (!TryWaitForMessageBox(box, timeout)) throw DriverError("no message box appeared");
+    return box;
+}
+
+bool TryWaitForMessageBox(MessageBoxSeen& box, std::chrono::milliseconds timeout) {
     const auto until = std::chrono::steady_clock::now() + timeout;
     HWND window = nullptr;
     while (!(window = FindMessageBox())) {
-        if (std::chrono::steady_clock::now() >= until) throw DriverError("no message box appeared");
+        if (std::chrono::steady_clock::now() >= until) return false;
         std::this_thread::sleep_for(50ms);
     }
     // The box builds its controls before it shows; give it a moment to paint.
     std::this_thread::sleep_for(250ms);
-    MessageBoxSeen box;
+    box = MessageBoxSeen{};
     box.window = window;
     box.title = WindowTextUtf8(window);
     EnumChildWindows(window, ReadControl, reinterpret_cast<LPARAM>(&box));
-    return box;
+    return true;
 }
 
 void Answer(const MessageBoxSeen& box, int buttonId) {

@@ -22,6 +22,8 @@ struct MessageBoxSeen {
 
 // Throws DriverError when no box shows within the timeout.
 MessageBoxSeen WaitForMessageBox(std::chrono::milliseconds timeout = std::chrono::seconds(15));
+// False when no box shows within the timeout (nothing thrown).
+bool TryWaitForMessageBox(MessageBoxSeen& box, std::chrono::milliseconds timeout);
 // Null when no box is shown now.
 HWND FindMessageBox();
 // Presses the button with this identifier (IDOK, IDYES, IDNO) and waits for the box to go.
