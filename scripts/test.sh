@@ -34,5 +34,7 @@ tier "fuzzing the parsers (bounded)" bash scripts/fuzz.sh
 tier "windows tier (mingw build under Wine)" bash scripts/test-windows.sh
 tier "Win32 forms under Wine and Xvfb" bash scripts/test-win32-forms.sh
 
+tier "Windows end-to-end: the three dialogs on MariaDB through Wine's ODBC" bash scripts/test-windows-e2e.sh
+
 echo "== all tiers"
 echo "$passed passed, $failed failed"

@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# The Windows end-to-end tier: the real DLL registered in a throwaway Wine
+# prefix on Xvfb, the stand-in host over Wine's ODBC (which forwards to
+# unixODBC and the MariaDB driver) on a throwaway server loaded with the
+# schema and seed, and the three dialogs driven as a user drives them, on
+# x64 (and x86 when Wine's 32-bit side is there). Screenshots of each
+# dialog and message box go to build-win64/artifacts/e2e/ (build-win32/... for x86).
+# One line per check, then "N passed, M failed"; exits non-zero when any failed.
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+bash scripts/install-deps.sh windows db >&2 || { echo "not ok - install the packages"; echo "0 passed, 1 failed"; exit 1; }
+if ! build_log=$(QOR_WITH_ODBC=ON bash scripts/build-windows.sh 2>&1); then
+  echo "$build_log" | tail -40
+  echo "0 passed, 1 failed"
+  exit 1
+fi
+
+work=$(mktemp -d /tmp/qor-wine2e.XXXXXX)
+db=$work/db
+# shellcheck source=wine-env.sh
+source scripts/wine-env.sh
+cleanup() {
+  wine_env_stop
+  bash scripts/mariadb-down.sh "$db" >/dev/null 2>&1
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+passed=0
+failed=0
+result() {  # result STATUS NAME [DETAIL]
+  if [ "$1" = 0 ]; then passed=$((passed + 1)); echo "ok - $2"
+  else failed=$((failed + 1)); echo "not ok - $2${3:+: $3}"; fi
+}
+
+# The server is stopped by the trap, and by its watcher should this shell be killed outright.
+QOR_DB_WATCH_PID=$$ bash scripts/mariadb-up.sh "$db" >"$work/mariadb-up.log" 2>&1
+result $? "the throwaway MariaDB server starts" "$(tail -3 "$work/mariadb-up.log")"
+sock=$db/mysql.sock
+load() {  # load DATABASE [EXTRA.sql]
+  local name=$1 extra=${2:-}
+  {
+    echo "CREATE DATABASE $name CHARACTER SET utf8mb4; USE $name;"
+    cat standin/sql/schema.sql standin/sql/seed.sql
+    if [ -n "$extra" ]; then cat "$extra"; fi
+  } | mariadb --no-defaults --socket="$sock" -uroot
+}
+for name in qor_e2e_newvat qor_e2e_restore qor_e2e_items; do
+  load "$name"; result $? "database $name holds the schema and the seed"
+done
+load qor_e2e_fault tests/db/sql/faults.sql; result $? "database qor_e2e_fault holds the seed and the fault triggers"
+driver=$(bash scripts/odbc-driver.sh)
+
+wine_env_start "$work"
+drive=$WINEPREFIX/drive_c
+# The server's socket as a Windows path: Wine's Z: drive is the Unix root, but
+# the driver runs on the Unix side and takes the Unix path as it stands.
+
+run_arch() {  # run_arch 64|32
+  local arch=$1
+  local loader regsvr folder="C:\\qor$arch" artifacts
+  if [ "$arch" = 64 ]; then loader=$wine64; regsvr="$wine64 regsvr32"
+  else loader=wine; regsvr="wine C:\\windows\\syswow64\\regsvr32.exe"; fi
+  artifacts=$root/build-win$arch/artifacts/e2e
+  rm -rf "$artifacts"; mkdir -p "$artifacts" "$drive/qor$arch" "$drive/qorpics$arch"
+  cp "build-win$arch/windows/QorERPSwitchTAXCategory.dll" "build-win$arch/windows/e2e/windows_e2e.exe" "$drive/qor$arch/"
+  $regsvr /s "$folder\\QorERPSwitchTAXCategory.dll"
+  result $? "x$arch: regsvr32 registers the DLL"
+
+  # Fresh databases for each architecture.
+  if [ "$arch" = 32 ]; then
+    for name in qor_e2e_newvat qor_e2e_restore qor_e2e_items qor_e2e_fault; do
+      echo "DROP DATABASE $name;" | mariadb --no-defaults --socket="$sock" -uroot
+    done
+    for name in qor_e2e_newvat qor_e2e_restore qor_e2e_items; do load "$name"; done
+    load qor_e2e_fault tests/db/sql/faults.sql
+  fi
+
+  local out rc oks noks
+  out=$(timeout 240 $loader "$folder\\windows_e2e.exe" "$driver" "$sock" "C:\\qorpics$arch" 2>"$work/e2e-$arch.err"); rc=$?
+  while IFS= read -r line; do
+    case $line in
+      "ok - "*) passed=$((passed + 1)); echo "ok - x$arch: ${line#ok - }" ;;
+      "not ok - "*) failed=$((failed + 1)); echo "not ok - x$arch: ${line#not ok - }" ;;
+    esac
+  done <<<"$(tr -d '\r' <<<"$out")"
+  oks=$(grep -c '^ok - ' <<<"$out"); noks=$(grep -c '^not ok - ' <<<"$out")
+  [ "$rc" = "$noks" ] && [ $((oks + noks)) -gt 0 ]
+  result $? "x$arch: the end-to-end program ran to its end" "exit code $rc, $oks ok, $noks not ok; $(tail -3 "$work/e2e-$arch.err" | tr '\n' ' ')"
+
+  local bmp count=0
+  for bmp in "$drive/qorpics$arch"/*.bmp; do
+    [ -e "$bmp" ] || continue
+    convert "$bmp" "$artifacts/$(basename "${bmp%.bmp}").png" && count=$((count + 1))
+  done
+  [ "$count" -gt 0 ]; result $? "x$arch: $count screenshots kept in ${artifacts#$root/}"
+  $regsvr /u /s "$folder\\QorERPSwitchTAXCategory.dll"
+}
+
+run_arch 64
+# The 32-bit side needs a 32-bit MariaDB driver for Wine's 32-bit odbc32, and
+# Debian's odbc-mariadb cannot be installed for both architectures at once.
+if [ "${QOR_E2E_X86:-1}" = 1 ] && dpkg --print-foreign-architectures | grep -qx i386 && [ -x /usr/lib/wine/wine ]; then
+  if [ -e /usr/lib/i386-linux-gnu/odbc/libmaodbc.so ]; then run_arch 32
+  else echo "# x86 skipped: no 32-bit MariaDB ODBC driver (odbc-mariadb:i386 conflicts with the 64-bit one)"; fi
+fi
+
+echo "$passed passed, $failed failed"
+[ "$failed" = 0 ]
