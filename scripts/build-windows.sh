@@ -11,6 +11,6 @@ for arch in win64 win32; do
   esac
   build=$root/build-$arch
   cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE="$type" \
-    -DQOR_BUILD_TESTS=OFF -DQOR_WITH_ODBC="${QOR_WITH_ODBC:-OFF}" "$@" >/dev/null
+    -DQOR_BUILD_TESTS=OFF -DQOR_WITH_ODBC="${QOR_WITH_ODBC:-ON}" "$@" >/dev/null
   cmake --build "$build" -j "$(nproc)"
 done
