@@ -21,7 +21,18 @@ std::wstring WindowText(HWND window) {
 }  // namespace
 
 Win32Control::Win32Control(Win32Form& form, const ui::ControlSpec& spec, HWND window)
-    : form_(form), spec_(spec), window_(window) {}
+    : form_(form), spec_(spec), window_(window) {
+    nameAtom_ = GlobalAddAtomW(WideFromUtf8(spec.name).c_str());
+    if (nameAtom_)
+        SetPropW(window_, kControlNameProperty, reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(nameAtom_)));
+}
+
+Win32Control::~Win32Control() {
+    if (!nameAtom_) return;
+    // The window may already be gone (destroyed by someone else); the atom is ours either way.
+    if (IsWindow(window_)) RemovePropW(window_, kControlNameProperty);
+    GlobalDeleteAtom(nameAtom_);
+}
 
 bool Win32Control::Enabled() const { return IsWindowEnabled(window_) != FALSE; }
 

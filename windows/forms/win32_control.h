@@ -11,11 +11,19 @@
 
 namespace qor::win32 {
 
+// Every control window carries its control's name: the window property of
+// this name holds a global atom of it, so that a test driver or an
+// accessibility tool finds a control by what the form table calls it.
+inline constexpr wchar_t kControlNameProperty[] = L"QorControlName";
+
 class Win32Form;
 
 class Win32Control : public ui::Control {
 public:
     Win32Control(Win32Form& form, const ui::ControlSpec& spec, HWND window);
+    ~Win32Control();
+    Win32Control(const Win32Control&) = delete;
+    Win32Control& operator=(const Win32Control&) = delete;
 
     const std::string& Name() const override { return spec_.name; }
     ui::ControlKind Kind() const override { return spec_.kind; }
@@ -44,6 +52,8 @@ private:
     ui::ControlSpec spec_;
     // A child of the form's window, destroyed with it.
     HWND window_;
+    // The control's name as a global atom, held by the window property kControlNameProperty.
+    ATOM nameAtom_ = 0;
 };
 
 }  // namespace qor::win32

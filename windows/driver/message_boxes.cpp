@@ -1,0 +1,88 @@
+#include "driver/message_boxes.h"
+
+#include <thread>
+
+#include "driver/driver_error.h"
+#include "driver/user_input.h"
+#include "driver/window_search.h"
+
+namespace qor::win32::driver {
+namespace {
+
+using namespace std::chrono_literals;
+
+BOOL CALLBACK MatchBox(HWND window, LPARAM parameter) {
+    auto& found = *reinterpret_cast<HWND*>(parameter);
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process == GetCurrentProcessId() && IsWindowVisible(window) && ClassOf(window) == L"#32770") {
+        found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The system's shared icons are one handle per process, so the box's icon
+// tells which one it shows.
+int IconKind(HICON icon) {
+    if (!icon) return 0;
+    const struct {
+        LPCWSTR id;
+        int flag;
+    } kinds[] = {{IDI_HAND, MB_ICONSTOP}, {IDI_QUESTION, MB_ICONQUESTION},
+                 {IDI_EXCLAMATION, MB_ICONEXCLAMATION}, {IDI_ASTERISK, MB_ICONINFORMATION}};
+    for (const auto& kind : kinds)
+        if (LoadIconW(nullptr, kind.id) == icon) return kind.flag;
+    return -1;
+}
+
+BOOL CALLBACK ReadControl(HWND control, LPARAM parameter) {
+    auto& box = *reinterpret_cast<MessageBoxSeen*>(parameter);
+    const std::wstring kind = ClassOf(control);
+    const LONG style = GetWindowLongW(control, GWL_STYLE);
+    if (!IsWindowVisible(control)) return TRUE;
+    if (_wcsicmp(kind.c_str(), L"Button") == 0) {
+        box.buttons.push_back(WindowTextUtf8(control));
+    } else if (_wcsicmp(kind.c_str(), L"Static") == 0) {
+        if ((style & SS_TYPEMASK) == SS_ICON) {
+            box.icon = IconKind(reinterpret_cast<HICON>(SendMessageW(control, STM_GETICON, 0, 0)));
+        } else if (box.text.empty()) {
+            box.text = WindowTextUtf8(control);
+        }
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+HWND FindMessageBox() {
+    HWND found = nullptr;
+    EnumWindows(MatchBox, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+MessageBoxSeen WaitForMessageBox(std::chrono::milliseconds timeout) {
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    HWND window = nullptr;
+    while (!(window = FindMessageBox())) {
+        if (std::chrono::steady_clock::now() >= until) throw DriverError("no message box appeared");
+        std::this_thread::sleep_for(50ms);
+    }
+    // The box builds its controls before it shows; give it a moment to paint.
+    std::this_thread::sleep_for(250ms);
+    MessageBoxSeen box;
+    box.window = window;
+    box.title = WindowTextUtf8(window);
+    EnumChildWindows(window, ReadControl, reinterpret_cast<LPARAM>(&box));
+    return box;
+}
+
+void Answer(const MessageBoxSeen& box, int buttonId) {
+    HWND button = GetDlgItem(box.window, buttonId);
+    if (!button) throw DriverError("the message box has no button " + std::to_string(buttonId));
+    PostMessageW(box.window, WM_COMMAND, MAKEWPARAM(buttonId, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+    if (!WaitUntilGone(box.window, 10s)) throw DriverError("the message box stayed after its answer");
+    std::this_thread::sleep_for(100ms);
+}
+
+}  // namespace qor::win32::driver
