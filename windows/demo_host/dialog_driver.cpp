@@ -6,6 +6,7 @@
 #include <fstream>
 #include <thread>
 
+#include "driver/screenshot.h"
 #include "host_adapters/wide_text.h"
 
 namespace qor::demo {
@@ -180,19 +181,14 @@ int DialogDriver::SelectRows(HWND list, const std::vector<std::wstring>& codes) 
     return selected;
 }
 
-bool DialogDriver::Screenshot(const std::wstring& name, HWND window, std::chrono::milliseconds limit) const {
+bool DialogDriver::Screenshot(const std::wstring& name, HWND window) const {
     if (shots_.empty()) return true;
-    RECT rect{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    if (window) GetWindowRect(window, &rect);
-    const std::wstring base = shots_ + L"\\" + name;
-    {
-        std::ofstream request(std::filesystem::path(base + L".request.tmp"), std::ios::trunc);
-        request << rect.left << ' ' << rect.top << ' ' << (rect.right - rect.left) << ' ' << (rect.bottom - rect.top)
-                << '\n';
+    try {
+        win32::driver::SaveScreenshot(window, shots_ + L"\\" + name + L".bmp");
+        return true;
+    } catch (const std::exception&) {
+        return false;
     }
-    MoveFileExW((base + L".request.tmp").c_str(), (base + L".request").c_str(), MOVEFILE_REPLACE_EXISTING);
-    const std::wstring png = base + L".png";
-    return PollUntil(limit, [&] { return GetFileAttributesW(png.c_str()) != INVALID_FILE_ATTRIBUTES; });
 }
 
 }  // namespace qor::demo

@@ -24,9 +24,7 @@ struct SeenMessage {
 
 class DialogDriver {
 public:
-    // shots: the folder for screenshots; each is asked for with a request
-    // file "<name>.request" holding the window's rectangle, and is there when
-    // "<name>.png" appears (the demo script takes it with ImageMagick).
+    // shots: the folder for the screenshots (BMP files).
     explicit DialogDriver(std::wstring shots) : shots_(std::move(shots)) {}
 
     // A visible top-level window of this process with this caption; null after the limit.
@@ -49,8 +47,8 @@ public:
     // Selects exactly the rows of a report list view whose first column is one of codes.
     static int SelectRows(HWND list, const std::vector<std::wstring>& codes);
 
-    // Waits for the screenshot of the window (the whole screen when null); false after the limit.
-    bool Screenshot(const std::wstring& name, HWND window, std::chrono::milliseconds limit = 15s) const;
+    // "<shots>\\<name>.bmp" of the window, or of the whole screen when null; false when it cannot be written.
+    bool Screenshot(const std::wstring& name, HWND window) const;
 
 private:
     std::wstring shots_;

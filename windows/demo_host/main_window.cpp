@@ -49,9 +49,11 @@ void SetCell(HWND list, int row, int column, const std::string& utf8) {
 }
 
 void EnsureWindowClass(HINSTANCE instance, WNDPROC procedure) {
-    WNDCLASSEXW existing{sizeof existing};
+    WNDCLASSEXW existing{};
+    existing.cbSize = sizeof existing;
     if (GetClassInfoExW(instance, kClassName, &existing)) return;
-    WNDCLASSEXW wc{sizeof wc};
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
     wc.lpfnWndProc = procedure;
     wc.hInstance = instance;
     wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);

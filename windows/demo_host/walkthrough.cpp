@@ -60,7 +60,7 @@ void Walkthrough::Run() {
     }
     if (!completed) {
         // A dialog may still be up and waiting for a user: take the picture, then end the process.
-        driver_.Screenshot(L"99-where-it-stopped", nullptr, std::chrono::seconds(5));
+        driver_.Screenshot(L"99-where-it-stopped", nullptr);
         Log("the walk-through did not reach its end");
         std::fflush(stdout);
         ExitProcess(1);

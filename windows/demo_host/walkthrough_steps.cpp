@@ -3,6 +3,7 @@
 // 11), a restore of categories, and a change of the items' VAT category.
 #include <thread>
 
+#include "driver/window_search.h"
 #include "host_adapters/wide_text.h"
 #include "main_window.h"
 #include "walkthrough.h"
@@ -13,27 +14,8 @@ namespace {
 using win32::Utf8ToWide;
 using win32::WideToUtf8;
 
-// The add-in's forms number their focusable controls from 100 in focus order.
-namespace new_vat {
-constexpr int kRateBoxes = 100;  // six boxes: normal high, low, super-reduced, then reduced
-constexpr int kNewNormal = 106;
-constexpr int kNewReduced = 107;
-constexpr int kExecute = 108;
-constexpr int kCancel = 109;
-constexpr int kOldNormal = 110;
-constexpr int kOldReduced = 111;
-}  // namespace new_vat
-namespace restore {
-constexpr int kExecute = 100;
-constexpr int kCancel = 101;
-constexpr int kNewNormal = 102;
-constexpr int kOldNormal = 103;
-constexpr int kTransit = 104;
-}  // namespace restore
-namespace item {
-constexpr int kNewCategory = 100;
-constexpr int kChange = 101;
-}  // namespace item
+// The add-in's controls, found by the names their forms give them.
+HWND Control(HWND form, const char* name) { return win32::driver::FindControlByName(form, name); }
 
 constexpr char kRefusal[] = "Προσοχή! Η διαδικασία μπορεί να εκτελεστεί μόνο από χρήστη με δικαιώματα administrator.";
 constexpr char kSuccess[] = "Η μετατροπή ολοκληρώθηκε επιτυχώς";
@@ -75,28 +57,30 @@ bool NewVatRates(Walkthrough& walk) {
     if (!walk.Check(form != nullptr, "the new VAT rates dialog is shown")) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const wchar_t* const defaults[] = {L"23", L"13", L"6", L"16", L"9", L"4"};
+    const char* const boxes[] = {"TxtNewVatNormalHigh", "TxtNewVatNormalLow", "TxtNewVATNormalVLow",
+                                 "TxtNewVatRedHigh",    "TxtNewVatRedLow",    "TxtNewVatRedVLow"};
     for (int i = 0; i < 6; ++i) {
-        const std::wstring text = DialogDriver::TextOf(GetDlgItem(form, new_vat::kRateBoxes + i));
+        const std::wstring text = DialogDriver::TextOf(Control(form, boxes[i]));
         walk.Check(text == defaults[i], "rate box " + std::to_string(i + 1) + " holds the default " +
                                             WideToUtf8(defaults[i]) + " (" + Quote(text) + ")");
     }
-    walk.Check(DialogDriver::ChosenPosition(GetDlgItem(form, new_vat::kOldNormal)) == 0 &&
-                   DialogDriver::ChosenPosition(GetDlgItem(form, new_vat::kOldReduced)) == 1,
+    walk.Check(DialogDriver::ChosenPosition(Control(form, "IDC_OLD_NORMAL")) == 0 &&
+                   DialogDriver::ChosenPosition(Control(form, "IDC_OLD_REDUCED")) == 1,
                "the existing categories are 0 and 1");
-    DialogDriver::Choose(GetDlgItem(form, new_vat::kNewNormal), 10);
-    DialogDriver::Choose(GetDlgItem(form, new_vat::kNewReduced), 11);
+    DialogDriver::Choose(Control(form, "IDC_NEW_NORMAL"), 10);
+    DialogDriver::Choose(Control(form, "IDC_NEW_REDUCED"), 11);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    walk.Check(DialogDriver::ChosenPosition(GetDlgItem(form, new_vat::kNewNormal)) == 10 &&
-                   DialogDriver::ChosenPosition(GetDlgItem(form, new_vat::kNewReduced)) == 11,
+    walk.Check(DialogDriver::ChosenPosition(Control(form, "IDC_NEW_NORMAL")) == 10 &&
+                   DialogDriver::ChosenPosition(Control(form, "IDC_NEW_REDUCED")) == 11,
                "old-rates categories 10 (" +
-                   WideToUtf8(DialogDriver::ComboEntry(GetDlgItem(form, new_vat::kNewNormal), 10)) + ") and 11 chosen");
+                   WideToUtf8(DialogDriver::ComboEntry(Control(form, "IDC_NEW_NORMAL"), 10)) + ") and 11 chosen");
     walk.Check(d.Screenshot(L"03-new-vat-rates", form), "screenshot 03-new-vat-rates");
-    DialogDriver::Click(GetDlgItem(form, new_vat::kExecute));
+    DialogDriver::Click(Control(form, "ID_EXECUTE"));
     if (!Message(walk, "Προσοχή. Κατά την εκτέλεση της διαδικασίας", L"04-new-vat-confirm", IDYES,
                  "the confirmation is asked and answered Yes"))
         return false;
     if (!Message(walk, kSuccess, L"05-new-vat-success", IDOK, "success")) return false;
-    DialogDriver::Click(GetDlgItem(form, new_vat::kCancel));
+    DialogDriver::Click(Control(form, "ID_CANCEL"));
     if (!walk.WaitForProcedure(Procedure::NewVatRates, "new VAT rates")) return false;
     d.WaitUntilEnabled(walk.host());
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -111,21 +95,21 @@ bool RestoreCategories(Walkthrough& walk) {
     HWND form = d.WaitForWindow(Utf8ToWide("Επαναφορά Κατηγοριών Συντελεστών ΦΠΑ"));
     if (!walk.Check(form != nullptr, "the restore dialog is shown")) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    walk.Check(DialogDriver::ChosenPosition(GetDlgItem(form, restore::kNewNormal)) == 5 &&
-                   DialogDriver::ChosenPosition(GetDlgItem(form, restore::kOldNormal)) == 0 &&
-                   DialogDriver::ChosenPosition(GetDlgItem(form, restore::kTransit)) == 10,
+    walk.Check(DialogDriver::ChosenPosition(Control(form, "IDC_NEW_NORMAL")) == 5 &&
+                   DialogDriver::ChosenPosition(Control(form, "IDC_OLD_NORMAL")) == 0 &&
+                   DialogDriver::ChosenPosition(Control(form, "IDC_TRANSIT")) == 10,
                "the defaults are 5, 0 and 10");
     // Category 10 holds the old rates of the changeover just made.
-    DialogDriver::Choose(GetDlgItem(form, restore::kTransit), 9);
+    DialogDriver::Choose(Control(form, "IDC_TRANSIT"), 9);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    walk.Check(DialogDriver::ChosenPosition(GetDlgItem(form, restore::kTransit)) == 9, "category 9 chosen for the old rates");
+    walk.Check(DialogDriver::ChosenPosition(Control(form, "IDC_TRANSIT")) == 9, "category 9 chosen for the old rates");
     walk.Check(d.Screenshot(L"07-restore", form), "screenshot 07-restore");
-    DialogDriver::Click(GetDlgItem(form, restore::kExecute));
+    DialogDriver::Click(Control(form, "ID_EXECUTE"));
     if (!Message(walk, "Προσοχή. Κατά την εκτέλεση του utility", L"08-restore-confirm", IDYES,
                  "the confirmation is asked and answered Yes"))
         return false;
     if (!Message(walk, kSuccess, L"09-restore-success", IDOK, "success")) return false;
-    DialogDriver::Click(GetDlgItem(form, restore::kCancel));
+    DialogDriver::Click(Control(form, "ID_CANCEL"));
     return walk.WaitForProcedure(Procedure::RestoreCategories, "restore");
 }
 
@@ -142,14 +126,14 @@ bool ItemVatCategory(Walkthrough& walk) {
     HWND form = d.WaitForWindow(Utf8ToWide("Μεταβολή κατηγορίας ΦΠΑ ειδών"));
     if (!walk.Check(form != nullptr, "the item VAT category dialog is shown")) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    HWND current = DialogDriver::ChildWithText(form, Utf8ToWide("Μειωμένος"));
-    walk.Check(current != nullptr, "the current category reads \"Μειωμένος\"");
-    DialogDriver::Choose(GetDlgItem(form, item::kNewCategory), 2);
+    const std::wstring current = DialogDriver::TextOf(Control(form, "cmbCurrVATCateg"));
+    walk.Check(current == Utf8ToWide("Μειωμένος"), "the current category reads " + Quote(current));
+    DialogDriver::Choose(Control(form, "cmbNewVATCateg"), 2);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    walk.Check(DialogDriver::ChosenPosition(GetDlgItem(form, item::kNewCategory)) == 2,
+    walk.Check(DialogDriver::ChosenPosition(Control(form, "cmbNewVATCateg")) == 2,
                "the new category \"Υπερμειωμένος\" chosen");
     walk.Check(d.Screenshot(L"11-item-vat", form), "screenshot 11-item-vat");
-    DialogDriver::Click(GetDlgItem(form, item::kChange));
+    DialogDriver::Click(Control(form, "cmdVATCategChange"));
     if (!Message(walk, "Η διαδικασία ολοκληρώθηκε επιτυχώς", L"12-item-success", IDOK, "success")) return false;
     if (!walk.WaitForProcedure(Procedure::ItemVatCategory, "item VAT category")) return false;
     d.WaitUntilEnabled(walk.host());
