@@ -36,7 +36,30 @@ void Relabel(Map& byCategory, int64_t from, int64_t to) {
     }
 }
 
+std::vector<std::string> Fields(const std::string& line) {
+    std::vector<std::string> fields;
+    std::stringstream in(line);
+    for (std::string f; std::getline(in, f, '|');) fields.push_back(f);
+    return fields;
+}
+
+std::string Joined(const std::vector<std::string>& fields) {
+    std::string line;
+    for (std::size_t f = 0; f < fields.size(); ++f) line += (f ? "|" : "") + fields[f];
+    return line;
+}
+
 void ExpectRestore(Snapshot& e) {
+    // The untouched rows begin with the customers and then the suppliers,
+    // AA|Code|Name|AFM|City|TaxCat: the restore relabels their category too.
+    const std::size_t partners = e.categoryByKey.at("Client").size() + e.categoryByKey.at("Supplier").size();
+    for (std::size_t i = 0; i < partners && i < e.untouched.size(); ++i) {
+        std::vector<std::string> fields = Fields(e.untouched[i]);
+        if (fields.size() != 6) continue;
+        if (fields[5] == std::to_string(kRestoreOld)) fields[5] = std::to_string(kRestoreTransit);
+        else if (fields[5] == std::to_string(kRestoreNew)) fields[5] = std::to_string(kRestoreOld);
+        e.untouched[i] = Joined(fields);
+    }
     for (auto& [table, rows] : e.categoryByKey)
         for (auto& [key, cat] : rows) {
             if (cat == kRestoreOld) cat = kRestoreTransit;
@@ -61,14 +84,10 @@ void ExpectItemChange(qor::standin::StandinSession& session, Snapshot& e) {
     }
     const std::size_t count = items->rows().size();
     for (std::size_t i = e.untouched.size() - count; i < e.untouched.size(); ++i) {
-        std::vector<std::string> fields;
-        std::stringstream in(e.untouched[i]);
-        for (std::string f; std::getline(in, f, '|');) fields.push_back(f);
+        std::vector<std::string> fields = Fields(e.untouched[i]);
         if (fields.size() < 4 || !changing.count(std::stoll(fields[0])) || fields[3] != std::to_string(kItemFrom)) continue;
         fields[3] = std::to_string(kItemTo);
-        std::string line;
-        for (std::size_t f = 0; f < fields.size(); ++f) line += (f ? "|" : "") + fields[f];
-        e.untouched[i] = line;
+        e.untouched[i] = Joined(fields);
     }
 }
 
