@@ -2,8 +2,6 @@
 
 #include <commctrl.h>
 
-#include <filesystem>
-#include <fstream>
 #include <thread>
 
 #include "driver/screenshot.h"
@@ -68,20 +66,6 @@ BOOL CALLBACK FindTop(HWND window, LPARAM parameter) {
     return TRUE;
 }
 
-struct ChildSearch {
-    std::wstring text;
-    HWND found = nullptr;
-};
-
-BOOL CALLBACK FindChild(HWND child, LPARAM parameter) {
-    auto& search = *reinterpret_cast<ChildSearch*>(parameter);
-    if (DialogDriver::TextOf(child) == search.text) {
-        search.found = child;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 }  // namespace
 
 std::wstring DialogDriver::TextOf(HWND window) {
@@ -134,12 +118,6 @@ void DialogDriver::Answer(const SeenMessage& box, int button) const {
     HWND control = GetDlgItem(box.window, button);
     PostMessageW(box.window, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(control));
     WaitUntilGone(box.window, 10s);
-}
-
-HWND DialogDriver::ChildWithText(HWND parent, const std::wstring& text) {
-    ChildSearch search{text};
-    EnumChildWindows(parent, FindChild, reinterpret_cast<LPARAM>(&search));
-    return search.found;
 }
 
 void DialogDriver::Click(HWND button) { PostMessageW(button, BM_CLICK, 0, 0); }

@@ -36,7 +36,6 @@ public:
     // Presses one of a message box's buttons (IDOK, IDYES, IDNO).
     void Answer(const SeenMessage& box, int button) const;
 
-    static HWND ChildWithText(HWND parent, const std::wstring& text);
     static std::wstring TextOf(HWND window);
     // Clicks a button as the mouse would: focus moves to it, then it is pressed.
     static void Click(HWND button);

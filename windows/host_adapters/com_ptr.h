@@ -35,7 +35,6 @@ public:
     }
     T* get() const { return p_; }
     T* operator->() const { return p_; }
-    T& operator*() const { return *p_; }
     explicit operator bool() const { return p_ != nullptr; }
     // For out parameters: releases what is held, then hands out the slot.
     T** put() {
