@@ -21,14 +21,14 @@ ComPtr<IDispatch> ExposeDataSet(std::shared_ptr<HostDataSet> dataSet) {
     // A data set that is an iterator answers as one.
     if (auto iterator = std::dynamic_pointer_cast<HostIterator>(dataSet)) return ExposeIterator(std::move(iterator));
     auto object = DispatchObject::Create(L"QorHost.DataSet");
-    AddDataSetMembers(*object, dataSet);
+    AddDataSetMembers(*object.get(), dataSet);
     return ComPtr<IDispatch>::Adopt(object.detach());
 }
 
 ComPtr<IDispatch> ExposeIterator(std::shared_ptr<HostIterator> iterator) {
     if (!iterator) return {};
     auto object = DispatchObject::Create(L"QorHost.Iterator");
-    AddDataSetMembers(*object, iterator);
+    AddDataSetMembers(*object.get(), iterator);
     object->add(L"SelectedCount", [iterator](const Arguments&) { return Int32Result(iterator->SelectedCount()); });
     object->add(L"SelectedKeys", [iterator](const Arguments& args) {
         std::string keys;
