@@ -20,9 +20,9 @@ std::wstring WindowText(HWND window) {
 
 }  // namespace
 
-Win32Control::Win32Control(Win32Form& form, const ui::ControlSpec& spec, HWND window)
-    : form_(form), spec_(spec), window_(window) {
-    nameAtom_ = GlobalAddAtomW(WideFromUtf8(spec.name).c_str());
+Win32Control::Win32Control(Win32Form& form, const ui::ControlSpec& layout, HWND window)
+    : form_(form), layout_(layout), window_(window) {
+    nameAtom_ = GlobalAddAtomW(WideFromUtf8(layout.name).c_str());
     if (nameAtom_)
         SetPropW(window_, kControlNameProperty, reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(nameAtom_)));
 }
@@ -42,9 +42,9 @@ void Win32Control::SetEnabled(bool enabled) {
 }
 
 void Win32Control::SetFocus() {
-    if (!TakesFocus()) throw ui::FocusError("control " + spec_.name + " cannot take the focus");
-    if (!Enabled()) throw ui::FocusError("control " + spec_.name + " is disabled and cannot take the focus");
-    if (!form_.Visible()) throw ui::FocusError("the form of control " + spec_.name + " is not shown");
+    if (!TakesFocus()) throw ui::FocusError("control " + layout_.name + " cannot take the focus");
+    if (!Enabled()) throw ui::FocusError("control " + layout_.name + " is disabled and cannot take the focus");
+    if (!form_.Visible()) throw ui::FocusError("the form of control " + layout_.name + " is not shown");
     form_.GiveFocus(*this);
 }
 
@@ -53,7 +53,7 @@ bool Win32Control::HasFocus() const { return form_.Visible() && form_.FocusedCon
 std::string Win32Control::Text() const { return Utf8FromWide(WindowText(window_)); }
 
 void Win32Control::SetText(const std::string& text) {
-    if (spec_.kind == ui::ControlKind::ComboBox) {
+    if (layout_.kind == ui::ControlKind::ComboBox) {
         // The entry that reads exactly so becomes the selection; any other
         // text leaves none selected.
         const int count = ListCount();
@@ -71,27 +71,27 @@ void Win32Control::SetText(const std::string& text) {
 }
 
 void Win32Control::RequireComboBox(const char* action) const {
-    if (spec_.kind != ui::ControlKind::ComboBox)
-        throw std::logic_error(std::string("cannot ") + action + ": " + spec_.name + " is not a combo box");
+    if (layout_.kind != ui::ControlKind::ComboBox)
+        throw std::logic_error(std::string("cannot ") + action + ": " + layout_.name + " is not a combo box");
 }
 
 void Win32Control::AddItem(const std::string& item) {
     RequireComboBox("add an entry");
     const LRESULT added = SendMessageW(window_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(WideFromUtf8(item).c_str()));
-    if (added == CB_ERR || added == CB_ERRSPACE) throw std::runtime_error("the list of " + spec_.name + " is full");
+    if (added == CB_ERR || added == CB_ERRSPACE) throw std::runtime_error("the list of " + layout_.name + " is full");
 }
 
 int Win32Control::ListCount() const {
-    if (spec_.kind != ui::ControlKind::ComboBox) return 0;
+    if (layout_.kind != ui::ControlKind::ComboBox) return 0;
     const LRESULT count = SendMessageW(window_, CB_GETCOUNT, 0, 0);
     return count == CB_ERR ? 0 : static_cast<int>(count);
 }
 
 std::string Win32Control::ListItem(int index) const {
     if (index < 0 || index >= ListCount())
-        throw std::out_of_range("no entry " + std::to_string(index) + " in " + spec_.name);
+        throw std::out_of_range("no entry " + std::to_string(index) + " in " + layout_.name);
     const LRESULT length = SendMessageW(window_, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
-    if (length == CB_ERR) throw std::out_of_range("no entry " + std::to_string(index) + " in " + spec_.name);
+    if (length == CB_ERR) throw std::out_of_range("no entry " + std::to_string(index) + " in " + layout_.name);
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
     const LRESULT copied =
         SendMessageW(window_, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
@@ -100,14 +100,14 @@ std::string Win32Control::ListItem(int index) const {
 }
 
 int16_t Win32Control::ListIndex() const {
-    if (spec_.kind != ui::ControlKind::ComboBox) return -1;
+    if (layout_.kind != ui::ControlKind::ComboBox) return -1;
     return static_cast<int16_t>(SendMessageW(window_, CB_GETCURSEL, 0, 0));
 }
 
 void Win32Control::SetListIndex(int32_t index) {
     RequireComboBox("select an entry");
     if (index != -1 && (index < 0 || index >= ListCount()))
-        throw std::out_of_range("no entry " + std::to_string(index) + " in " + spec_.name);
+        throw std::out_of_range("no entry " + std::to_string(index) + " in " + layout_.name);
     // -1 clears the edit field as well.
     SendMessageW(window_, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
 }

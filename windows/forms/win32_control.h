@@ -20,13 +20,13 @@ class Win32Form;
 
 class Win32Control : public ui::Control {
 public:
-    Win32Control(Win32Form& form, const ui::ControlSpec& spec, HWND window);
+    Win32Control(Win32Form& form, const ui::ControlSpec& layout, HWND window);
     ~Win32Control();
     Win32Control(const Win32Control&) = delete;
     Win32Control& operator=(const Win32Control&) = delete;
 
-    const std::string& Name() const override { return spec_.name; }
-    ui::ControlKind Kind() const override { return spec_.kind; }
+    const std::string& Name() const override { return layout_.name; }
+    ui::ControlKind Kind() const override { return layout_.kind; }
     bool Enabled() const override;
     void SetEnabled(bool enabled) override;
     void SetFocus() override;
@@ -39,9 +39,9 @@ public:
     int16_t ListIndex() const override;
     void SetListIndex(int32_t index) override;
 
-    const ui::ControlSpec& spec() const { return spec_; }
+    const ui::ControlSpec& layout() const { return layout_; }
     HWND window() const { return window_; }
-    bool TakesFocus() const { return spec_.tabOrder >= 0; }
+    bool TakesFocus() const { return layout_.tabOrder >= 0; }
     // The user typed into a combo box's edit field: no entry stays selected.
     void ForgetListSelection();
 
@@ -49,7 +49,7 @@ private:
     void RequireComboBox(const char* action) const;
 
     Win32Form& form_;
-    ui::ControlSpec spec_;
+    ui::ControlSpec layout_;
     // A child of the form's window, destroyed with it.
     HWND window_;
     // The control's name as a global atom, held by the window property kControlNameProperty.

@@ -98,17 +98,17 @@ void FitComboBox(HWND combo, int closedHeight) {
 
 }  // namespace
 
-Win32Form::Win32Form(HINSTANCE instance, const ui::FormSpec& spec, ui::FormHandlers handlers)
-    : instance_(instance), spec_(spec), handlers_(std::move(handlers)) {}
+Win32Form::Win32Form(HINSTANCE instance, const ui::FormSpec& layout, ui::FormHandlers handlers)
+    : instance_(instance), layout_(layout), handlers_(std::move(handlers)) {}
 
 Win32Form::~Win32Form() { Unload(); }
 
 const wchar_t* Win32Form::WindowClassName() { return kClassName; }
 
 ui::Control& Win32Form::Find(const std::string& name) {
-    if (!Loaded()) throw std::out_of_range("form " + spec_.name + " is not loaded");
+    if (!Loaded()) throw std::out_of_range("form " + layout_.name + " is not loaded");
     const auto found = controls_.find(name);
-    if (found == controls_.end()) throw std::out_of_range("no control " + name + " on " + spec_.name);
+    if (found == controls_.end()) throw std::out_of_range("no control " + name + " on " + layout_.name);
     return *found->second;
 }
 
@@ -118,15 +118,15 @@ void Win32Form::Load() {
     EnsureWindowClass(instance_);
     const Dpi dpi = DisplayDpi();
     font_ = CreateFormFont(dpi);
-    const PixelRect client = ToPixels(spec_.place, dpi);
+    const PixelRect client = ToPixels(layout_.place, dpi);
     RECT outer{client.left, client.top, client.left + client.width, client.top + client.height};
     AdjustWindowRectEx(&outer, kFormStyle, FALSE, kFormExStyle);
-    const bool stored = spec_.start == ui::StartPosition::Stored;
-    HWND created = CreateWindowExW(kFormExStyle, kClassName, WideFromUtf8(spec_.caption).c_str(), kFormStyle,
+    const bool stored = layout_.start == ui::StartPosition::Stored;
+    HWND created = CreateWindowExW(kFormExStyle, kClassName, WideFromUtf8(layout_.caption).c_str(), kFormStyle,
                                    stored ? outer.left : CW_USEDEFAULT, stored ? outer.top : CW_USEDEFAULT,
                                    outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr, instance_,
                                    this);
-    if (!created) throw std::runtime_error("the window of form " + spec_.name + " cannot be created");
+    if (!created) throw std::runtime_error("the window of form " + layout_.name + " cannot be created");
     window_.reset(created);
     CreateControls();
     if (handlers_.load) handlers_.load();
@@ -137,7 +137,7 @@ void Win32Form::CreateControls() {
     // Creation order is the z-order: the focus order first, then what takes
     // no focus, frames last so that what stands inside them is in front.
     std::vector<const ui::ControlSpec*> order;
-    for (const ui::ControlSpec& c : spec_.controls) order.push_back(&c);
+    for (const ui::ControlSpec& c : layout_.controls) order.push_back(&c);
     const auto rank = [](const ui::ControlSpec* c) {
         if (c->tabOrder >= 0) return 0;
         return c->kind == ui::ControlKind::Frame ? 2 : 1;
@@ -150,8 +150,8 @@ void Win32Form::CreateControls() {
     HWND previous = HWND_TOP;
     int id = kFirstControlId;
     for (const ui::ControlSpec* c : order) {
-        if (controls_.count(c->name)) throw std::logic_error("two controls named " + c->name + " on " + spec_.name);
-        const PixelRect place = ToPixels(PlaceOnForm(*c, spec_.controls), dpi);
+        if (controls_.count(c->name)) throw std::logic_error("two controls named " + c->name + " on " + layout_.name);
+        const PixelRect place = ToPixels(PlaceOnForm(*c, layout_.controls), dpi);
         const WindowRecipe recipe = RecipeFor(*c);
         const bool holdsText = c->kind == ui::ControlKind::TextBox || c->kind == ui::ControlKind::ComboBox;
         const int height = c->kind == ui::ControlKind::Line ? std::max(place.height, 2) : place.height;
@@ -159,7 +159,7 @@ void Win32Form::CreateControls() {
                                      holdsText ? L"" : WideFromUtf8(c->caption).c_str(), recipe.style, place.left,
                                      place.top, place.width, height, window_.get(),
                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id++)), instance_, nullptr);
-        if (!child) throw std::runtime_error("control " + c->name + " of form " + spec_.name + " cannot be created");
+        if (!child) throw std::runtime_error("control " + c->name + " of form " + layout_.name + " cannot be created");
         SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), FALSE);
         SetWindowPos(child, previous, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         previous = child;
@@ -173,7 +173,7 @@ void Win32Form::CreateControls() {
 // --- showing ---------------------------------------------------------------
 
 void Win32Form::ShowModal() {
-    if (shown_) throw std::logic_error("form " + spec_.name + " is already shown");
+    if (shown_) throw std::logic_error("form " + layout_.name + " is already shown");
     pending_ = nullptr;
     try {
         if (!Loaded()) Load();
@@ -219,7 +219,7 @@ void Win32Form::RunModalLoop() {
     while (shown_ && !pending_) {
         MSG message{};
         const BOOL got = GetMessageW(&message, nullptr, 0, 0);
-        if (got == -1) throw std::runtime_error("the message loop of form " + spec_.name + " failed");
+        if (got == -1) throw std::runtime_error("the message loop of form " + layout_.name + " failed");
         if (got == 0) {
             // The thread is quitting: the show ends, and the outer loop
             // still has to see the quit message.
@@ -306,7 +306,7 @@ std::vector<Win32Control*> Win32Form::TabOrder() const {
     for (const auto& [name, control] : controls_)
         if (control->TakesFocus() && control->Enabled()) order.push_back(control.get());
     std::stable_sort(order.begin(), order.end(), [](const Win32Control* a, const Win32Control* b) {
-        return a->spec().tabOrder < b->spec().tabOrder;
+        return a->layout().tabOrder < b->layout().tabOrder;
     });
     return order;
 }

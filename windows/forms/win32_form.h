@@ -23,7 +23,7 @@ namespace qor::win32 {
 
 class Win32Form : public ui::Form {
 public:
-    Win32Form(HINSTANCE instance, const ui::FormSpec& spec, ui::FormHandlers handlers);
+    Win32Form(HINSTANCE instance, const ui::FormSpec& layout, ui::FormHandlers handlers);
     ~Win32Form() override;
     Win32Form(const Win32Form&) = delete;
     Win32Form& operator=(const Win32Form&) = delete;
@@ -71,7 +71,7 @@ private:
     void Guarded(Call&& call);
 
     HINSTANCE instance_;
-    ui::FormSpec spec_;
+    ui::FormSpec layout_;
     ui::FormHandlers handlers_;
     UniqueFont font_;
     UniqueWindow window_;

@@ -22,8 +22,8 @@ Win32FormBackend::Win32FormBackend() : instance_(ModuleOfThisCode()) {}
 // form window still exists the call fails and the class stays.
 Win32FormBackend::~Win32FormBackend() { UnregisterClassW(Win32Form::WindowClassName(), instance_); }
 
-std::unique_ptr<ui::Form> Win32FormBackend::Create(const ui::FormSpec& spec, ui::FormHandlers handlers) {
-    return std::make_unique<Win32Form>(instance_, spec, std::move(handlers));
+std::unique_ptr<ui::Form> Win32FormBackend::Create(const ui::FormSpec& layout, ui::FormHandlers handlers) {
+    return std::make_unique<Win32Form>(instance_, layout, std::move(handlers));
 }
 
 }  // namespace qor::win32

@@ -18,7 +18,7 @@ public:
     Win32FormBackend(const Win32FormBackend&) = delete;
     Win32FormBackend& operator=(const Win32FormBackend&) = delete;
 
-    std::unique_ptr<ui::Form> Create(const ui::FormSpec& spec, ui::FormHandlers handlers) override;
+    std::unique_ptr<ui::Form> Create(const ui::FormSpec& layout, ui::FormHandlers handlers) override;
 
 private:
     HINSTANCE instance_;

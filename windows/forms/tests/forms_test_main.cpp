@@ -103,7 +103,7 @@ bool Throws(Call&& call, const char* kind) {
 }
 
 // The place of every control, against the twips table converted here on its own.
-void CheckLayout(CheckLog& log, Win32Form& form, const ui::FormSpec& spec) {
+void CheckLayout(CheckLog& log, Win32Form& form, const ui::FormSpec& layout) {
     const HDC screen = GetDC(nullptr);
     const int dpiX = GetDeviceCaps(screen, LOGPIXELSX);
     const int dpiY = GetDeviceCaps(screen, LOGPIXELSY);
@@ -112,16 +112,16 @@ void CheckLayout(CheckLog& log, Win32Form& form, const ui::FormSpec& spec) {
 
     RECT client{};
     GetClientRect(form.window(), &client);
-    log.Check("client area is the table's size in pixels", client.right == Px(spec.place.width, dpiX) &&
-                                                               client.bottom == Px(spec.place.height, dpiY),
+    log.Check("client area is the table's size in pixels", client.right == Px(layout.place.width, dpiX) &&
+                                                               client.bottom == Px(layout.place.height, dpiY),
               std::to_string(client.right) + "x" + std::to_string(client.bottom));
 
     std::map<ui::ControlKind, std::string> wrong;
     std::map<ui::ControlKind, int> seen;
-    for (const ui::ControlSpec& c : spec.controls) {
+    for (const ui::ControlSpec& c : layout.controls) {
         int left = c.place.left, top = c.place.top;
         for (std::string parent = c.parent; !parent.empty();) {
-            for (const ui::ControlSpec& f : spec.controls) {
+            for (const ui::ControlSpec& f : layout.controls) {
                 if (f.name != parent) continue;
                 left += f.place.left;
                 top += f.place.top;
@@ -154,10 +154,10 @@ void CheckLayout(CheckLog& log, Win32Form& form, const ui::FormSpec& spec) {
                   seen[kind] > 0 && wrong[kind].empty(), wrong[kind]);
 }
 
-void CheckGreek(CheckLog& log, Win32Form& form, const ui::FormSpec& spec) {
+void CheckGreek(CheckLog& log, Win32Form& form, const ui::FormSpec& layout) {
     wchar_t caption[128] = {};
     GetWindowTextW(form.window(), caption, 128);
-    log.Check("form caption reaches the window as UTF-16", caption == WideFromUtf8(spec.caption),
+    log.Check("form caption reaches the window as UTF-16", caption == WideFromUtf8(layout.caption),
               Utf8FromWide(caption));
     log.Check("label caption reads back as UTF-8", form.Find("ID_EXECUTE").Text() == "Εκτέλεση",
               form.Find("ID_EXECUTE").Text());
@@ -226,8 +226,8 @@ int main(int argc, char** argv) {
     CheckLog log;
     Win32FormBackend backend;
     Harness h;
-    const ui::FormSpec spec = RatesFormSpec();
-    std::unique_ptr<ui::Form> created = backend.Create(spec, MakeHandlers(h));
+    const ui::FormSpec layout = RatesFormSpec();
+    std::unique_ptr<ui::Form> created = backend.Create(layout, MakeHandlers(h));
     Win32Form& form = dynamic_cast<Win32Form&>(*created);
     h.form = &form;
     log.Check("a created form is not loaded", !form.Loaded() && !form.Visible());
@@ -242,8 +242,8 @@ int main(int argc, char** argv) {
                          log.Check("the form has no owner window", GetWindow(form.window(), GW_OWNER) == nullptr);
                          log.Check("the focus starts at the first control of the focus order",
                                    Focused(form) == "TxtNewVatNormalHigh", Focused(form));
-                         CheckLayout(log, form, spec);
-                         CheckGreek(log, form, spec);
+                         CheckLayout(log, form, layout);
+                         CheckGreek(log, form, layout);
                          form.Find("IDC_OLD_REDUCED").SetEnabled(false);
                          return true;
                      }});
