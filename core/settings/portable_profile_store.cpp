@@ -81,7 +81,9 @@ std::string PortableProfileStore::GetString(const std::string& section, const st
     const std::size_t end = SectionEnd(lines, header);
     for (std::size_t i = header + 1; i < end; ++i) {
         const std::optional<ProfileEntry> entry = EntryOf(lines[i].content);
-        if (entry && SameName(entry->key, key)) return FirstCharacters(WithoutQuotes(entry->value), room);
+        if (!entry || !SameName(entry->key, key)) continue;
+        if (!entry->hasValue) return fallback;
+        return FirstCharacters(WithoutQuotes(entry->value), room);
     }
     return fallback;
 }

@@ -52,7 +52,7 @@ std::optional<ProfileEntry> EntryOf(std::string_view line) {
     const std::string trimmed = TrimProfileBlanks(line);
     if (trimmed.empty() || SectionName(trimmed)) return std::nullopt;
     const std::size_t equals = trimmed.find('=');
-    if (equals == std::string::npos) return ProfileEntry{trimmed, ""};
+    if (equals == std::string::npos) return ProfileEntry{trimmed, "", false};
     return ProfileEntry{TrimProfileBlanks(std::string_view(trimmed).substr(0, equals)),
                         TrimProfileBlanks(std::string_view(trimmed).substr(equals + 1))};
 }

@@ -23,9 +23,12 @@ std::optional<std::string> SectionName(std::string_view line);
 struct ProfileEntry {
     std::string key;    // blanks removed at both ends
     std::string value;  // blanks removed at both ends, quotes kept
+    // A line with no '=' names a key without a value: reading it gives the
+    // caller's default, as GetPrivateProfileString does.
+    bool hasValue = true;
 };
 
-// A key line ("key = value", or "key" alone with an empty value); nullopt for
+// A key line ("key = value", or "key" alone, without a value); nullopt for
 // a blank line or a section header.
 std::optional<ProfileEntry> EntryOf(std::string_view line);
 

@@ -31,7 +31,7 @@ TEST_F(PortableStore, ReadsValuesAsThePrivateProfileCallDoes) {
     EXPECT_EQ(Get("Rates", "Quoted"), "x");
     EXPECT_EQ(Get("Rates", "Half"), "\"6");       // an unmatched quote stays
     EXPECT_EQ(Get("Rates", "Empty"), "");         // an empty value is a value, not the default
-    EXPECT_EQ(Get("Rates", "Bare"), "");
+    EXPECT_EQ(Get("Rates", "Bare"), "dflt");      // a key without "=" has no value: the default, as Wine reads it
     EXPECT_EQ(Get("Other", "High"), "99");        // blanks around a section name do not count
     EXPECT_EQ(Get("Rates", "Extra"), "dflt");     // only the first section of a name is read
     EXPECT_EQ(Get("Rates", "Missing"), "dflt");

@@ -44,9 +44,7 @@ std::vector<ProfileCase> Cases() {
         {"repeated sections and keys", "[R]\r\nK=first\r\n[R]\r\nK=second\r\nJ=j\r\n",
          {{"R", "K", "-", 254}, {"R", "J", "-", 254}}},
         {"comments, lines without '=' and Unix line ends", "; note\n[C]\nplain line\n;K=commented\nK=v\n",
-         // A key line without '=' is left out: Wine answers the default for it, the
-         // portable store an empty text, and which of the two Windows does is not settled here.
-         {{"C", "K", "-", 254}, {"C", ";K", "-", 254}}},
+         {{"C", "K", "-", 254}, {"C", ";K", "-", 254}, {"C", "plain line", "-", 254}}},
         {"an equals sign in the value", "[E]\r\nK=a=b\r\n", {{"E", "K", "-", 254}}},
     };
 }
