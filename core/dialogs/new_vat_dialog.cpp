@@ -23,11 +23,6 @@ constexpr const char* kConfirmation =
 using message::kNoOldRatesCategory;
 using message::kNoRateGiven;
 
-HostSession& RequireSession(const std::shared_ptr<HostSession>& session) {
-    if (!session) throw HostFailure("δεν έχει οριστεί η σύνδεση με την εφαρμογή");
-    return *session;
-}
-
 Value RateArrayValue(const settings::RateArray& rates) {
     ValueArray array;
     array.lowerBound = 0;

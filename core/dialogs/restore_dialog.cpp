@@ -27,11 +27,6 @@ constexpr const char* kTransitNotDistinct =
     "Η φορολογική κατηγορία παλιών συντελεστών πρέπει να είναι διαφορετική από τις κατηγορίες των νέων και των "
     "παλιών συντελεστών.";
 
-HostSession& RequireSession(const std::shared_ptr<HostSession>& session) {
-    if (!session) throw HostFailure("δεν έχει οριστεί η σύνδεση με την εφαρμογή");
-    return *session;
-}
-
 }  // namespace
 
 RestoreDialog::RestoreDialog(Component& component) : component_(component) {

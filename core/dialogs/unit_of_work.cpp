@@ -64,4 +64,9 @@ void AbandonUnitOfWork(UnitOfWork& unit, const std::string& description, ui::Mes
     messages.Show(ui::Message{text, std::nullopt, ui::Buttons::Ok, ui::Icon::Stop});
 }
 
+HostSession& RequireSession(const std::shared_ptr<HostSession>& session) {
+    if (!session) throw HostFailure("δεν έχει οριστεί η σύνδεση με την εφαρμογή");
+    return *session;
+}
+
 }  // namespace qor::dialogs

@@ -49,6 +49,10 @@ public:
 // failure the host raises leaves what was obtained so far in it.
 void OpenUnitOfWork(Component& component, HostSession& session, UnitOfWork& unit);
 
+// The dialog's session; a dialog shown before its session was set fails as
+// the host's objects would, at the first use.
+HostSession& RequireSession(const std::shared_ptr<HostSession>& session);
+
 // The failed run's message: context, " (", status, ")"; OK, no icon, the
 // application title.
 void ShowExecutionError(ui::MessageBoxPort& messages, int32_t status, const std::string& errorContext);
