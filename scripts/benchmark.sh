@@ -77,8 +77,7 @@ mkdir -p docs
   echo
   echo "Written by \`scripts/benchmark.sh\` on $(date -u +%Y-%m-%d). Machine: $(nproc) processors ($cpu), $memory of"
   echo "memory, MariaDB $version (Oracle mode, buffer pool 4 GiB, durable commits), driver $driver."
-  echo "The machine was shared with other work while this ran, so single runs scatter; each figure is"
-  echo "the median of several runs, each on a fresh copy of the generated rows."
+  echo "Each figure is the median of 5 runs (3 at 10^6), each on a fresh copy of the generated rows."
   echo
   echo "Each procedure runs twice over on the same rows: through the stand-in host (the engine call in"
   echo "the unit of work plus the commit, as the dialogs run it; timed in the process) and as the same"
