@@ -80,7 +80,24 @@ void ChooseOldRatesCategories(Context& context, HWND form, bool firstShowing) {
                       "NewVATApply: the rate boxes show the defaults of the settings file beside the DLL",
                       drv::WindowTextUtf8(high) + " " + drv::WindowTextUtf8(redLow));
         context.Picture(form, "newvat-dialog");
-        // A rate out of range is refused when the user leaves the box with Tab.
+        // A rate out of range is refused when the user leaves the box with Tab: once for
+        // the box and once for each of the two re-checks of its regime.
+        drv::TypeInto(high, "150");
+        drv::PressKey(VK_TAB);
+        for (int i = 1; i <= 3; ++i)
+            MeetBox(context, "NewVATApply: a rate of 150 is refused on leaving its box (" + std::to_string(i) + " of 3)",
+                    {"Λανθασμένο ποσοστό ΦΠΑ", kApplicationTitle, 1, 0}, IDOK, i == 1 ? "newvat-refused-rate" : "");
+        // The form takes its focus back when it is active again after the last box.
+        GUITHREADINFO gui{};
+        for (int wait = 0; wait < 30 && gui.hwndFocus != high; ++wait) {
+            Sleep(100);
+            gui = GUITHREADINFO{};
+            gui.cbSize = sizeof(gui);
+            GetGUIThreadInfo(GetWindowThreadProcessId(form, nullptr), &gui);
+        }
+        checks.expect(gui.hwndFocus == high && drv::FindMessageBox() == nullptr,
+                      "NewVATApply: the refused box keeps the focus, with no further message",
+                      "focus on \"" + drv::WindowTextUtf8(gui.hwndFocus) + "\"");
         // The user types the high rate again and leaves the box with Tab: the leave check passes quietly.
         drv::TypeInto(high, "23");
         drv::PressKey(VK_TAB);
