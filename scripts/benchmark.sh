@@ -80,9 +80,10 @@ mkdir -p docs
   echo "Each figure is the median of 5 runs (3 at 10^6), each on a fresh copy of the generated rows."
   echo
   echo "Each procedure runs twice over on the same rows: through the stand-in host (the engine call in"
-  echo "the unit of work plus the commit, as the dialogs run it; timed in the process) and as the same"
-  echo "statements, recorded from the engine and sent by the \`mariadb\` client in one transaction with"
-  echo "the rates as literals (timed by the server between the first statement and the commit)."
+  echo "the unit of work plus the commit, as the dialogs run it) and as the same statements, recorded"
+  echo "from the engine and sent by the \`mariadb\` client in one transaction with the rates as"
+  echo "literals. Both sides are timed alike, by the server's clock, from just before the first"
+  echo "statement to just after the commit."
   echo "Ratio = stand-in / client. Statements and round trips are those of the timed part: the stand-in"
   echo "prepares and then executes each rate update and ends the unit with the commit and the return"
   echo "to autocommit; the client sends each statement once and then the commit. Peak memory is the"

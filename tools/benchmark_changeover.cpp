@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -140,7 +141,8 @@ std::string ChecksumOfWork(const Options& o) {
 }
 
 struct Measurement {
-    double ms = 0;
+    double ms = 0;         // by the server's clock
+    double processMs = 0;  // the stand-in's own clock, engine call to end of commit
     int64_t statements = 0;
     int64_t roundTrips = 0;
     std::vector<double> statementMs;
@@ -152,12 +154,25 @@ Measurement ThroughStandin(const Options& o, const std::string& procedure,
     qor::standin::StandinConfig config;
     config.connection = "DRIVER=" + o.driver + ";SOCKET=" + o.socket + ";DATABASE=" + kWorkDatabase +
                         ";UID=root;CHARSET=utf8mb4";
+    // Driver options of the stand-in's connection to compare with, e.g. NO_SSPS=1.
+    if (const char* extra = std::getenv("QOR_BENCH_STANDIN_OPTIONS"); extra && *extra) config.connection += std::string(";") + extra;
     auto session = StandinSession::Connect(config);
+
+    // Both sides are timed the same way, by the server's clock from just
+    // before the first statement to just after the commit, so that neither
+    // figure holds a connection's set-up or the reading of the time.
+    const char* const startClock = "set @qor_t0 = sysdate(6)";
+    const auto startServerClock = [&] {
+        int32_t ignored = 0;
+        if (session->ExecuteSql(startClock, qor::Value::null(), ignored) != 0)
+            throw std::runtime_error("cannot start the server's clock: " + session->LastError());
+    };
 
     Measurement m;
     std::vector<RecordedStatement> ran;
     Clock::time_point mark;
     session->SetStatementObserver([&](const qor::standin::StatementRecord& r) {
+        if (r.sql == startClock) return;
         const auto now = Clock::now();
         m.statementMs.push_back(std::chrono::duration<double, std::milli>(now - mark).count());
         m.statementRows.push_back(r.rowCount);
@@ -172,6 +187,7 @@ Measurement ThroughStandin(const Options& o, const std::string& procedure,
     int64_t statements0 = 0, trips0 = 0;
     if (procedure == "items") {
         int32_t out = 0;
+        startServerClock();
         statements0 = session->StatementCount();
         trips0 = session->RoundTrips();
         start = mark = Clock::now();
@@ -179,6 +195,7 @@ Measurement ThroughStandin(const Options& o, const std::string& procedure,
         end = Clock::now();
     } else {
         qor::standin::HostUnitOfWork unit(*session);
+        startServerClock();
         statements0 = session->StatementCount();
         trips0 = session->RoundTrips();
         start = mark = Clock::now();
@@ -194,9 +211,15 @@ Measurement ThroughStandin(const Options& o, const std::string& procedure,
     };
     if (!std::equal(ran.begin(), ran.end(), expected.begin(), expected.end(), same))
         throw std::runtime_error("the stand-in ran other statements than the recorded ones");
-    m.ms = std::chrono::duration<double, std::milli>(end - start).count();
     m.statements = session->StatementCount() - statements0;
     m.roundTrips = session->RoundTrips() - trips0;
+    {
+        auto elapsed = session->OpenQuery("select timestampdiff(microsecond, @qor_t0, sysdate(6)) from dual", qor::Value());
+        if (elapsed->Fetch() != 0 || elapsed->AtEnd(0) != 0)
+            throw std::runtime_error("cannot read the server's clock: " + session->LastError());
+        m.ms = elapsed->FieldValue(0).asDouble() / 1000.0;
+    }
+    m.processMs = std::chrono::duration<double, std::milli>(end - start).count();
     return m;
 }
 
