@@ -20,4 +20,19 @@ void RunGuarded(ui::MessageBoxPort& messages, const std::string& doing, const st
     }
 }
 
+ui::FormHandlers RateChangeHandlers(ui::MessageBoxPort& messages, std::function<void()> load,
+                                    std::function<void()> loadDefaults, std::function<void()> execute,
+                                    std::function<void()> hide) {
+    ui::FormHandlers handlers;
+    handlers.load = std::move(load);
+    handlers.activate = [&messages, loadDefaults = std::move(loadDefaults)] {
+        RunGuarded(messages, "Σφάλμα κατά την προετοιμασία της φόρμας", loadDefaults);
+    };
+    handlers.click["ID_EXECUTE"] = [&messages, execute = std::move(execute)] {
+        RunGuarded(messages, "Σφάλμα κατά την εκτέλεση", execute);
+    };
+    handlers.click["ID_CANCEL"] = std::move(hide);
+    return handlers;
+}
+
 }  // namespace qor::dialogs

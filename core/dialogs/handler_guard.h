@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "ui/form.h"
 #include "ui/message_box.h"
 
 namespace qor::dialogs {
@@ -16,5 +17,11 @@ void ShowRaisedFailure(ui::MessageBoxPort& messages, const std::string& doing, c
 
 // Runs action; a failure it raises is shown, not passed on.
 void RunGuarded(ui::MessageBoxPort& messages, const std::string& doing, const std::function<void()>& action) noexcept;
+
+// The handlers both rate-change dialogs share: load, the defaults on every
+// activation, "Εκτέλεση" and "Τέλος"; activation and execution guarded.
+ui::FormHandlers RateChangeHandlers(ui::MessageBoxPort& messages, std::function<void()> load,
+                                    std::function<void()> loadDefaults, std::function<void()> execute,
+                                    std::function<void()> hide);
 
 }  // namespace qor::dialogs

@@ -33,15 +33,9 @@ Value RateArrayValue(const settings::RateArray& rates) {
 }  // namespace
 
 NewVatDialog::NewVatDialog(Component& component) : component_(component) {
-    ui::FormHandlers handlers;
-    handlers.load = [this] { OnLoad(); };
-    handlers.activate = [this] {
-        RunGuarded(component_.messages(), "Σφάλμα κατά την προετοιμασία της φόρμας", [this] { LoadDefaultValues(); });
-    };
-    handlers.click["ID_EXECUTE"] = [this] {
-        RunGuarded(component_.messages(), "Σφάλμα κατά την εκτέλεση", [this] { OnExecute(); });
-    };
-    handlers.click["ID_CANCEL"] = [this] { form_->Hide(); };
+    ui::FormHandlers handlers = RateChangeHandlers(
+        component_.messages(), [this] { OnLoad(); }, [this] { LoadDefaultValues(); }, [this] { OnExecute(); },
+        [this] { form_->Hide(); });
     for (const RegimeControls* regime : {&kNormalRegime, &kReducedRegime}) {
         for (const char* box : regime->rateBoxes) {
             handlers.validate[box] = [this, box, regime](bool& cancel) {

@@ -30,15 +30,9 @@ constexpr const char* kTransitNotDistinct =
 }  // namespace
 
 RestoreDialog::RestoreDialog(Component& component) : component_(component) {
-    ui::FormHandlers handlers;
-    handlers.load = [this] { OnLoad(); };
-    handlers.activate = [this] {
-        RunGuarded(component_.messages(), "Σφάλμα κατά την προετοιμασία της φόρμας", [this] { LoadDefaultValues(); });
-    };
-    handlers.click["ID_EXECUTE"] = [this] {
-        RunGuarded(component_.messages(), "Σφάλμα κατά την εκτέλεση", [this] { OnExecute(); });
-    };
-    handlers.click["ID_CANCEL"] = [this] { form_->Hide(); };
+    ui::FormHandlers handlers = RateChangeHandlers(
+        component_.messages(), [this] { OnLoad(); }, [this] { LoadDefaultValues(); }, [this] { OnExecute(); },
+        [this] { form_->Hide(); });
     form_ = component.platform().forms.Create(RestoreDialogLayout(), std::move(handlers));
 }
 
