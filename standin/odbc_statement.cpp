@@ -44,13 +44,14 @@ bool OdbcStatement::ExecuteDirect(const std::string& sql) {
 }
 
 bool OdbcStatement::ExecuteWithDouble(const std::string& sql, double parameter) {
+    // Bound before a direct execution rather than prepared and then executed:
+    // the driver sends the statement and its value together, in one exchange.
     std::vector<SQLWCHAR> text = ToSqlWide(sql);
-    if (!Succeeded(SQLPrepareW(stmt_.get(), text.data(), SQL_NTS))) return false;
     boundParameter_ = parameter;
     if (!Succeeded(SQLBindParameter(stmt_.get(), 1, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 15, 0,
                                     &boundParameter_, 0, nullptr)))
         return false;
-    return Succeeded(SQLExecute(stmt_.get()));
+    return Succeeded(SQLExecDirectW(stmt_.get(), text.data(), SQL_NTS));
 }
 
 int64_t OdbcStatement::RowCount() {

@@ -64,7 +64,7 @@ int32_t StandinSession::Run(const std::string& sql, const Value& parameters) {
     OdbcStatement statement(connection_);
     const bool ok = parameter ? statement.ExecuteWithDouble(sql, *parameter) : statement.ExecuteDirect(sql);
     ++statementCount_;
-    roundTrips_ += parameter ? 2 : 1;
+    ++roundTrips_;
 
     StatementRecord record{sql, parameter.has_value(), parameter.value_or(0.0), 0, -1, ""};
     if (ok) {

@@ -31,6 +31,7 @@
 #include "standin/host_unit_of_work.h"
 #include "standin/standin_session.h"
 #include "tools/mariadb_client.h"
+#include "tools/quiet_server.h"
 #include "tools/statement_recorder.h"
 
 namespace {
@@ -259,6 +260,7 @@ int Run(int argc, char** argv) {
         // Alternate which side goes first, so that neither always meets the warmer server.
         for (int side = 0; side < 2; ++side) {
             qor::tools::RunClientScript(o.socket, reset);
+            qor::tools::WaitForQuietServer(o.socket);
             if (r < 0) {
                 (side == 0 ? ThroughStandin(o, o.procedure, statements) : ThroughClient(o, o.procedure, statements));
                 continue;
