@@ -15,6 +15,11 @@ sizes=${QOR_BENCH_SIZES:-"10000 100000 1000000"}
 largest=${sizes##* }
 driver=$(bash scripts/odbc-driver.sh)
 
+# Each run on a fresh copy of the rows; more of them where a run is short, since on a
+# shared machine a short run is the more at the mercy of what else the machine does.
+items_repeats=11
+repeats_for() { if [ "$1" -ge 1000000 ]; then echo 3; elif [ "$1" -ge 100000 ]; then echo 11; else echo 25; fi; }
+
 if [ -n "${QOR_BENCH_RESULTS:-}" ]; then
   results=$QOR_BENCH_RESULTS
 else
@@ -25,8 +30,12 @@ bash scripts/build-native.sh
 dir=$(mktemp -d "${TMPDIR:-/tmp}/qor-bench.XXXXXX")
 stop() { bash scripts/mariadb-down.sh "$dir" >/dev/null 2>&1 || true; rm -rf "$dir"; }
 trap stop EXIT
-# A buffer pool that holds the largest data set, so that every run works in memory.
-QOR_DB_WATCH_PID=$$ QOR_DB_SERVER_OPTIONS="--innodb-buffer-pool-size=4G --innodb-log-file-size=1G" \
+# A buffer pool that holds the largest data set, so that every run works in memory; the
+# performance schema keeps each connection's statements, so that the time a side spends
+# between them can be told from the time the server spends in them.
+QOR_DB_WATCH_PID=$$ QOR_DB_SERVER_OPTIONS="--innodb-buffer-pool-size=4G --innodb-log-file-size=1G \
+  --performance-schema=ON --performance-schema-consumer-events-statements-current=ON \
+  --performance-schema-consumer-events-statements-history-long=ON" \
   bash scripts/mariadb-up.sh "$dir" >/dev/null
 sock=$dir/mysql.sock
 client() { mariadb --no-defaults --default-character-set=utf8mb4 -uroot -N -B --socket="$sock" "$@"; }
@@ -34,7 +43,6 @@ client() { mariadb --no-defaults --default-character-set=utf8mb4 -uroot -N -B --
 results=${TMPDIR:-/tmp}/qor-benchmark-results.tsv
 : >"$results"
 
-repeats_for() { if [ "$1" -ge 1000000 ]; then echo 3; else echo 5; fi; }
 # The smaller sizes have touched the buffer pool by then: no uncounted first runs at the largest.
 warmups_for() { if [ "$1" -ge 1000000 ]; then echo 0; else echo 1; fi; }
 
@@ -56,12 +64,16 @@ for size in $sizes; do
   { echo "set @docs = $size; set @items = 100000;"; cat scripts/benchmark/generate.sql; } | client "$db"
   echo "== $size sales documents generated in $((SECONDS - started)) s"
   bench "$db" "$size" transfer "$(repeats_for "$size")"
+  # What the machine's noise alone makes of two equal sides, at the sizes it matters most.
+  if [ "$size" -lt 1000000 ]; then
+    bench "$db" "$size, client against itself" transfer "$(repeats_for "$size")" --client-both-sides
+  fi
   bench "$db" "$size" restore "$(repeats_for "$size")"
-  if [ "$size" = "${sizes%% *}" ]; then bench "$db" "100000 items" items 5; fi
+  if [ "$size" = "${sizes%% *}" ]; then bench "$db" "100000 items" items "$items_repeats"; fi
   if [ "$size" = "$largest" ] && [ "${QOR_BENCH_INDEXES:-1}" = 1 ]; then
     bench "$db" "$size, indexed" transfer "$(repeats_for "$size")" --indexes
     bench "$db" "$size, indexed" restore "$(repeats_for "$size")" --indexes
-    bench "$db" "100000 items, indexed" items 5 --indexes
+    bench "$db" "100000 items, indexed" items "$items_repeats" --indexes
   fi
   if [ "$size" != "${sizes%% *}" ]; then client -e "drop database $db"; fi
 done
@@ -75,31 +87,43 @@ mkdir -p docs
 {
   echo "# Benchmarks"
   echo
-  echo "Written by \`scripts/benchmark.sh\` on $(date -u +%Y-%m-%d). Machine: $(nproc) processors ($cpu), $memory of"
+  echo "Written by \`scripts/benchmark.sh\` on $(date -u +%Y-%m-%d). Machine: $(nproc) processors as the system counts them ($cpu), $memory of"
   echo "memory, MariaDB $version (Oracle mode, buffer pool 4 GiB, durable commits), driver $driver."
-  echo "Each figure is the median of 5 runs (3 at 10^6), each on a fresh copy of the generated rows."
+  echo "Each procedure runs $(repeats_for 10000) times over at 10^4, $(repeats_for 100000) at 10^5 and $(repeats_for 1000000) at 10^6 (the item change $items_repeats times), each time on a fresh copy of the"
+  echo "generated rows, once through each side, the two sides taking turns at going first."
   echo
-  echo "Each procedure runs twice over on the same rows: through the stand-in host (the engine call in"
-  echo "the unit of work plus the commit, as the dialogs run it) and as the same statements, recorded"
-  echo "from the engine and sent by the \`mariadb\` client in one transaction with the rates as"
-  echo "literals. Both sides are timed alike, by the server's clock, from just before the first"
-  echo "statement to just after the commit."
-  echo "Ratio = stand-in / client. Statements and round trips are those of the timed part: the stand-in"
-  echo "prepares and then executes each rate update and ends the unit with the commit and the return"
-  echo "to autocommit; the client sends each statement once and then the commit. Peak memory is the"
-  echo "maximum resident set of the benchmark process (stand-in and engine) and of the client processes."
-  echo "\"Same rows\": both runs left the same CHECKSUM TABLE of every table."
+  echo "The sides: the stand-in host (the engine call in the unit of work plus the commit, as the dialogs"
+  echo "run it) and the same statements, recorded from the engine and sent by the \`mariadb\` client in"
+  echo "one transaction with the rates as literals. Both are timed alike, by the server's clock, from just"
+  echo "before the first statement to just after the commit, with the server at rest when a run begins"
+  echo "(every dirty page written and the purge caught up)."
+  echo
+  echo "- best / median: the fastest and the median run of a side. Other work on the machine only ever"
+  echo "  adds to a run, so the best is the nearest to the statements' own cost and the median shows what"
+  echo "  the machine added. Ratio = stand-in / client, of the bests and of the medians."
+  echo "- \"client against itself\": the client on both sides, timed the same way: the ratios that the"
+  echo "  machine's noise alone gives two equal sides."
+  echo "- between statements: the median time of a run spent outside the statements, that is the run's"
+  echo "  time less what the server's performance schema counts inside this connection's statements: the"
+  echo "  round trips and whatever the side does between two statements. This is the stand-in's own cost."
+  echo "- statements and round trips are those of the timed part: the stand-in sends each rate update with"
+  echo "  its value in one exchange, and ends the unit with the commit and the return to autocommit; the"
+  echo "  client sends each statement once and then the commit."
+  echo "- peak memory is the maximum resident set of the benchmark process (stand-in and engine) and of the"
+  echo "  client processes; \"same rows\": both sides left the same CHECKSUM TABLE of every table."
   echo
   echo "Data: per N sales documents, N history rows, N/2 purchase documents, N/10 invoice preparations,"
   echo "N/100 (at least 1000) customers and suppliers, 64 document types, 1500 posting-model accounts;"
   echo "the item change works on 100000 items in groups of 100 and selects half of them by a statement."
   if [ -n "${QOR_BENCH_NOTE:-}" ]; then echo; echo "$QOR_BENCH_NOTE"; fi
   echo
-  echo "| procedure | size | stand-in ms | client ms | ratio | statements | round trips (stand-in / client) | peak kB (process / client) | same rows |"
-  echo "|---|---|---:|---:|---:|---:|---|---|---|"
+  echo "| procedure | size | stand-in ms, best / median | client ms, best / median | ratio, best / median | between statements ms (stand-in / client) | statements | round trips (stand-in / client) | peak kB (process / client) | same rows |"
+  echo "|---|---|---:|---:|---:|---:|---:|---|---|---|"
   awk -F'\t' '$1 == "RESULT" {
       name = $2 == "transfer" ? "new rates, both regimes" : ($2 == "restore" ? "restore 5,0,0,10" : "item change 1 -> 3")
-      printf "| %s | %s | %.1f | %.1f | %.3f | %d | %d / %d | %d / %d | %s |\n", name, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12
+      between = $16 == "-" ? "-" : sprintf("%.1f / %.1f", $16, $17)
+      printf "| %s | %s | %.1f / %.1f | %.1f / %.1f | %.3f / %.3f | %s | %d | %d / %d | %d / %d | %s |\n",
+        name, $3, $4, $7, $5, $8, $6, $9, between, $10, $11, $12, $13, $14, $15
     }' "$results"
   echo
   echo "## Indexes, as advice to the host's database administrator"

@@ -6,12 +6,20 @@
 // of them start from the same rows. Prints tab-separated lines for
 // scripts/benchmark.sh:
 //
-//   RESULT  procedure label standin_ms client_ms ratio statements standin_round_trips client_round_trips
-//           peak_kb peak_client_kb same_result
+//   RESULT  procedure label standin_best client_best ratio_best standin_median client_median ratio_median
+//           statements standin_round_trips client_round_trips peak_kb peak_client_kb same_result
+//           standin_between_ms client_between_ms  (medians of the time outside the statements, or -)
 //   STATEMENT  procedure label ms rows sql   (the stand-in's median per statement)
 //
 //   benchmark_changeover --driver D --socket S --schema FILE --source DB
 //                        --procedure transfer|restore|items --label L [--repeats N] [--warmups N] [--indexes]
+//                        [--client-both-sides]
+//
+// "Best" is the fastest of the runs of a side. On a shared machine other work
+// only ever adds to a run's time, so the fastest run is the nearest to the
+// statements' own cost; the medians show how much the machine added. With
+// --client-both-sides the client stands in for the stand-in as well: the
+// ratio then shows what the machine's noise alone makes of two equal sides.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -61,6 +69,7 @@ struct Options {
     int repeats = 3;
     int warmups = 1;
     bool indexes = false;
+    bool clientBothSides = false;
 };
 
 Options Parse(int argc, char** argv) {
@@ -80,13 +89,15 @@ Options Parse(int argc, char** argv) {
         else if (a == "--repeats") o.repeats = std::stoi(value());
         else if (a == "--warmups") o.warmups = std::stoi(value());
         else if (a == "--indexes") o.indexes = true;
+        else if (a == "--client-both-sides") o.clientBothSides = true;
         else throw std::runtime_error("unknown option " + a);
     }
     if (o.driver.empty() || o.socket.empty() || o.schema.empty() || o.source.empty() || o.label.empty() ||
         (o.procedure != "transfer" && o.procedure != "restore" && o.procedure != "items") || o.repeats < 1)
         throw std::runtime_error(
             "usage: benchmark_changeover --driver D --socket S --schema FILE --source DB "
-            "--procedure transfer|restore|items --label L [--repeats N] [--warmups N] [--indexes]");
+            "--procedure transfer|restore|items --label L [--repeats N] [--warmups N] [--indexes] "
+            "[--client-both-sides]");
     return o;
 }
 
@@ -141,9 +152,29 @@ std::string ChecksumOfWork(const Options& o) {
     return qor::tools::RunClientScript(o.socket, script + ";\n");
 }
 
+// A run is timed between two marks the side sets on its own connection,
+// both sent as plain text. Read afterwards on the same connection: the time
+// between the marks, and how much of it the server spent in the statements
+// themselves (the performance schema's record of this connection's
+// statements between the marks), both in microseconds. The rest is the time
+// between statements: the round trips and whatever the side did in between.
+constexpr const char* kStartClock = "set @qor_t0 = sysdate(6)";
+constexpr const char* kStopClock = "set @qor_t1 = sysdate(6)";
+constexpr const char* kReadClock =
+    "select timestampdiff(microsecond, @qor_t0, @qor_t1), "
+    "(select sum(h.timer_wait) / 1000000 from performance_schema.threads t "
+    "join performance_schema.events_statements_history_long a "
+    "on a.thread_id = t.thread_id and a.sql_text = 'set @qor_t0 = sysdate(6)' "
+    "join performance_schema.events_statements_history_long b "
+    "on b.thread_id = t.thread_id and b.sql_text = 'set @qor_t1 = sysdate(6)' "
+    "join performance_schema.events_statements_history_long h "
+    "on h.thread_id = t.thread_id and h.event_id > a.event_id and h.event_id < b.event_id "
+    "and h.nesting_event_id is null "
+    "where t.processlist_id = connection_id()) from dual";
+
 struct Measurement {
-    double ms = 0;         // by the server's clock
-    double processMs = 0;  // the stand-in's own clock, engine call to end of commit
+    double ms = 0;            // by the server's clock
+    double statementsMs = 0;  // of which in the statements, by the server's account (negative: not known)
     int64_t statements = 0;
     int64_t roundTrips = 0;
     std::vector<double> statementMs;
@@ -162,48 +193,47 @@ Measurement ThroughStandin(const Options& o, const std::string& procedure,
     // Both sides are timed the same way, by the server's clock from just
     // before the first statement to just after the commit, so that neither
     // figure holds a connection's set-up or the reading of the time.
-    const char* const startClock = "set @qor_t0 = sysdate(6)";
-    const auto startServerClock = [&] {
+    const auto mark = [&](const char* clock) {
         int32_t ignored = 0;
-        if (session->ExecuteSql(startClock, qor::Value::null(), ignored) != 0)
-            throw std::runtime_error("cannot start the server's clock: " + session->LastError());
+        if (session->ExecuteSql(clock, qor::Value::null(), ignored) != 0)
+            throw std::runtime_error("cannot mark the server's clock: " + session->LastError());
     };
 
     Measurement m;
     std::vector<RecordedStatement> ran;
-    Clock::time_point mark;
+    Clock::time_point previous;
     session->SetStatementObserver([&](const qor::standin::StatementRecord& r) {
-        if (r.sql == startClock) return;
+        if (r.sql == kStartClock || r.sql == kStopClock) return;
         const auto now = Clock::now();
-        m.statementMs.push_back(std::chrono::duration<double, std::milli>(now - mark).count());
+        m.statementMs.push_back(std::chrono::duration<double, std::milli>(now - previous).count());
         m.statementRows.push_back(r.rowCount);
-        mark = now;
+        previous = now;
         ran.push_back({r.sql, r.hasParameter ? std::optional<double>(r.parameter) : std::nullopt});
         if (r.status != 0) std::cerr << "benchmark_changeover: " << r.error << "\n";
     });
 
     int32_t status = 0;
     std::string szErrorString;
-    Clock::time_point start, end;
     int64_t statements0 = 0, trips0 = 0;
     if (procedure == "items") {
         int32_t out = 0;
-        startServerClock();
+        mark(kStartClock);
         statements0 = session->StatementCount();
         trips0 = session->RoundTrips();
-        start = mark = Clock::now();
+        previous = Clock::now();
         status = session->ExecuteSql(expected.front().sql, qor::Value::null(), out);
-        end = Clock::now();
     } else {
         qor::standin::HostUnitOfWork unit(*session);
-        startServerClock();
+        mark(kStartClock);
         statements0 = session->StatementCount();
         trips0 = session->RoundTrips();
-        start = mark = Clock::now();
+        previous = Clock::now();
         status = EngineRunOf(procedure)(unit.pLockedObj(), szErrorString);
         unit.End(status);
-        end = Clock::now();
     }
+    m.statements = session->StatementCount() - statements0;
+    m.roundTrips = session->RoundTrips() - trips0;
+    mark(kStopClock);
     session->SetStatementObserver(nullptr);
     if (status != 0) throw std::runtime_error("the stand-in run failed:" + szErrorString + std::to_string(status));
 
@@ -212,15 +242,14 @@ Measurement ThroughStandin(const Options& o, const std::string& procedure,
     };
     if (!std::equal(ran.begin(), ran.end(), expected.begin(), expected.end(), same))
         throw std::runtime_error("the stand-in ran other statements than the recorded ones");
-    m.statements = session->StatementCount() - statements0;
-    m.roundTrips = session->RoundTrips() - trips0;
     {
-        auto elapsed = session->OpenQuery("select timestampdiff(microsecond, @qor_t0, sysdate(6)) from dual", qor::Value());
-        if (elapsed->Fetch() != 0 || elapsed->AtEnd(0) != 0)
+        auto clock = session->OpenQuery(kReadClock, qor::Value());
+        if (clock->Fetch() != 0 || clock->AtEnd(0) != 0)
             throw std::runtime_error("cannot read the server's clock: " + session->LastError());
-        m.ms = elapsed->FieldValue(0).asDouble() / 1000.0;
+        m.ms = clock->FieldValue(0).asDouble() / 1000.0;
+        const qor::Value inStatements = clock->FieldValue(1);
+        m.statementsMs = inStatements.isNull() ? -1 : inStatements.asDouble() / 1000.0;
     }
-    m.processMs = std::chrono::duration<double, std::milli>(end - start).count();
     return m;
 }
 
@@ -228,13 +257,16 @@ Measurement ThroughClient(const Options& o, const std::string& procedure,
                           const std::vector<RecordedStatement>& statements) {
     const bool unit = procedure != "items";
     std::string script = std::string("use ") + kWorkDatabase + ";\n" + (unit ? "set autocommit = 0;\n" : "") +
-                         "set @qor_t0 = sysdate(6);\n";
+                         kStartClock + ";\n";
     for (const RecordedStatement& s : statements) script += qor::tools::WithLiteralParameter(s) + ";\n";
     if (unit) script += "commit;\n";
-    script += "select timestampdiff(microsecond, @qor_t0, sysdate(6)) from dual;\n";
-    const std::string out = qor::tools::RunClientScript(o.socket, script);
+    script += std::string(kStopClock) + ";\n" + kReadClock + ";\n";
+    std::istringstream out(qor::tools::RunClientScript(o.socket, script));
     Measurement m;
-    m.ms = std::stod(out) / 1000.0;
+    std::string elapsed, inStatements;
+    if (!(out >> elapsed >> inStatements)) throw std::runtime_error("cannot read the server's clock");
+    m.ms = std::stod(elapsed) / 1000.0;
+    m.statementsMs = inStatements == "NULL" ? -1 : std::stod(inStatements) / 1000.0;
     m.statements = static_cast<int64_t>(statements.size());
     // One round trip per statement and the commit.
     m.roundTrips = m.statements + (unit ? 1 : 0);
@@ -247,11 +279,31 @@ double Median(std::vector<double> values) {
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+std::vector<double> TimesOf(const std::vector<Measurement>& runs) {
+    std::vector<double> times;
+    for (const auto& m : runs) times.push_back(m.ms);
+    return times;
+}
+
+// The median time a side spent outside the statements, where the server
+// gave an account of them.
+std::string BetweenStatementsOf(const std::vector<Measurement>& runs) {
+    std::vector<double> between;
+    for (const auto& m : runs)
+        if (m.statementsMs >= 0) between.push_back(m.ms - m.statementsMs);
+    return between.size() == runs.size() ? std::to_string(Median(between)) : "-";
+}
+
 int Run(int argc, char** argv) {
     const Options o = Parse(argc, argv);
     const std::vector<RecordedStatement> statements = StatementsOf(o.procedure);
     const std::string reset = ResetScript(o);
 
+    // The side timed against the client: the stand-in, or the client itself.
+    const auto firstSide = [&] {
+        return o.clientBothSides ? ThroughClient(o, o.procedure, statements)
+                                 : ThroughStandin(o, o.procedure, statements);
+    };
     std::vector<Measurement> standin, client;
     bool sameResult = true;
     std::string firstChecksums;
@@ -262,11 +314,11 @@ int Run(int argc, char** argv) {
             qor::tools::RunClientScript(o.socket, reset);
             qor::tools::WaitForQuietServer(o.socket);
             if (r < 0) {
-                (side == 0 ? ThroughStandin(o, o.procedure, statements) : ThroughClient(o, o.procedure, statements));
+                (side == 0 ? firstSide() : ThroughClient(o, o.procedure, statements));
                 continue;
             }
             const bool standinTurn = (side == 0) == (r % 2 == 0);
-            if (standinTurn) standin.push_back(ThroughStandin(o, o.procedure, statements));
+            if (standinTurn) standin.push_back(firstSide());
             else client.push_back(ThroughClient(o, o.procedure, statements));
             std::cerr << (standinTurn ? "stand-in " : "client   ") << (standinTurn ? standin : client).back().ms
                       << " ms\n";
@@ -279,17 +331,20 @@ int Run(int argc, char** argv) {
         }
     }
 
-    std::vector<double> a, b;
-    for (const auto& m : standin) a.push_back(m.ms);
-    for (const auto& m : client) b.push_back(m.ms);
-    const double standinMs = Median(a), clientMs = Median(b);
+    const std::vector<double> a = TimesOf(standin), b = TimesOf(client);
+    const double standinBest = *std::min_element(a.begin(), a.end());
+    const double clientBest = *std::min_element(b.begin(), b.end());
+    const double standinMedian = Median(a), clientMedian = Median(b);
     rusage self{}, children{};
     getrusage(RUSAGE_SELF, &self);
     getrusage(RUSAGE_CHILDREN, &children);
-    std::cout << "RESULT\t" << o.procedure << "\t" << o.label << "\t" << standinMs << "\t" << clientMs << "\t"
-              << standinMs / clientMs << "\t" << standin.front().statements << "\t" << standin.front().roundTrips << "\t"
-              << client.front().roundTrips << "\t" << self.ru_maxrss << "\t" << children.ru_maxrss << "\t"
-              << (sameResult ? "yes" : "NO") << "\n";
+    std::cout << "RESULT\t" << o.procedure << "\t" << o.label << "\t" << standinBest << "\t" << clientBest << "\t"
+              << standinBest / clientBest << "\t" << standinMedian << "\t" << clientMedian << "\t"
+              << standinMedian / clientMedian << "\t" << standin.front().statements << "\t"
+              << standin.front().roundTrips << "\t" << client.front().roundTrips << "\t" << self.ru_maxrss << "\t"
+              << children.ru_maxrss << "\t" << (sameResult ? "yes" : "NO") << "\t" << BetweenStatementsOf(standin)
+              << "\t" << BetweenStatementsOf(client) << "\n";
+    if (o.clientBothSides) return sameResult ? 0 : 1;
     for (std::size_t i = 0; i < statements.size(); ++i) {
         std::vector<double> times;
         for (const auto& m : standin) times.push_back(m.statementMs.at(i));
