@@ -105,7 +105,12 @@ mkdir -p docs
   echo "  machine's noise alone gives two equal sides."
   echo "- between statements: the median time of a run spent outside the statements, that is the run's"
   echo "  time less what the server's performance schema counts inside this connection's statements: the"
-  echo "  round trips and whatever the side does between two statements. This is the stand-in's own cost."
+  echo "  round trips and whatever the side does between two statements. This is the stand-in's own cost;"
+  echo "  \"own cost\" is what the stand-in spends there beyond the client, as a share of the client's best run."
+  echo "- server row operations: the rows the server read, wrote, changed and deleted for the side's"
+  echo "  connection in a run, by its own counters (Handler_read_*, Handler_write, Handler_update,"
+  echo "  Handler_delete); one number when every run of the side did the same. Equal numbers on both sides"
+  echo "  mean that the server did the same work for both, however fast the machine was at the time."
   echo "- statements and round trips are those of the timed part: the stand-in sends each rate update with"
   echo "  its value in one exchange, and ends the unit with the commit and the return to autocommit; the"
   echo "  client sends each statement once and then the commit."
@@ -117,13 +122,14 @@ mkdir -p docs
   echo "the item change works on 100000 items in groups of 100 and selects half of them by a statement."
   if [ -n "${QOR_BENCH_NOTE:-}" ]; then echo; echo "$QOR_BENCH_NOTE"; fi
   echo
-  echo "| procedure | size | stand-in ms, best / median | client ms, best / median | ratio, best / median | between statements ms (stand-in / client) | statements | round trips (stand-in / client) | peak kB (process / client) | same rows |"
-  echo "|---|---|---:|---:|---:|---:|---:|---|---|---|"
+  echo "| procedure | size | stand-in ms, best / median | client ms, best / median | ratio, best / median | between statements ms (stand-in / client) | own cost | server row operations (stand-in / client) | statements | round trips (stand-in / client) | peak kB (process / client) | same rows |"
+  echo "|---|---|---:|---:|---:|---:|---:|---|---:|---|---|---|"
   awk -F'\t' '$1 == "RESULT" {
       name = $2 == "transfer" ? "new rates, both regimes" : ($2 == "restore" ? "restore 5,0,0,10" : "item change 1 -> 3")
       between = $16 == "-" ? "-" : sprintf("%.1f / %.1f", $16, $17)
-      printf "| %s | %s | %.1f / %.1f | %.1f / %.1f | %.3f / %.3f | %s | %d | %d / %d | %d / %d | %s |\n",
-        name, $3, $4, $7, $5, $8, $6, $9, between, $10, $11, $12, $13, $14, $15
+      own = $16 == "-" ? "-" : sprintf("%+.2f %%", ($16 - $17) / $5 * 100)
+      printf "| %s | %s | %.1f / %.1f | %.1f / %.1f | %.3f / %.3f | %s | %s | %s / %s | %d | %d / %d | %d / %d | %s |\n",
+        name, $3, $4, $7, $5, $8, $6, $9, between, own, $18, $19, $10, $11, $12, $13, $14, $15
     }' "$results"
   echo
   echo "## Indexes, as advice to the host's database administrator"

@@ -9,6 +9,7 @@
 //   RESULT  procedure label standin_best client_best ratio_best standin_median client_median ratio_median
 //           statements standin_round_trips client_round_trips peak_kb peak_client_kb same_result
 //           standin_between_ms client_between_ms  (medians of the time outside the statements, or -)
+//           standin_row_operations client_row_operations  (N, or MIN..MAX where the runs differ)
 //   STATEMENT  procedure label ms rows sql   (the stand-in's median per statement)
 //
 //   benchmark_changeover --driver D --socket S --schema FILE --source DB
@@ -172,9 +173,19 @@ constexpr const char* kReadClock =
     "and h.nesting_event_id is null "
     "where t.processlist_id = connection_id()) from dual";
 
+// The rows the server read and wrote for this connection so far, by its own
+// counters. Read just before the first mark and just after the last, the
+// difference is the work the statements made the server do, which does not
+// depend on how fast the machine happened to be.
+constexpr const char* kReadWork =
+    "select sum(variable_value) from information_schema.session_status "
+    "where variable_name like 'HANDLER_READ%' or variable_name in ('HANDLER_UPDATE', 'HANDLER_WRITE', "
+    "'HANDLER_DELETE')";
+
 struct Measurement {
     double ms = 0;            // by the server's clock
     double statementsMs = 0;  // of which in the statements, by the server's account (negative: not known)
+    int64_t rowOperations = 0;
     int64_t statements = 0;
     int64_t roundTrips = 0;
     std::vector<double> statementMs;
@@ -212,11 +223,19 @@ Measurement ThroughStandin(const Options& o, const std::string& procedure,
         if (r.status != 0) std::cerr << "benchmark_changeover: " << r.error << "\n";
     });
 
+    const auto work = [&] {
+        auto counters = session->OpenQuery(kReadWork, qor::Value());
+        if (counters->Fetch() != 0 || counters->AtEnd(0) != 0)
+            throw std::runtime_error("cannot read the server's counters: " + session->LastError());
+        return static_cast<int64_t>(counters->FieldValue(0).asDouble());
+    };
+
     int32_t status = 0;
     std::string szErrorString;
-    int64_t statements0 = 0, trips0 = 0;
+    int64_t statements0 = 0, trips0 = 0, work0 = 0;
     if (procedure == "items") {
         int32_t out = 0;
+        work0 = work();
         mark(kStartClock);
         statements0 = session->StatementCount();
         trips0 = session->RoundTrips();
@@ -224,6 +243,7 @@ Measurement ThroughStandin(const Options& o, const std::string& procedure,
         status = session->ExecuteSql(expected.front().sql, qor::Value::null(), out);
     } else {
         qor::standin::HostUnitOfWork unit(*session);
+        work0 = work();
         mark(kStartClock);
         statements0 = session->StatementCount();
         trips0 = session->RoundTrips();
@@ -234,6 +254,7 @@ Measurement ThroughStandin(const Options& o, const std::string& procedure,
     m.statements = session->StatementCount() - statements0;
     m.roundTrips = session->RoundTrips() - trips0;
     mark(kStopClock);
+    m.rowOperations = work() - work0;
     session->SetStatementObserver(nullptr);
     if (status != 0) throw std::runtime_error("the stand-in run failed:" + szErrorString + std::to_string(status));
 
@@ -257,14 +278,17 @@ Measurement ThroughClient(const Options& o, const std::string& procedure,
                           const std::vector<RecordedStatement>& statements) {
     const bool unit = procedure != "items";
     std::string script = std::string("use ") + kWorkDatabase + ";\n" + (unit ? "set autocommit = 0;\n" : "") +
-                         kStartClock + ";\n";
+                         kReadWork + ";\n" + kStartClock + ";\n";
     for (const RecordedStatement& s : statements) script += qor::tools::WithLiteralParameter(s) + ";\n";
     if (unit) script += "commit;\n";
-    script += std::string(kStopClock) + ";\n" + kReadClock + ";\n";
+    script += std::string(kStopClock) + ";\n" + kReadWork + ";\n" + kReadClock + ";\n";
     std::istringstream out(qor::tools::RunClientScript(o.socket, script));
     Measurement m;
     std::string elapsed, inStatements;
-    if (!(out >> elapsed >> inStatements)) throw std::runtime_error("cannot read the server's clock");
+    double work0 = 0, work1 = 0;
+    if (!(out >> work0 >> work1 >> elapsed >> inStatements))
+        throw std::runtime_error("cannot read the server's clock and counters");
+    m.rowOperations = static_cast<int64_t>(work1 - work0);
     m.ms = std::stod(elapsed) / 1000.0;
     m.statementsMs = inStatements == "NULL" ? -1 : std::stod(inStatements) / 1000.0;
     m.statements = static_cast<int64_t>(statements.size());
@@ -283,6 +307,17 @@ std::vector<double> TimesOf(const std::vector<Measurement>& runs) {
     std::vector<double> times;
     for (const auto& m : runs) times.push_back(m.ms);
     return times;
+}
+
+// The server's row operations of a side's runs: one number when every run
+// did the same work.
+std::string RowOperationsOf(const std::vector<Measurement>& runs) {
+    const auto [low, high] = std::minmax_element(runs.begin(), runs.end(), [](const Measurement& a, const Measurement& b) {
+        return a.rowOperations < b.rowOperations;
+    });
+    return low->rowOperations == high->rowOperations
+               ? std::to_string(low->rowOperations)
+               : std::to_string(low->rowOperations) + ".." + std::to_string(high->rowOperations);
 }
 
 // The median time a side spent outside the statements, where the server
@@ -343,7 +378,8 @@ int Run(int argc, char** argv) {
               << standinMedian / clientMedian << "\t" << standin.front().statements << "\t"
               << standin.front().roundTrips << "\t" << client.front().roundTrips << "\t" << self.ru_maxrss << "\t"
               << children.ru_maxrss << "\t" << (sameResult ? "yes" : "NO") << "\t" << BetweenStatementsOf(standin)
-              << "\t" << BetweenStatementsOf(client) << "\n";
+              << "\t" << BetweenStatementsOf(client) << "\t" << RowOperationsOf(standin) << "\t"
+              << RowOperationsOf(client) << "\n";
     if (o.clientBothSides) return sameResult ? 0 : 1;
     for (std::size_t i = 0; i < statements.size(); ++i) {
         std::vector<double> times;
