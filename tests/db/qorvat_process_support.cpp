@@ -7,19 +7,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/shell_quote.h"
+
 namespace qor::dbtest {
-namespace {
-
-std::string Quote(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) {
-        if (c == '\'') out += "'\\''";
-        else out += c;
-    }
-    return out + "'";
-}
-
-}  // namespace
+using qor::testing::ShellQuote;
 
 std::string ReadWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -31,9 +22,9 @@ std::string ReadWholeFile(const std::string& path) {
 ProcessResult RunQorvat(const std::vector<std::string>& arguments) {
     const std::filesystem::path folder = std::filesystem::temp_directory_path();
     const std::string stem = (folder / ("qorvat-test-" + std::to_string(::getpid()))).string();
-    std::string command = Quote(QORVAT_PATH);
-    for (const std::string& argument : arguments) command += " " + Quote(argument);
-    command += " </dev/null >" + Quote(stem + ".out") + " 2>" + Quote(stem + ".err");
+    std::string command = ShellQuote(QORVAT_PATH);
+    for (const std::string& argument : arguments) command += " " + ShellQuote(argument);
+    command += " </dev/null >" + ShellQuote(stem + ".out") + " 2>" + ShellQuote(stem + ".err");
     const int raw = std::system(command.c_str());
     ProcessResult result;
     result.exitCode = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;

@@ -9,6 +9,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "support/shell_quote.h"
+
 namespace qor::dbtest {
 namespace {
 
@@ -17,14 +19,7 @@ std::string& DirectoryStorage() {
     return directory;
 }
 
-std::string Quote(const std::string& s) {
-    std::string out = "'";
-    for (char c : s) {
-        if (c == '\'') out += "'\\''";
-        else out += c;
-    }
-    return out + "'";
-}
+using qor::testing::ShellQuote;
 
 int Shell(const std::string& command) { return std::system(command.c_str()); }
 
@@ -39,8 +34,8 @@ std::string ShellOutput(const std::string& command) {
 }
 
 std::string ClientCommand(const std::string& database) {
-    return "mariadb --no-defaults --default-character-set=utf8mb4 --socket=" + Quote(ThrowawayServer::Socket()) +
-           " -uroot " + (database.empty() ? "" : Quote(database));
+    return "mariadb --no-defaults --default-character-set=utf8mb4 --socket=" + ShellQuote(ThrowawayServer::Socket()) +
+           " -uroot " + (database.empty() ? "" : ShellQuote(database));
 }
 
 }  // namespace
@@ -52,8 +47,8 @@ void ThrowawayServer::SetUp() {
     if (!mkdtemp(pattern.data())) GTEST_FAIL() << "cannot make a temporary directory";
     DirectoryStorage() = pattern;
     const std::string command = "QOR_DB_WATCH_PID=" + std::to_string(getpid()) + " bash " +
-                                Quote(std::string(QOR_SOURCE_DIR) + "/scripts/mariadb-up.sh") + " " +
-                                Quote(pattern) + " >/dev/null";
+                                ShellQuote(std::string(QOR_SOURCE_DIR) + "/scripts/mariadb-up.sh") + " " +
+                                ShellQuote(pattern) + " >/dev/null";
     if (Shell(command) != 0) {
         std::filesystem::remove_all(pattern);
         GTEST_FAIL() << "the throwaway MariaDB server did not start";
@@ -61,18 +56,18 @@ void ThrowawayServer::SetUp() {
 }
 
 void ThrowawayServer::TearDown() {
-    Shell("bash " + Quote(std::string(QOR_SOURCE_DIR) + "/scripts/mariadb-down.sh") + " " + Quote(Directory()));
+    Shell("bash " + ShellQuote(std::string(QOR_SOURCE_DIR) + "/scripts/mariadb-down.sh") + " " + ShellQuote(Directory()));
     std::error_code ignored;
     std::filesystem::remove_all(Directory(), ignored);
 }
 
 void RunClient(const std::string& database, const std::string& sql) {
-    const std::string command = ClientCommand(database) + " -e " + Quote(sql);
+    const std::string command = ClientCommand(database) + " -e " + ShellQuote(sql);
     ASSERT_EQ(Shell(command), 0) << "the mariadb client failed on: " << sql;
 }
 
 void RunClientScript(const std::string& database, const std::string& path) {
-    ASSERT_EQ(Shell(ClientCommand(database) + " < " + Quote(path)), 0) << "the mariadb client failed on " << path;
+    ASSERT_EQ(Shell(ClientCommand(database) + " < " + ShellQuote(path)), 0) << "the mariadb client failed on " << path;
 }
 
 void LoadFreshDatabase(const std::string& database) {
@@ -84,7 +79,7 @@ void LoadFreshDatabase(const std::string& database) {
 }
 
 standin::StandinConfig ConfigFor(const std::string& database) {
-    static const std::string driver = ShellOutput("bash " + Quote(std::string(QOR_SOURCE_DIR) + "/scripts/odbc-driver.sh"));
+    static const std::string driver = ShellOutput("bash " + ShellQuote(std::string(QOR_SOURCE_DIR) + "/scripts/odbc-driver.sh"));
     standin::StandinConfig config;
     config.connection = "DRIVER=" + driver + ";SOCKET=" + ThrowawayServer::Socket() + ";DATABASE=" + database +
                         ";UID=root;CHARSET=utf8mb4";
