@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "driver/screenshot.h"
+#include "driver/window_search.h"
 #include "host_adapters/wide_text.h"
 
 namespace qor::demo {
@@ -20,11 +21,7 @@ bool PollUntil(std::chrono::milliseconds limit, Test&& test) {
     return test();
 }
 
-std::wstring ClassOf(HWND window) {
-    wchar_t name[64] = {};
-    GetClassNameW(window, name, 64);
-    return name;
-}
+using qor::win32::driver::ClassOf;
 
 struct TopSearch {
     DWORD process;
@@ -89,7 +86,7 @@ HWND DialogDriver::WaitForWindow(const std::wstring& caption, std::chrono::milli
 }
 
 bool DialogDriver::WaitUntilGone(HWND window, std::chrono::milliseconds limit) const {
-    return PollUntil(limit, [&] { return !IsWindow(window) || !IsWindowVisible(window); });
+    return qor::win32::driver::WaitUntilGone(window, limit);
 }
 
 bool DialogDriver::WaitUntilEnabled(HWND window, std::chrono::milliseconds limit) const {
