@@ -73,7 +73,7 @@ printf '[NEWVATSNORMAL]\r\nVatHigh=23\r\nVatLow=13\r\nVatVLow=6\r\n[NEWVATSREDUC
   >"$addin/QorERPSwitchTAXCategory.ini"
 # 64-bit regsvr32 through the 64-bit loader: plain wine would start the 32-bit one.
 "$wine64" regsvr32 /s 'C:\QorAddin\QorERPSwitchTAXCategory.dll'
-cp build-win64/windows/demo_host/qor_demo_host.exe "$hostdir/"
+cp build-win64/demo/host/qor_demo_host.exe "$hostdir/"
 cat >"$hostdir/qor_demo_host.conf" <<CONF
 # The demo database on the throwaway server, through Wine's ODBC and unixODBC.
 connection = $connection
@@ -93,7 +93,7 @@ shots=$root/out/demo-$(date +%Y%m%d-%H%M%S)
 mkdir -p "$shots"
 echo "== Walk-through under Xvfb ($DISPLAY): new VAT rates, restore, item VAT category"
 set +e
-"$build/tools/walkthrough_check" --config "$work/native.conf" -- \
+"$build/demo/changeover/walkthrough_check" --config "$work/native.conf" -- \
   timeout 240 "$wine64" 'C:\QorHost\qor_demo_host.exe' --walkthrough "$(winepath -w "$shots")" 2>/dev/null |
   tr -d '\r' | tee "$shots/summary.txt"
 status=${PIPESTATUS[0]}

@@ -5,7 +5,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 bash "$root/scripts/install-deps.sh" native fuzz
 build=$root/build-fuzz
-CXX=clang++ cmake -S "$root/fuzz" -B "$build" -DCMAKE_BUILD_TYPE=Debug >/dev/null
+CXX=clang++ cmake -S "$root/tests/fuzz" -B "$build" -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build "$build" -j "$(nproc)"
 seconds=${QOR_FUZZ_SECONDS:-20}
 status=0
@@ -14,7 +14,7 @@ for target in "$build"/*_fuzz; do
   name=$(basename "$target")
   corpus=$build/corpus/$name
   mkdir -p "$corpus"
-  [ -d "$root/fuzz/seeds/$name" ] && cp -n "$root/fuzz/seeds/$name"/* "$corpus"/ 2>/dev/null || true
+  [ -d "$root/tests/fuzz/seeds/$name" ] && cp -n "$root/tests/fuzz/seeds/$name"/* "$corpus"/ 2>/dev/null || true
   if "$target" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 "$corpus" >"$build/$name.log" 2>&1; then
     echo "fuzz $name: $(grep -Eo "number_of_executed_units: [0-9]+" "$build/$name.log" | grep -Eo "[0-9]+") runs, no crash"
   else

@@ -30,4 +30,4 @@ connection = DRIVER=$driver;SOCKET=$dir/mysql.sock;DATABASE=qor_demo;UID=root;CH
 database_kind = 30
 CONF
 
-"${QOR_BUILD_DIR:-$root/build}/tools/sample_changeover" --config "$dir/standin.conf" "$@"
+"${QOR_BUILD_DIR:-$root/build}/demo/changeover/sample_changeover" --config "$dir/standin.conf" "$@"

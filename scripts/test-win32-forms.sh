@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The Win32 forms tier: builds windows/forms with mingw (x64, and x86 when the
-# 32-bit side of Wine is there), runs its test program under Wine in a
-# throwaway prefix on a private Xvfb display, at 96 and at 120 dpi, and takes
-# a screenshot of the sample form into build-win64/artifacts/.
+# The Win32 forms tier: builds the Win32 forms and their test program
+# (tests/windows/forms) with mingw (x64, and x86 when the 32-bit side of Wine
+# is there), runs it under Wine in a throwaway prefix on a private Xvfb
+# display, at 96 and at 120 dpi, and takes a screenshot of the sample form
+# into build-win64/artifacts/.
 # Prints a line per check and ends with "N passed, M failed".
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -30,7 +31,7 @@ check() {  # name, then a command whose status decides
 }
 
 build() {  # arch toolchain-file build-dir
-  cmake -S windows/forms -B "$3" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/$2" -DCMAKE_BUILD_TYPE=Release \
+  cmake -S tests/windows/forms -B "$3" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/$2" -DCMAKE_BUILD_TYPE=Release \
     >"$work/cmake-$1.log" 2>&1 &&
     cmake --build "$3" -j "$(nproc)" >>"$work/cmake-$1.log" 2>&1 ||
     { tail -30 "$work/cmake-$1.log" >&2; return 1; }

@@ -65,7 +65,7 @@ run_arch() {  # run_arch 64|32
   else loader=wine; regsvr="wine C:\\windows\\syswow64\\regsvr32.exe"; fi
   artifacts=$root/build-win$arch/artifacts/e2e
   rm -rf "$artifacts"; mkdir -p "$artifacts" "$drive/qor$arch" "$drive/qorpics$arch"
-  cp "build-win$arch/windows/QorERPSwitchTAXCategory.dll" "build-win$arch/windows/e2e/windows_e2e.exe" "$drive/qor$arch/"
+  cp "build-win$arch/windows/QorERPSwitchTAXCategory.dll" "build-win$arch/tests/windows/e2e/windows_e2e.exe" "$drive/qor$arch/"
   $regsvr /s "$folder\\QorERPSwitchTAXCategory.dll"
   result $? "x$arch: regsvr32 registers the DLL"
 

@@ -84,11 +84,11 @@ drive=$WINEPREFIX/drive_c
 mkdir -p "$drive/qor64" "$drive/qor32" "$drive/qortest64" "$drive/qortest32" "$drive/qorscripts"
 cp build-win64/windows/QorERPSwitchTAXCategory.dll "$drive/qor64/"
 cp build-win32/windows/QorERPSwitchTAXCategory.dll "$drive/qor32/"
-cp build-win64/windows/tests/windows_client.exe "$drive/qortest64/"
-cp build-win32/windows/tests/windows_client.exe "$drive/qortest32/"
-cp windows/tests/scripts/*.js windows/tests/scripts/*.vbs "$drive/qorscripts/"
+cp build-win64/tests/windows/com/windows_client.exe "$drive/qortest64/"
+cp build-win32/tests/windows/com/windows_client.exe "$drive/qortest32/"
+cp tests/windows/com/scripts/*.js tests/windows/com/scripts/*.vbs "$drive/qorscripts/"
 # The Greek texts the VBScript client compares with, as UTF-16 with a byte-order mark.
-{ printf '\xff\xfe'; sed 's/$/\r/' windows/tests/scripts/expected_contexts.txt | iconv -f UTF-8 -t UTF-16LE; } \
+{ printf '\xff\xfe'; sed 's/$/\r/' tests/windows/com/scripts/expected_contexts.txt | iconv -f UTF-8 -t UTF-16LE; } \
   >"$drive/qorscripts/expected_contexts.txt"
 
 clsid='{CBECD4E2-E9F7-4195-B3DC-AA0C7CF20B9D}'

@@ -1,6 +1,6 @@
 #include "standin/odbc_handle.h"
 
-#include "addin/host_model.h"
+#include "host/host_model.h"
 #include "standin/odbc_diagnostics.h"
 
 namespace qor::standin {

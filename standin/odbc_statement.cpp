@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-#include "addin/host_model.h"
+#include "host/host_model.h"
 #include "standin/utf16.h"
 
 namespace qor::standin {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "addin/host_value.h"
+#include "host/host_value.h"
 #include "standin/odbc_connection.h"
 #include "standin/odbc_diagnostics.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "addin/host_model.h"
+#include "host/host_model.h"
 #include "standin/odbc_statement.h"
 
 namespace qor::standin {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "addin/host_model.h"
+#include "host/host_model.h"
 
 namespace qor::standin {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "addin/host_model.h"
+#include "host/host_model.h"
 
 namespace qor::standin {
 

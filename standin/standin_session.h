@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "addin/host_model.h"
+#include "host/host_model.h"
 #include "standin/odbc_connection.h"
 #include "standin/standin_config.h"
 

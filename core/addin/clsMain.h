@@ -8,7 +8,7 @@
 #include <string>
 
 #include "addin/component.h"
-#include "addin/host_model.h"
+#include "host/host_model.h"
 
 namespace qor {
 

@@ -2,7 +2,7 @@
 // session level above 502) may run a procedure.
 #pragma once
 
-#include "addin/host_model.h"
+#include "host/host_model.h"
 #include "ui/message_box.h"
 
 namespace qor {

@@ -11,7 +11,7 @@
 
 #include "addin/component.h"
 #include "addin/dialog_ports.h"
-#include "addin/host_model.h"
+#include "host/host_model.h"
 #include "settings/settings_file.h"
 #include "ui/form.h"
 

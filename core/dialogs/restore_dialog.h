@@ -8,7 +8,7 @@
 
 #include "addin/component.h"
 #include "addin/dialog_ports.h"
-#include "addin/host_model.h"
+#include "host/host_model.h"
 #include "ui/form.h"
 
 namespace qor::dialogs {

@@ -10,7 +10,7 @@
 
 #include "addin/clsMain.h"
 #include "addin/component.h"
-#include "addin/host_model.h"
+#include "host/host_model.h"
 #include "ui/message_box.h"
 
 namespace qor::dialogs {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "addin/host_model.h"
+#include "host/host_model.h"
 #include "ui/form.h"
 
 namespace qor::dialogs {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "addin/host_model.h"
+#include "host/host_model.h"
 
 namespace qor::engine {
 

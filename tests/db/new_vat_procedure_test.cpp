@@ -6,7 +6,7 @@
 
 #include "procedure_rig.h"
 #include "table_rows.h"
-#include "tools/changeover_check.h"
+#include "demo/changeover/changeover_check.h"
 
 namespace qor::dbtest {
 namespace {

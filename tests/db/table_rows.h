@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "addin/host_value.h"
+#include "host/host_value.h"
 #include "standin/standin_session.h"
 
 namespace qor::dbtest {

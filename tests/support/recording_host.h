@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "addin/host_model.h"
+#include "host/host_model.h"
 
 namespace qor::testing {
 

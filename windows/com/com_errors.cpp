@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "QorERPSwitchTAXCategory.h"
-#include "addin/host_model.h"
+#include "host/host_model.h"
 #include "host_adapters/com_ptr.h"
 #include "host_adapters/dispatch_caller.h"
 #include "host_adapters/wide_text.h"

@@ -12,7 +12,7 @@
 #include <map>
 #include <string>
 
-#include "addin/host_model.h"
+#include "host/host_model.h"
 #include "host_adapters/com_ptr.h"
 #include "host_adapters/variant_value.h"
 

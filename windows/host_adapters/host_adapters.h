@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "addin/host_model.h"
+#include "host/host_model.h"
 
 namespace qor::win32 {
 

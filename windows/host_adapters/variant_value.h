@@ -4,7 +4,7 @@
 #include <windows.h>
 #include <oaidl.h>
 
-#include "addin/host_value.h"
+#include "host/host_value.h"
 
 namespace qor::win32 {
 

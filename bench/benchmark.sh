@@ -1,0 +1,153 @@
+#!/usr/bin/env bash
+# Benchmark: the new-rate procedure (both regimes) and the restore on 10^4,
+# 10^5 and 10^6 sales documents, and the item change on 10^5 items, each
+# through the stand-in host and as the same statements sent by the mariadb
+# client; writes the figures and the machine into docs/BENCHMARKS.md. Not a
+# test: scripts/test.sh does not call it.
+#
+#   bash bench/benchmark.sh            (QOR_BENCH_SIZES="10000 100000" for a shorter run)
+#   QOR_BENCH_RESULTS=FILE bash bench/benchmark.sh
+#                                        (only writes the page again from the saved figures of a run)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+sizes=${QOR_BENCH_SIZES:-"10000 100000 1000000"}
+largest=${sizes##* }
+driver=$(bash scripts/odbc-driver.sh)
+
+# Each run on a fresh copy of the rows; more of them where a run is short, since on a
+# shared machine a short run is the more at the mercy of what else the machine does.
+items_repeats=11
+repeats_for() { if [ "$1" -ge 1000000 ]; then echo 3; elif [ "$1" -ge 100000 ]; then echo 11; else echo 25; fi; }
+
+if [ -n "${QOR_BENCH_RESULTS:-}" ]; then
+  results=$QOR_BENCH_RESULTS
+else
+
+bash scripts/install-deps.sh native db
+bash scripts/build-native.sh
+
+dir=$(mktemp -d "${TMPDIR:-/tmp}/qor-bench.XXXXXX")
+stop() { bash scripts/mariadb-down.sh "$dir" >/dev/null 2>&1 || true; rm -rf "$dir"; }
+trap stop EXIT
+# A buffer pool that holds the largest data set, so that every run works in memory; the
+# performance schema keeps each connection's statements, so that the time a side spends
+# between them can be told from the time the server spends in them.
+QOR_DB_WATCH_PID=$$ QOR_DB_SERVER_OPTIONS="--innodb-buffer-pool-size=4G --innodb-log-file-size=1G \
+  --performance-schema=ON --performance-schema-consumer-events-statements-current=ON \
+  --performance-schema-consumer-events-statements-history-long=ON" \
+  bash scripts/mariadb-up.sh "$dir" >/dev/null
+sock=$dir/mysql.sock
+client() { mariadb --no-defaults --default-character-set=utf8mb4 -uroot -N -B --socket="$sock" "$@"; }
+# Kept beside the page, so that it can be written again from them.
+results=${TMPDIR:-/tmp}/qor-benchmark-results.tsv
+: >"$results"
+
+# The smaller sizes have touched the buffer pool by then: no uncounted first runs at the largest.
+warmups_for() { if [ "$1" -ge 1000000 ]; then echo 0; else echo 1; fi; }
+
+bench() { # source label procedure repeats [extra options]
+  local source=$1 label=$2 procedure=$3 repeats=$4
+  shift 4
+  local started=$SECONDS
+  ./build/bench/benchmark_changeover --driver "$driver" --socket "$sock" --schema "$root/standin/sql/schema.sql" \
+    --source "$source" --procedure "$procedure" --label "$label" --repeats "$repeats" \
+    --warmups "$(warmups_for "${label%%[ ,]*}")" "$@" 2>/dev/null >>"$results"
+  echo "   $procedure on $label: $((SECONDS - started)) s (with the resets)"
+}
+
+for size in $sizes; do
+  db=qor_gen_$size
+  started=$SECONDS
+  client -e "create database $db character set utf8mb4 collate utf8mb4_unicode_ci"
+  client "$db" <standin/sql/schema.sql
+  { echo "set @docs = $size; set @items = 100000;"; cat bench/generate.sql; } | client "$db"
+  echo "== $size sales documents generated in $((SECONDS - started)) s"
+  bench "$db" "$size" transfer "$(repeats_for "$size")"
+  # What the machine's noise alone makes of two equal sides, at the sizes it matters most.
+  if [ "$size" -lt 1000000 ]; then
+    bench "$db" "$size, client against itself" transfer "$(repeats_for "$size")" --client-both-sides
+  fi
+  bench "$db" "$size" restore "$(repeats_for "$size")"
+  if [ "$size" = "${sizes%% *}" ]; then bench "$db" "100000 items" items "$items_repeats"; fi
+  if [ "$size" = "$largest" ] && [ "${QOR_BENCH_INDEXES:-1}" = 1 ]; then
+    bench "$db" "$size, indexed" transfer "$(repeats_for "$size")" --indexes
+    bench "$db" "$size, indexed" restore "$(repeats_for "$size")" --indexes
+    bench "$db" "100000 items, indexed" items "$items_repeats" --indexes
+  fi
+  if [ "$size" != "${sizes%% *}" ]; then client -e "drop database $db"; fi
+done
+fi
+
+version=$(PATH="$PATH:/usr/sbin" mariadbd --version | sed 's/.*Ver \([^ ]*\).*/\1/')
+cpu=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')
+memory=$(awk '/MemTotal/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo)
+out=docs/BENCHMARKS.md
+mkdir -p docs
+{
+  echo "# Benchmarks"
+  echo
+  echo "Written by \`bench/benchmark.sh\` on $(date -u +%Y-%m-%d). Machine: $(nproc) processors as the system counts them ($cpu), $memory of"
+  echo "memory, MariaDB $version (Oracle mode, buffer pool 4 GiB, durable commits), driver $driver."
+  echo "Each procedure runs $(repeats_for 10000) times over at 10^4, $(repeats_for 100000) at 10^5 and $(repeats_for 1000000) at 10^6 (the item change $items_repeats times), each time on a fresh copy of the"
+  echo "generated rows, once through each side, the two sides taking turns at going first."
+  echo
+  echo "The sides: the stand-in host (the engine call in the unit of work plus the commit, as the dialogs"
+  echo "run it) and the same statements, recorded from the engine and sent by the \`mariadb\` client in"
+  echo "one transaction with the rates as literals. Both are timed alike, by the server's clock, from just"
+  echo "before the first statement to just after the commit, with the server at rest when a run begins"
+  echo "(every dirty page written and the purge caught up)."
+  echo
+  echo "- best / median: the fastest and the median run of a side. Other work on the machine only ever"
+  echo "  adds to a run, so the best is the nearest to the statements' own cost and the median shows what"
+  echo "  the machine added. Ratio = stand-in / client, of the bests and of the medians."
+  echo "- \"client against itself\": the client on both sides, timed the same way: the ratios that the"
+  echo "  machine's noise alone gives two equal sides."
+  echo "- between statements: the median time of a run spent outside the statements, that is the run's"
+  echo "  time less what the server's performance schema counts inside this connection's statements: the"
+  echo "  round trips and whatever the side does between two statements. This is the stand-in's own cost;"
+  echo "  \"own cost\" is what the stand-in spends there beyond the client, as a share of the client's best run."
+  echo "- server row operations: the rows the server read, wrote, changed and deleted for the side's"
+  echo "  connection in a run, by its own counters (Handler_read_*, Handler_write, Handler_update,"
+  echo "  Handler_delete); one number when every run of the side did the same. Equal numbers on both sides"
+  echo "  mean that the server did the same work for both, however fast the machine was at the time."
+  echo "- statements and round trips are those of the timed part: the stand-in sends each rate update with"
+  echo "  its value in one exchange, and ends the unit with the commit and the return to autocommit; the"
+  echo "  client sends each statement once and then the commit."
+  echo "- peak memory is the maximum resident set of the benchmark process (stand-in and engine) and of the"
+  echo "  client processes; \"same rows\": both sides left the same CHECKSUM TABLE of every table."
+  echo
+  echo "Data: per N sales documents, N history rows, N/2 purchase documents, N/10 invoice preparations,"
+  echo "N/100 (at least 1000) customers and suppliers, 64 document types, 1500 posting-model accounts;"
+  echo "the item change works on 100000 items in groups of 100 and selects half of them by a statement."
+  if [ -n "${QOR_BENCH_NOTE:-}" ]; then echo; echo "$QOR_BENCH_NOTE"; fi
+  echo
+  echo "| procedure | size | stand-in ms, best / median | client ms, best / median | ratio, best / median | between statements ms (stand-in / client) | own cost | server row operations (stand-in / client) | statements | round trips (stand-in / client) | peak kB (process / client) | same rows |"
+  echo "|---|---|---:|---:|---:|---:|---:|---|---:|---|---|---|"
+  awk -F'\t' '$1 == "RESULT" {
+      name = $2 == "transfer" ? "new rates, both regimes" : ($2 == "restore" ? "restore 5,0,0,10" : "item change 1 -> 3")
+      between = $16 == "-" ? "-" : sprintf("%.1f / %.1f", $16, $17)
+      own = $16 == "-" ? "-" : sprintf("%+.2f %%", ($16 - $17) / $5 * 100)
+      printf "| %s | %s | %.1f / %.1f | %.1f / %.1f | %.3f / %.3f | %s | %s | %s / %s | %d | %d / %d | %d / %d | %s |\n",
+        name, $3, $4, $7, $5, $8, $6, $9, between, own, $18, $19, $10, $11, $12, $13, $14, $15
+    }' "$results"
+  echo
+  echo "## Indexes, as advice to the host's database administrator"
+  echo
+  echo "The add-in changes no schema. The statements' conditions are served by indexes on"
+  echo "DocHdSal(TaxCat) and HistDocHdSal(DocumentAA), which the host's schema here already has (the"
+  echo "history update looks up each history row's document by its key), and would be served by"
+  echo "DocHdPur(TaxCat), InvPrC(TaxCat), APMdlAcs(TaxCategory) and material(vatctgr), which it has not:"
+  echo "without them those updates read the whole table. The \"indexed\" rows add these four. The item"
+  echo 'change'"'"'s own cost is its `aa in (... union ...)` subquery, evaluated per candidate item.'
+  echo
+  echo "## The slowest statements at the largest size (stand-in, median ms, rows changed)"
+  echo
+  echo "| procedure | size | ms | rows | statement |"
+  echo "|---|---|---:|---:|---|"
+  awk -F'\t' -v big="$largest" '$1 == "STATEMENT" && ($3 == big || $3 == big ", indexed" || $2 == "items") && $4 >= 1 {
+      sql = $6; if (length(sql) > 110) sql = substr(sql, 1, 107) "..."
+      printf "| %s | %s | %.1f | %d | `%s` |\n", $2, $3, $4, $5, sql
+    }' "$results"
+} >"$out"
+cat "$out"
