@@ -8,6 +8,9 @@ packages_for() {
     native)  echo "cmake make g++ libgtest-dev pkg-config" ;;
     db)      echo "mariadb-server mariadb-client odbc-mariadb unixodbc odbcinst unixodbc-dev pkg-config" ;;
     windows) echo "mingw-w64 mingw-w64-tools libwine-dev wine wine64 wine32:i386 xvfb xauth imagemagick x11-utils xdotool python3" ;;
+    # The 32-bit driver manager and client library for the x86 end-to-end run; the 32-bit
+    # MariaDB driver itself conflicts with the 64-bit one, so odbc-driver-i386.sh unpacks it.
+    db32)    echo "libodbc2:i386 libodbcinst2:i386 libmariadb3:i386" ;;
     fuzz)    echo "clang libclang-rt-14-dev" ;;
     *) echo "unknown package group: $1" >&2; exit 2 ;;
   esac

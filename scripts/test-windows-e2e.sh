@@ -3,14 +3,14 @@
 # prefix on Xvfb, the stand-in host over Wine's ODBC (which forwards to
 # unixODBC and the MariaDB driver) on a throwaway server loaded with the
 # schema and seed, and the three dialogs driven as a user drives them, on
-# x64 (and x86 when Wine's 32-bit side is there). Screenshots of each
-# dialog and message box go to build-win64/artifacts/e2e/ (build-win32/... for x86).
+# x64 and on x86. Screenshots of each dialog and message box go to
+# build-win64/artifacts/e2e/ and build-win32/artifacts/e2e/.
 # One line per check, then "N passed, M failed"; exits non-zero when any failed.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
-bash scripts/install-deps.sh windows db >&2 || { echo "not ok - install the packages"; echo "0 passed, 1 failed"; exit 1; }
+bash scripts/install-deps.sh windows db db32 >&2 || { echo "not ok - install the packages"; echo "0 passed, 1 failed"; exit 1; }
 if ! build_log=$(QOR_WITH_ODBC=ON bash scripts/build-windows.sh 2>&1); then
   echo "$build_log" | tail -40
   echo "0 passed, 1 failed"
@@ -58,16 +58,17 @@ drive=$WINEPREFIX/drive_c
 # The server's socket as a Windows path: Wine's Z: drive is the Unix root, but
 # the driver runs on the Unix side and takes the Unix path as it stands.
 
-run_arch() {  # run_arch 64|32
-  local arch=$1
-  local loader regsvr folder="C:\\qor$arch" artifacts
+run_arch() {  # run_arch 64|32 DRIVER
+  local arch=$1 driver=$2
+  local loader regsvr folder="C:\\qor$arch" artifacts label=x86
+  [ "$arch" = 64 ] && label=x64
   if [ "$arch" = 64 ]; then loader=$wine64; regsvr="$wine64 regsvr32"
   else loader=wine; regsvr="wine C:\\windows\\syswow64\\regsvr32.exe"; fi
   artifacts=$root/build-win$arch/artifacts/e2e
   rm -rf "$artifacts"; mkdir -p "$artifacts" "$drive/qor$arch" "$drive/qorpics$arch"
   cp "build-win$arch/windows/QorERPSwitchTAXCategory.dll" "build-win$arch/tests/windows/e2e/windows_e2e.exe" "$drive/qor$arch/"
   $regsvr /s "$folder\\QorERPSwitchTAXCategory.dll"
-  result $? "x$arch: regsvr32 registers the DLL"
+  result $? "$label: regsvr32 registers the DLL"
 
   # Fresh databases for each architecture.
   if [ "$arch" = 32 ]; then
@@ -82,29 +83,32 @@ run_arch() {  # run_arch 64|32
   out=$(timeout 240 $loader "$folder\\windows_e2e.exe" "$driver" "$sock" "C:\\qorpics$arch" 2>"$work/e2e-$arch.err"); rc=$?
   while IFS= read -r line; do
     case $line in
-      "ok - "*) passed=$((passed + 1)); echo "ok - x$arch: ${line#ok - }" ;;
-      "not ok - "*) failed=$((failed + 1)); echo "not ok - x$arch: ${line#not ok - }" ;;
+      "ok - "*) passed=$((passed + 1)); echo "ok - $label: ${line#ok - }" ;;
+      "not ok - "*) failed=$((failed + 1)); echo "not ok - $label: ${line#not ok - }" ;;
     esac
   done <<<"$(tr -d '\r' <<<"$out")"
   oks=$(grep -c '^ok - ' <<<"$out"); noks=$(grep -c '^not ok - ' <<<"$out")
   [ "$rc" = "$noks" ] && [ $((oks + noks)) -gt 0 ]
-  result $? "x$arch: the end-to-end program ran to its end" "exit code $rc, $oks ok, $noks not ok; $(tail -3 "$work/e2e-$arch.err" | tr '\n' ' ')"
+  result $? "$label: the end-to-end program ran to its end" "exit code $rc, $oks ok, $noks not ok; $(tail -3 "$work/e2e-$arch.err" | tr '\n' ' ')"
 
   local bmp count=0
   for bmp in "$drive/qorpics$arch"/*.bmp; do
     [ -e "$bmp" ] || continue
     convert "$bmp" "$artifacts/$(basename "${bmp%.bmp}").png" && count=$((count + 1))
   done
-  [ "$count" -gt 0 ]; result $? "x$arch: $count screenshots kept in ${artifacts#$root/}"
+  [ "$count" -gt 0 ]; result $? "$label: $count screenshots kept in ${artifacts#$root/}"
   $regsvr /u /s "$folder\\QorERPSwitchTAXCategory.dll"
 }
 
-run_arch 64
-# The 32-bit side needs a 32-bit MariaDB driver for Wine's 32-bit odbc32, and
-# Debian's odbc-mariadb cannot be installed for both architectures at once.
-if [ "${QOR_E2E_X86:-1}" = 1 ] && dpkg --print-foreign-architectures | grep -qx i386 && [ -x /usr/lib/wine/wine ]; then
-  if [ -e /usr/lib/i386-linux-gnu/odbc/libmaodbc.so ]; then run_arch 32
-  else echo "# x86 skipped: no 32-bit MariaDB ODBC driver (odbc-mariadb:i386 conflicts with the 64-bit one)"; fi
+run_arch 64 "$driver"
+# Wine's 32-bit odbc32 forwards to the 32-bit unixODBC, which needs a 32-bit
+# driver: Debian's cannot be installed beside the 64-bit one, so it is
+# unpacked into the build and named by its path.
+if driver32=$(bash scripts/odbc-driver-i386.sh 2>"$work/odbc-i386.err"); then
+  result 0 "x86: the 32-bit MariaDB ODBC driver is at hand"
+  run_arch 32 "$driver32"
+else
+  result 1 "x86: the 32-bit MariaDB ODBC driver is at hand" "$(tail -3 "$work/odbc-i386.err" | tr '\n' ' '); the x86 scenarios did not run"
 fi
 
 echo "$passed passed, $failed failed"
