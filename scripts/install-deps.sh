@@ -9,6 +9,7 @@ packages_for() {
     db)      echo "mariadb-server mariadb-client odbc-mariadb unixodbc odbcinst unixodbc-dev pkg-config" ;;
     windows) echo "mingw-w64 mingw-w64-tools libwine-dev wine wine64 wine32:i386 xvfb xauth imagemagick x11-utils xdotool python3" ;;
     fuzz)    echo "clang libclang-rt-14-dev" ;;
+    package) echo "wixl msitools osslsigncode openssl python3" ;;
     *) echo "unknown package group: $1" >&2; exit 2 ;;
   esac
 }
