@@ -62,8 +62,9 @@ for arch in x64 x86; do
   rows=$(table "$pkg" MsiLockPermissionsEx)
   [ "$rows" = "$(printf 'SettingsUsersReadWrite\tSettingsIni\tFile\tD:(A;;GRGW;;;BU)(A;;GA;;;BA)(A;;GA;;;SY)\t')" ]
   result $? "$arch: local Users may read and write the settings file, and nothing else" "$rows"
-  tables=$(msiinfo tables "$pkg" 2>/dev/null | tr -d '\r')
-  ! grep -qxE 'SelfReg|CustomAction' <<<"$tables"; result $? "$arch: the package never runs the DLL to register it"
+  ! msiinfo tables "$pkg" 2>/dev/null | tr -d '\r' | grep -qx SelfReg && [ -z "$(table "$pkg" CustomAction)" ] &&
+    ! table "$pkg" InstallExecuteSequence | grep -q '^SelfReg'
+  result $? "$arch: the package never runs the DLL to register it"
   [ "$(row_field "$pkg" Property UpgradeCode 2)" = "$(row_field "$work/next/QorERPSwitchTAXCategory-$next-$arch.msi" Property UpgradeCode 2)" ]
   result $? "$arch: the upgrade code is the same in every version"
   table "$pkg" LaunchCondition | grep -q "^NOT WIX_DOWNGRADE_DETECTED	A newer version"
