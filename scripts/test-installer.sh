@@ -170,7 +170,7 @@ for arch in x64 x86; do
   ! installed "$unix_next"; result $? "$arch: the product is no longer installed"
 
   # regsvr32 on the same DLL at the same path writes what the package wrote.
-  cp "$build_dll" "$unix_folder/"
+  mkdir -p "$unix_folder" && cp "$build_dll" "$unix_folder/"
   check "$arch: regsvr32 registers the DLL at the package's path" $regsvr /s "$dll"
   dump_registration "$work/by-regsvr32.txt"
   diff "$work/by-package.txt" "$work/by-regsvr32.txt" >"$work/registration.diff" && [ -s "$work/by-package.txt" ]
