@@ -12,6 +12,7 @@ packages_for() {
     # MariaDB driver itself conflicts with the 64-bit one, so odbc-driver-i386.sh unpacks it.
     db32)    echo "libodbc2:i386 libodbcinst2:i386 libmariadb3:i386" ;;
     fuzz)    echo "clang libclang-rt-14-dev" ;;
+    package) echo "wixl msitools osslsigncode openssl python3" ;;
     *) echo "unknown package group: $1" >&2; exit 2 ;;
   esac
 }

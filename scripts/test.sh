@@ -33,6 +33,7 @@ tier "native tiers again under AddressSanitizer and UndefinedBehaviorSanitizer" 
 tier "fuzzing the parsers (bounded)" bash scripts/fuzz.sh
 tier "windows tier (mingw build under Wine)" bash scripts/test-windows.sh
 tier "Win32 forms under Wine and Xvfb" bash scripts/test-win32-forms.sh
+tier "installer packages under Wine's msiexec" bash scripts/test-installer.sh
 
 tier "Windows end-to-end: the three dialogs on MariaDB through Wine's ODBC" bash scripts/test-windows-e2e.sh
 

@@ -1,23 +1,16 @@
 #include "com/registration.h"
 
-#include <oleauto.h>
-
+#include <algorithm>
 #include <string>
+#include <vector>
 
-#include "QorERPSwitchTAXCategory.h"
 #include "com/com_errors.h"
 #include "com/module_state.h"
-#include "host_adapters/com_ptr.h"
 #include "platform/module_path.h"
+#include "registry_table.h"
 
 namespace qor::win32 {
 namespace {
-
-std::wstring GuidText(REFGUID guid) {
-    wchar_t text[40] = {};
-    StringFromGUID2(guid, text, 40);
-    return text;
-}
 
 class RegKey {
 public:
@@ -30,8 +23,7 @@ public:
     ~RegKey() {
         if (status_ == ERROR_SUCCESS) RegCloseKey(key_);
     }
-    LONG status() const { return status_; }
-    // name empty: the key's default value.
+    // name nullptr: the key's default value.
     LONG set(const wchar_t* name, const std::wstring& value) {
         if (status_ != ERROR_SUCCESS) return status_;
         return RegSetValueExW(key_, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
@@ -45,18 +37,53 @@ private:
 
 HRESULT Check(LONG status) { return status == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(status); }
 
-HRESULT WriteKey(const std::wstring& path, const wchar_t* name, const std::wstring& value) {
-    RegKey key(HKEY_CLASSES_ROOT, path);
-    return Check(key.set(name, value));
+std::wstring Resolve(const wchar_t* data, const std::wstring& modulePath) {
+    const std::wstring text = data;
+    return text == kDllPlaceholder ? modulePath : text;
 }
 
-HRESULT DeleteTree(const std::wstring& path) {
-    const LONG status = RegDeleteTreeW(HKEY_CLASSES_ROOT, path.c_str());
-    return status == ERROR_FILE_NOT_FOUND ? S_OK : Check(status);
+// The entry keys and their parents, deepest first, without the shared roots
+// ("CLSID", "TypeLib", "Interface") that other servers register under too.
+std::vector<std::wstring> KeysDeepestFirst() {
+    std::vector<std::wstring> keys;
+    for (const auto& entry : kRegistryEntries) {
+        std::wstring key = entry.key;
+        keys.push_back(key);
+        for (auto cut = key.rfind(L'\\'); cut != std::wstring::npos; cut = key.rfind(L'\\')) {
+            key.resize(cut);
+            if (key.find(L'\\') == std::wstring::npos) break;
+            keys.push_back(key);
+        }
+    }
+    const auto depth = [](const std::wstring& k) { return std::count(k.begin(), k.end(), L'\\'); };
+    std::sort(keys.begin(), keys.end(), [&](const auto& a, const auto& b) {
+        return depth(a) != depth(b) ? depth(a) > depth(b) : a < b;
+    });
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    return keys;
 }
 
-HRESULT LoadOwnTypeLib(const std::wstring& modulePath, ITypeLib** library) {
-    return LoadTypeLibEx(modulePath.c_str(), REGKIND_NONE, library);
+// Deletes a key that holds neither subkeys nor values: what the other
+// architecture registered beside ours under a shared key stays.
+LONG DeleteIfEmpty(const std::wstring& path) {
+    HKEY key = nullptr;
+    LONG status = RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &key);
+    if (status == ERROR_FILE_NOT_FOUND) return ERROR_SUCCESS;
+    if (status != ERROR_SUCCESS) return status;
+    DWORD subkeys = 0;
+    DWORD values = 0;
+    status = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr, nullptr,
+                              nullptr, nullptr);
+    RegCloseKey(key);
+    if (status != ERROR_SUCCESS) return status;
+    if (subkeys != 0 || values != 0) return ERROR_SUCCESS;
+    status = RegDeleteKeyW(HKEY_CLASSES_ROOT, path.c_str());
+    return status == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : status;
+}
+
+LONG DeleteValue(const wchar_t* path, const wchar_t* name) {
+    const LONG status = RegDeleteKeyValueW(HKEY_CLASSES_ROOT, path, name);
+    return status == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : status;
 }
 
 }  // namespace
@@ -68,58 +95,27 @@ HRESULT RegisterServer() {
     } catch (...) {
         return FailureFromCurrentException();
     }
-    const std::wstring clsid = GuidText(CLSID_clsMain);
-    const std::wstring clsidKey = L"CLSID\\" + clsid;
-    const std::wstring libid = GuidText(LIBID_QorERPSwitchTAXCategory);
-    const std::wstring progId = kProgId;
-
-    HRESULT hr = S_OK;
-    const auto write = [&](const std::wstring& path, const wchar_t* name, const std::wstring& value) {
-        if (SUCCEEDED(hr)) hr = WriteKey(path, name, value);
-    };
-    write(progId, nullptr, L"clsMain");
-    write(progId + L"\\CLSID", nullptr, clsid);
-    write(clsidKey, nullptr, progId);
-    write(clsidKey + L"\\ProgID", nullptr, progId);
-    write(clsidKey + L"\\VersionIndependentProgID", nullptr, progId);
-    write(clsidKey + L"\\InprocServer32", nullptr, modulePath);
-    write(clsidKey + L"\\InprocServer32", L"ThreadingModel", L"Apartment");
-    write(clsidKey + L"\\TypeLib", nullptr, libid);
-    write(clsidKey + L"\\Version", nullptr, L"1.0");
-    write(clsidKey + L"\\Programmable", nullptr, L"");
-    if (FAILED(hr)) return hr;
-
-    // The type library and its interfaces (marshalled by the automation marshaler).
-    ComPtr<ITypeLib> library;
-    hr = LoadOwnTypeLib(modulePath, library.put());
-    if (FAILED(hr)) return hr;
-    std::wstring path = modulePath;
-    return RegisterTypeLib(library.get(), path.data(), nullptr);
+    for (const auto& entry : kRegistryEntries) {
+        RegKey key(HKEY_CLASSES_ROOT, entry.key);
+        const LONG status = key.set(entry.name, Resolve(entry.data, modulePath));
+        if (status != ERROR_SUCCESS) return Check(status);
+    }
+    return S_OK;
 }
 
 HRESULT UnregisterServer() {
     HRESULT result = S_OK;
-    const auto keep = [&](HRESULT hr) {
-        if (SUCCEEDED(result) && FAILED(hr)) result = hr;
+    const auto keep = [&](LONG status) {
+        if (SUCCEEDED(result) && status != ERROR_SUCCESS) result = Check(status);
     };
     try {
-        ComPtr<ITypeLib> library;
-        if (SUCCEEDED(LoadOwnTypeLib(ModuleFileName(ModuleHandle()), library.put()))) {
-            TLIBATTR* attr = nullptr;
-            if (SUCCEEDED(library->GetLibAttr(&attr))) {
-                const HRESULT hr = UnRegisterTypeLib(attr->guid, attr->wMajorVerNum, attr->wMinorVerNum, attr->lcid,
-                                                     attr->syskind);
-                // A library that was never registered is not an error here.
-                if (hr != TYPE_E_REGISTRYACCESS && hr != TYPE_E_LIBNOTREGISTERED) keep(hr);
-                library->ReleaseTLibAttr(attr);
-            }
+        for (const auto& entry : kRegistryEntries) {
+            keep(DeleteValue(entry.key, entry.name));
         }
+        for (const auto& key : KeysDeepestFirst()) keep(DeleteIfEmpty(key));
     } catch (...) {
-        keep(FailureFromCurrentException());
+        keep(ERROR_OUTOFMEMORY);
     }
-    const std::wstring clsid = GuidText(CLSID_clsMain);
-    keep(DeleteTree(L"CLSID\\" + clsid));
-    keep(DeleteTree(kProgId));
     return result;
 }
 
