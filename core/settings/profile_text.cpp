@@ -7,6 +7,36 @@ bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
+// Where the section's header line is, or lines.size() when it is absent.
+std::size_t FindSection(const std::vector<ProfileLine>& lines, std::string_view section) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::optional<std::string> name = SectionName(lines[i].content);
+        if (name && SameName(*name, section)) return i;
+    }
+    return lines.size();
+}
+
+// The line after the section's last line (the next header, or the end).
+std::size_t SectionEnd(const std::vector<ProfileLine>& lines, std::size_t header) {
+    std::size_t i = header + 1;
+    while (i < lines.size() && !SectionName(lines[i].content)) ++i;
+    return i;
+}
+
+std::string LineEnding(const std::vector<ProfileLine>& lines) {
+    for (const ProfileLine& line : lines)
+        if (!line.terminator.empty()) return line.terminator;
+    return "\r\n";
+}
+
+// Gives the file's last line, which has none, a line ending. A line that
+// ends in a stray CR keeps it only with CR LF after it: with a bare LF the
+// CR would be read as part of the ending and the line would lose it.
+void Terminate(ProfileLine& line, const std::string& eol) {
+    if (!line.terminator.empty()) return;
+    line.terminator = !line.content.empty() && line.content.back() == '\r' ? "\r\n" : eol;
+}
+
 }  // namespace
 
 std::string TrimProfileBlanks(std::string_view text) {
@@ -81,6 +111,51 @@ std::string FirstCharacters(const std::string& text, std::size_t maxCharacters) 
         ++count;
     }
     return text;
+}
+
+std::optional<std::string> ReadProfileValue(std::string_view text, std::string_view section, std::string_view key) {
+    const std::vector<ProfileLine> lines = SplitProfileLines(text);
+    const std::size_t header = FindSection(lines, section);
+    if (header == lines.size()) return std::nullopt;
+    const std::size_t end = SectionEnd(lines, header);
+    for (std::size_t i = header + 1; i < end; ++i) {
+        const std::optional<ProfileEntry> entry = EntryOf(lines[i].content);
+        if (!entry || !SameName(entry->key, key)) continue;
+        if (!entry->hasValue) return std::nullopt;
+        return WithoutQuotes(entry->value);
+    }
+    return std::nullopt;
+}
+
+std::string WriteProfileValue(std::string_view text, std::string_view section, std::string_view key,
+                              std::string_view value) {
+    std::vector<ProfileLine> lines = SplitProfileLines(text);
+    const std::string eol = LineEnding(lines);
+    const std::string newEntry = std::string(key) + "=" + std::string(value);
+
+    const std::size_t header = FindSection(lines, section);
+    if (header == lines.size()) {
+        if (!lines.empty()) Terminate(lines.back(), eol);
+        lines.push_back({"[" + std::string(section) + "]", eol});
+        lines.push_back({newEntry, eol});
+        return JoinProfileLines(lines);
+    }
+    const std::size_t end = SectionEnd(lines, header);
+    for (std::size_t i = header + 1; i < end; ++i) {
+        const std::optional<ProfileEntry> entry = EntryOf(lines[i].content);
+        if (entry && SameName(entry->key, key)) {
+            lines[i].content = entry->key + "=" + std::string(value);
+            return JoinProfileLines(lines);
+        }
+    }
+    // After the section's last entry, so that blank lines before the next
+    // section stay where they are.
+    std::size_t after = header;
+    for (std::size_t i = header + 1; i < end; ++i)
+        if (!TrimProfileBlanks(lines[i].content).empty()) after = i;
+    Terminate(lines[after], eol);
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(after + 1), ProfileLine{newEntry, eol});
+    return JoinProfileLines(lines);
 }
 
 }  // namespace qor::settings
