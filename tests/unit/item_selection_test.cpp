@@ -82,7 +82,8 @@ struct SelectionRun {
 ScriptedQuery Row(Value value) { return ScriptedQuery{0, false, std::move(value)}; }
 
 using Calls = std::vector<std::string>;
-const Calls kCountRead = {"SelectedCount", "SelectedKeys(-1)", "OpenQuery", "Query0.Fetch", "Query0.AtEnd"};
+// Every argument is logged: the empty second argument of OpenQuery, the 0 of AtEnd.
+const Calls kCountRead = {"SelectedCount", "SelectedKeys(-1)", "OpenQuery(empty)", "Query0.Fetch", "Query0.AtEnd(0)"};
 
 Calls Then(Calls head, const Calls& tail) {
     head.insert(head.end(), tail.begin(), tail.end());
@@ -113,7 +114,7 @@ TEST_P(SelectionRefusal, ShowsItsMessageAfterReleasingTheDataSetAndShowsNoDialog
     EXPECT_EQ(run.host.countCalls("ShowModal"), 0);
 }
 
-const Calls kCategoryRead = {"~Query0", "DatabaseKind", "OpenQuery", "Query1.Fetch", "Query1.AtEnd"};
+const Calls kCategoryRead = {"~Query0", "DatabaseKind", "OpenQuery(empty)", "Query1.Fetch", "Query1.AtEnd(0)"};
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SelectionRefusal,

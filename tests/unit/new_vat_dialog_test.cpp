@@ -104,7 +104,8 @@ TEST_F(NewVatDialogTest, RunsBothRegimesInOneUnitAndRecordsTheCategories) {
                                               "BusinessObject.OpenLockedSet", "LockedSet.BusinessObject",
                                               "LockedObj.Session"};
     EXPECT_TRUE(std::equal(opening.begin(), opening.end(), rig.host.calls.begin()));
-    const std::vector<std::string> closing = {"CommitWork", "~LockedObj", "~DataSet", "~BusinessObject", "~LockedSet"};
+    const std::vector<std::string> closing = {"CommitWork",     "~LockedObj",         "~DataSet",
+                                              "~BusinessObject", "~LockedObj.Session", "~LockedSet"};
     EXPECT_TRUE(std::equal(closing.rbegin(), closing.rend(), rig.host.calls.rbegin()));
     EXPECT_EQ(rig.messages.texts(), (std::vector<std::string>{kConfirmation, kSuccess}));
     EXPECT_EQ(rig.messages.shown()[0].flags(), 4);

@@ -54,7 +54,8 @@ TEST_F(RestoreDialogTest, DefaultRunSwitchesFiveZeroZeroTenAndCommits) {
     std::vector<std::string> expected = {"OpenDataSet(IntRate||1 = 0|)", "DataSet.BusinessObject",
                                          "BusinessObject.OpenLockedSet", "LockedSet.BusinessObject", "LockedObj.Session"};
     expected.insert(expected.end(), 16, "ExecuteSql");
-    expected.insert(expected.end(), {"CommitWork", "~LockedObj", "~DataSet", "~BusinessObject", "~LockedSet"});
+    expected.insert(expected.end(),
+                    {"CommitWork", "~LockedObj", "~DataSet", "~BusinessObject", "~LockedObj.Session", "~LockedSet"});
     EXPECT_EQ(rig.host.calls, expected);
     ASSERT_EQ(rig.messages.shown().size(), 2u);
     const ui::Message& confirm = rig.messages.shown()[0];
