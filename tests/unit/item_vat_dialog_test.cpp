@@ -256,6 +256,7 @@ TEST_P(ItemDialogPress, RunsTheUpdateOnTheSessionAndUnloadsAfterSuccess) {
     EXPECT_EQ(run.host.statements[0].sql, GetParam().statement);
     EXPECT_TRUE(run.host.statements[0].parameters.isNull());
     EXPECT_EQ(run.host.statements[0].via, "session");
+    EXPECT_EQ(run.host.statements[0].outValueGiven, 0);
     ASSERT_EQ(run.shown().size(), 1u);
     EXPECT_EQ(run.shown()[0].text, kDone);
     EXPECT_EQ(run.shown()[0].flags(), 64);

@@ -179,6 +179,26 @@ TEST_F(NewVatDialogTest, RefusalsBeforeTheConfirmationOpenNothing) {
     }
 }
 
+TEST_F(NewVatDialogTest, RefusedBoxLeavesItsRateAsItWas) {
+    Show([&](HeadlessForm& f) {
+        f.UserChoose("IDC_NEW_NORMAL", 10);
+        f.UserChoose("IDC_NEW_REDUCED", 11);
+        Put(f, "TxtNewVatNormalHigh", "24");
+        Put(f, "TxtNewVatNormalLow", "abc");
+        Put(f, "TxtNewVatRedHigh", "150");
+        Put(f, "TxtNewVatRedVLow", "");
+        f.control("IDC_NEW_NORMAL").SetFocus();
+        Clear();
+        f.UserClick("ID_EXECUTE");
+        EXPECT_EQ(rig.messages.texts(), (std::vector<std::string>(2, kBadRate)));
+        EXPECT_TRUE(rig.host.calls.empty());
+        f.UserClick("ID_CANCEL");
+    });
+    // The accepted and empty boxes are stored; the refused ones keep the loaded 13 and 16.
+    EXPECT_EQ(Dialog().NewVatsNormal, (settings::RateArray{24, 13, 6.5}));
+    EXPECT_EQ(Dialog().NewVatsReduced, (settings::RateArray{16, 9, 0}));
+}
+
 TEST_F(NewVatDialogTest, LeavingARefusedBoxReportsEachEvaluationAndKeepsTheFocus) {
     Show([&](HeadlessForm& f) {
         for (const char* box : {"TxtNewVatRedHigh", "TxtNewVatRedLow", "TxtNewVatRedVLow"}) Put(f, box, "");
