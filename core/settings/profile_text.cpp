@@ -7,10 +7,28 @@ bool Blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
+// The text without its blanks at both ends, as a view: every line is trimmed
+// several times on each read and write, so no copy is made for it.
+std::string_view TrimView(std::string_view text) {
+    std::size_t first = 0;
+    std::size_t last = text.size();
+    while (first < last && Blank(text[first])) ++first;
+    while (last > first && Blank(text[last - 1])) --last;
+    return text.substr(first, last - first);
+}
+
+std::optional<std::string_view> SectionView(std::string_view line) {
+    const std::string_view trimmed = TrimView(line);
+    if (trimmed.empty() || trimmed.front() != '[') return std::nullopt;
+    const std::size_t close = trimmed.rfind(']');
+    if (close == std::string_view::npos || close == 0) return std::nullopt;
+    return TrimView(trimmed.substr(1, close - 1));
+}
+
 // Where the section's header line is, or lines.size() when it is absent.
 std::size_t FindSection(const std::vector<ProfileLine>& lines, std::string_view section) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::optional<std::string> name = SectionName(lines[i].content);
+        const std::optional<std::string_view> name = SectionView(lines[i].content);
         if (name && SameName(*name, section)) return i;
     }
     return lines.size();
@@ -19,7 +37,7 @@ std::size_t FindSection(const std::vector<ProfileLine>& lines, std::string_view 
 // The line after the section's last line (the next header, or the end).
 std::size_t SectionEnd(const std::vector<ProfileLine>& lines, std::size_t header) {
     std::size_t i = header + 1;
-    while (i < lines.size() && !SectionName(lines[i].content)) ++i;
+    while (i < lines.size() && !SectionView(lines[i].content)) ++i;
     return i;
 }
 
@@ -39,13 +57,7 @@ void Terminate(ProfileLine& line, const std::string& eol) {
 
 }  // namespace
 
-std::string TrimProfileBlanks(std::string_view text) {
-    std::size_t first = 0;
-    std::size_t last = text.size();
-    while (first < last && Blank(text[first])) ++first;
-    while (last > first && Blank(text[last - 1])) --last;
-    return std::string(text.substr(first, last - first));
-}
+std::string TrimProfileBlanks(std::string_view text) { return std::string(TrimView(text)); }
 
 std::vector<ProfileLine> SplitProfileLines(std::string_view text) {
     std::vector<ProfileLine> lines;
@@ -71,20 +83,17 @@ std::string JoinProfileLines(const std::vector<ProfileLine>& lines) {
 }
 
 std::optional<std::string> SectionName(std::string_view line) {
-    const std::string trimmed = TrimProfileBlanks(line);
-    if (trimmed.empty() || trimmed.front() != '[') return std::nullopt;
-    const std::size_t close = trimmed.rfind(']');
-    if (close == std::string::npos || close == 0) return std::nullopt;
-    return TrimProfileBlanks(std::string_view(trimmed).substr(1, close - 1));
+    const std::optional<std::string_view> name = SectionView(line);
+    if (!name) return std::nullopt;
+    return std::string(*name);
 }
 
 std::optional<ProfileEntry> EntryOf(std::string_view line) {
-    const std::string trimmed = TrimProfileBlanks(line);
-    if (trimmed.empty() || SectionName(trimmed)) return std::nullopt;
+    const std::string_view trimmed = TrimView(line);
+    if (trimmed.empty() || SectionView(trimmed)) return std::nullopt;
     const std::size_t equals = trimmed.find('=');
-    if (equals == std::string::npos) return ProfileEntry{trimmed, "", false};
-    return ProfileEntry{TrimProfileBlanks(std::string_view(trimmed).substr(0, equals)),
-                        TrimProfileBlanks(std::string_view(trimmed).substr(equals + 1))};
+    if (equals == std::string_view::npos) return ProfileEntry{std::string(trimmed), "", false};
+    return ProfileEntry{std::string(TrimView(trimmed.substr(0, equals))), std::string(TrimView(trimmed.substr(equals + 1)))};
 }
 
 bool SameName(std::string_view a, std::string_view b) {
@@ -152,7 +161,7 @@ std::string WriteProfileValue(std::string_view text, std::string_view section, s
     // section stay where they are.
     std::size_t after = header;
     for (std::size_t i = header + 1; i < end; ++i)
-        if (!TrimProfileBlanks(lines[i].content).empty()) after = i;
+        if (!TrimView(lines[i].content).empty()) after = i;
     Terminate(lines[after], eol);
     lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(after + 1), ProfileLine{newEntry, eol});
     return JoinProfileLines(lines);

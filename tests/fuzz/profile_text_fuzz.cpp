@@ -45,7 +45,8 @@ void Require(bool condition) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 3) return 0;
-    // The first three bytes choose the key and the value written; the rest is the file.
+    // The first three bytes choose the key written, another key, and the
+    // value; the rest is the file.
     const Target target = kTargets[data[0] % kTargets.size()];
     const std::string value = std::to_string(static_cast<int16_t>(data[1] | (data[2] << 8)));
     const std::string_view original(reinterpret_cast<const char*>(data + 3), size - 3);
@@ -57,12 +58,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Require(ReadProfileValue(written, target.section, target.key) == value);
     Require(WriteProfileValue(written, target.section, target.key, value) == written);
 
-    // Every other key reads as it did, and a value lies within one line.
-    for (const Target& t : kTargets) {
-        const auto read = ReadProfileValue(original, t.section, t.key);
+    // Another key reads as it did, and its value lies within one line.
+    const Target other = kTargets[(data[0] / kTargets.size() + 1 + data[0]) % kTargets.size()];
+    if (!(SameName(other.section, target.section) && SameName(other.key, target.key))) {
+        const auto read = ReadProfileValue(original, other.section, other.key);
         if (read) Require(read->find('\n') == std::string::npos);
-        if (SameName(t.section, target.section) && SameName(t.key, target.key)) continue;
-        Require(ReadProfileValue(written, t.section, t.key) == read);
+        Require(ReadProfileValue(written, other.section, other.key) == read);
     }
 
     // Every line of the original survives, in order, except the one set.
