@@ -35,10 +35,9 @@ std::optional<double> AsNumber(const Value& value) {
 }
 
 // The count of distinct categories is more than one. A count that is no
-// number at all (null, empty) cannot say so and lets the check pass, as a
-// comparison with a null does.
+// number (null, empty, a word) says nothing about the selection, so it
+// stops the check instead of letting a mixed selection through.
 bool MoreThanOne(const Value& count) {
-    if (count.isNull() || count.isEmpty()) return false;
     const std::optional<double> number = AsNumber(count);
     if (!number) throw ValueTypeError("the number of categories is not a number");
     return *number > 1;

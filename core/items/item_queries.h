@@ -17,8 +17,8 @@ std::shared_ptr<HostDataSet> OpenFirstRow(HostSession& session, const std::strin
 // A column read as a number, plain decimal text included; nullopt otherwise.
 std::optional<double> AsNumber(const Value& value);
 
-// The count of distinct categories is more than one; a null or empty count
-// lets the check pass. Raises ValueTypeError for a count that is no number.
+// The count of distinct categories is more than one. Raises ValueTypeError
+// for a count that is no number (null and empty included).
 bool MoreThanOne(const Value& count);
 
 // The shared category as a 16-bit code; nullopt for a null, a fraction or a

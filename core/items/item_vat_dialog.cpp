@@ -14,7 +14,10 @@ using message::kChooseAnother;
 using message::kDone;
 using message::kUpdateFailed;
 const char* const kLoadFailed = "Πρόβλημα κατά την ανάγνωση των κατηγοριών ΦΠΑ από την εφαρμογή.";
-const char* const kRunFailed = "Η μεταβολή της κατηγορίας ΦΠΑ δεν εκτελέστηκε λόγω σφάλματος της εφαρμογής.";
+// A raised failure may come after the host ran the update: the message
+// claims nothing about the rows, and sends the user to look at them.
+const char* const kRunFailed = "Η μεταβολή της κατηγορίας ΦΠΑ απέτυχε λόγω σφάλματος της εφαρμογής. "
+    "Ελέγξτε την κατηγορία ΦΠΑ των επιλεγμένων ειδών.";
 
 const char* const kCurrentList = "cmbCurrVATCateg";
 const char* const kNewList = "cmbNewVATCateg";

@@ -70,13 +70,43 @@ std::optional<double> ParseUserNumber(std::string_view text, const NumberFormat&
 }
 
 std::string FormatGeneralNumber(double value, const NumberFormat& format) {
+    if (value == 0.0) return "0";
+    // Fifteen significant digits as d.dddddddddddddde±x, then written out in
+    // full: a rate box must show what a user can type and read back, and
+    // neither the rate rule nor the settings file reads an exponent.
     std::array<char, 64> buffer{};
     const auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
-                                            std::chars_format::general, 15);
-    std::string text(buffer.data(), error == std::errc() ? end : buffer.data());
-    for (char& c : text) {
-        if (c == '.') c = format.decimalSeparator;
-        if (c == 'e') c = 'E';
+                                            std::chars_format::scientific, 14);
+    if (error != std::errc()) return {};
+    const std::string_view scientific(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
+    const std::size_t mark = scientific.find('e');
+    if (mark == std::string_view::npos) return std::string(scientific);  // inf or nan
+    const bool negative = scientific.front() == '-';
+    std::string digits;
+    for (const char c : scientific.substr(0, mark))
+        if (Digit(c)) digits.push_back(c);
+    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+    int exponent = 0;
+    const std::string_view power = scientific.substr(mark + 1);
+    const char* powerFirst = power.data() + (power.front() == '+' ? 1 : 0);
+    std::from_chars(powerFirst, power.data() + power.size(), exponent);
+
+    // The decimal mark stands after this many digits (none or fewer than none: leading zeros).
+    const long point = static_cast<long>(exponent) + 1;
+    const long count = static_cast<long>(digits.size());
+    std::string text = negative ? "-" : "";
+    if (point <= 0) {
+        text += "0";
+        text.push_back(format.decimalSeparator);
+        text.append(static_cast<std::size_t>(-point), '0');
+        text += digits;
+    } else if (point >= count) {
+        text += digits;
+        text.append(static_cast<std::size_t>(point - count), '0');
+    } else {
+        text += digits.substr(0, static_cast<std::size_t>(point));
+        text.push_back(format.decimalSeparator);
+        text += digits.substr(static_cast<std::size_t>(point));
     }
     return text;
 }

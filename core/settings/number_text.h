@@ -18,7 +18,10 @@ std::optional<double> ParseUserNumber(std::string_view text, const NumberFormat&
 
 // The general format: at most 15 significant digits, no grouping, no
 // trailing zeros, the user's decimal mark (6.5 shows as "6,5" where the mark
-// is a comma). Very large or very small magnitudes take an exponent.
+// is a comma). Never an exponent: very large and very small magnitudes are
+// written out in full (0.00001 shows as "0,00001", 1E+15 as
+// "1000000000000000"), so that what a rate box shows reads back as the same
+// number. Zero, of either sign, shows as "0".
 std::string FormatGeneralNumber(double value, const NumberFormat& format);
 
 }  // namespace qor::settings

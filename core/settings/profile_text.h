@@ -1,5 +1,6 @@
-// The line structure of a private-profile file, kept byte for byte so that a
-// write can change one line and leave the others exactly as they were.
+// The text of a private-profile file, read and written in memory: its line
+// structure is kept byte for byte, so that a write can change one line and
+// leave the others exactly as they were.
 #pragma once
 
 #include <optional>
@@ -42,5 +43,17 @@ std::string WithoutQuotes(const std::string& value);
 std::string FirstCharacters(const std::string& text, std::size_t maxCharacters);
 
 std::string TrimProfileBlanks(std::string_view text);
+
+// What a read of key in section finds in the text of a file: the value of
+// the key's first line there, blanks at both ends and one pair of quotes
+// removed, not yet cut to the caller's buffer; nullopt when the read gives
+// the caller's default (no such section or key, or the key without '=').
+std::optional<std::string> ReadProfileValue(std::string_view text, std::string_view section, std::string_view key);
+
+// The text after a write of key=value into section: the key's first line
+// there rewritten, or a new line after the section's last entry, or the
+// section added at the end. Every other line stays byte for byte.
+std::string WriteProfileValue(std::string_view text, std::string_view section, std::string_view key,
+                              std::string_view value);
 
 }  // namespace qor::settings

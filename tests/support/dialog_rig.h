@@ -39,6 +39,12 @@ struct DialogRig {
     RateDialogsFactory factory;
     Component component{Platform{forms, messages, profile, numbers}, factory};
 
+    // Logs every message box into the host's call list as "Message: " and its
+    // text, so that one log orders host calls and messages together.
+    void LogMessagesWithCalls() {
+        messages.OnShow([this](const ui::Message& m) { host.calls.push_back("Message: " + m.text); });
+    }
+
     void WriteSettings(const std::string& text) const { folder.Write("QorERPSwitchTAXCategory.ini", text); }
     std::string Settings() const { return folder.Read("QorERPSwitchTAXCategory.ini"); }
 };

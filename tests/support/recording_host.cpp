@@ -1,5 +1,7 @@
 #include "support/recording_host.h"
 
+#include <sstream>
+
 namespace qor::testing {
 namespace {
 
@@ -50,13 +52,19 @@ public:
     RecordingLockedObject(RecordingHost& host, std::string name) : host_(host), name_(std::move(name)) {}
     ~RecordingLockedObject() override { host_.calls.push_back("~" + name_); }
     int32_t ExecuteSql(const std::string& sql, const Value& parameters, int32_t& outValue) override {
+        const int32_t status = host_.Execute("locked", sql, parameters, outValue);
         outValue = 77;  // the add-in must not rely on it
-        return host_.Execute("locked", sql, parameters);
+        return status;
     }
     std::shared_ptr<HostIterator> OpenLockedSet() override;
+    // The host's one session, in a handle of its own, so that the log shows
+    // when the last holder (the worker of a unit of work) lets it go.
     std::shared_ptr<HostSession> Session() override {
         host_.calls.push_back(name_ + ".Session");
-        return host_.session();
+        RecordingHost* const host = &host_;
+        const std::string released = "~" + name_ + ".Session";
+        return std::shared_ptr<HostSession>(host_.session().get(),
+                                            [host, released](HostSession*) { host->calls.push_back(released); });
     }
 
 private:
@@ -71,14 +79,17 @@ public:
     ~RecordingDataSet() override { host_.calls.push_back("~" + name_); }
     int16_t Fetch() override {
         host_.calls.push_back(name_ + ".Fetch");
+        host_.MaybeRaise(name_ + ".Fetch");
         return answer_.fetchStatus;
     }
-    int16_t AtEnd(int32_t) override {
-        host_.calls.push_back(name_ + ".AtEnd");
+    int16_t AtEnd(int32_t reserved) override {
+        host_.calls.push_back(name_ + ".AtEnd(" + std::to_string(reserved) + ")");
+        host_.MaybeRaise(name_ + ".AtEnd");
         return answer_.atEnd ? -1 : 0;
     }
     Value FieldValue(int32_t column) override {
         host_.calls.push_back(name_ + ".FieldValue(" + std::to_string(column) + ")");
+        host_.MaybeRaise(name_ + ".FieldValue");
         return answer_.firstColumn;
     }
     std::shared_ptr<HostBusinessObject> BusinessObject() override {
@@ -107,10 +118,12 @@ public:
     }
     int32_t SelectedCount() override {
         host_.calls.push_back("SelectedCount");
+        host_.MaybeRaise("SelectedCount");
         return host_.selectedCount;
     }
     int16_t SelectedKeys(int32_t which, std::string& keys) override {
         host_.calls.push_back("SelectedKeys(" + std::to_string(which) + ")");
+        host_.MaybeRaise("SelectedKeys");
         keys = host_.selectedKeys;
         return host_.selectedKeysFlag;
     }
@@ -138,6 +151,16 @@ std::shared_ptr<HostIterator> RecordingLockedObject::OpenLockedSet() {
 
 }  // namespace
 
+std::string Describe(const Value& value) {
+    if (value.isEmpty()) return "empty";
+    if (value.isNull()) return "null";
+    if (value.isArray()) return "array";
+    if (value.isText()) return "'" + value.asText() + "'";
+    std::ostringstream number;
+    number << value.asDouble();
+    return number.str();
+}
+
 RecordingHost::RecordingHost() : session_(std::make_shared<RecordingSession>(*this)) {}
 
 std::shared_ptr<HostBusinessObject> RecordingHost::lockedObject() {
@@ -162,10 +185,11 @@ int RecordingHost::countCalls(const std::string& name) const {
     return n;
 }
 
-int32_t RecordingHost::Execute(const std::string& via, const std::string& sql, const Value& parameters) {
+int32_t RecordingHost::Execute(const std::string& via, const std::string& sql, const Value& parameters,
+                               int32_t outValueGiven) {
     const std::size_t index = statements.size();
     calls.push_back("ExecuteSql");
-    statements.push_back({sql, parameters, via});
+    statements.push_back({sql, parameters, via, outValueGiven});
     if (throwAt && *throwAt == index) throw HostFailure("the host failed at statement " + std::to_string(index));
     const auto found = statusAt.find(index);
     return found == statusAt.end() ? 0 : found->second;
@@ -192,6 +216,7 @@ int16_t RecordingSession::IsAdmin() {
 }
 int32_t RecordingSession::DatabaseKind() {
     host_.calls.push_back("DatabaseKind");
+    host_.MaybeRaise("DatabaseKind");
     return host_.databaseKind;
 }
 std::shared_ptr<HostDataSet> RecordingSession::OpenDataSet(const std::string& entity, const std::string& r1,
@@ -200,8 +225,9 @@ std::shared_ptr<HostDataSet> RecordingSession::OpenDataSet(const std::string& en
     host_.MaybeRaise("OpenDataSet");
     return host_.EmptySet();
 }
-std::shared_ptr<HostDataSet> RecordingSession::OpenQuery(const std::string& selectText, const Value&) {
-    host_.calls.push_back("OpenQuery");
+std::shared_ptr<HostDataSet> RecordingSession::OpenQuery(const std::string& selectText, const Value& reserved) {
+    host_.calls.push_back("OpenQuery(" + Describe(reserved) + ")");
+    host_.MaybeRaise("OpenQuery");
     return host_.NextQuery(selectText);
 }
 std::shared_ptr<HostDictionary> RecordingSession::Dictionary() {
@@ -210,8 +236,9 @@ std::shared_ptr<HostDictionary> RecordingSession::Dictionary() {
     return std::make_shared<RecordingDictionary>(host_);
 }
 int32_t RecordingSession::ExecuteSql(const std::string& sql, const Value& parameters, int32_t& outValue) {
+    const int32_t status = host_.Execute("session", sql, parameters, outValue);
     outValue = 77;
-    return host_.Execute("session", sql, parameters);
+    return status;
 }
 
 }  // namespace qor::testing

@@ -19,7 +19,11 @@ struct ExecutedStatement {
     std::string sql;
     Value parameters;
     std::string via;  // "locked" or "session"
+    int32_t outValueGiven = 0;  // the out integer as the add-in handed it over
 };
+
+// A value as the call log writes an argument: empty, null, a number, 'text', array.
+std::string Describe(const Value& value);
 
 struct ScriptedQuery {
     int16_t fetchStatus = 0;
@@ -66,10 +70,15 @@ public:
     std::string selectedKeys = "12,15";
     // Calls that raise a HostFailure (after being recorded): "OpenDataSet",
     // "DataSet.BusinessObject", "BusinessObject.OpenLockedSet",
-    // "LockedSet.BusinessObject", "CommitWork", "RollbackWork", "Dictionary".
+    // "LockedSet.BusinessObject", "CommitWork", "RollbackWork", "Dictionary",
+    // "SelectedCount", "SelectedKeys", "OpenQuery", "DatabaseKind", and for
+    // the n-th query "Query<n>.Fetch", "Query<n>.AtEnd", "Query<n>.FieldValue".
     std::set<std::string> raiseOn;
 
-    std::vector<std::string> calls;               // every host call, in order
+    // Every host call, in order, with its arguments where it takes any
+    // ("OpenQuery(empty)", "Query0.AtEnd(0)"). A session that a locked object
+    // hands out logs "~LockedObj.Session" when its last holder lets it go.
+    std::vector<std::string> calls;
     std::vector<ExecutedStatement> statements;    // every ExecuteSql, in order
     std::vector<std::string> queryTexts;          // every OpenQuery text
 
@@ -81,7 +90,7 @@ public:
 
     // Throws HostFailure when call is in raiseOn.
     void MaybeRaise(const std::string& call) const;
-    int32_t Execute(const std::string& via, const std::string& sql, const Value& parameters);
+    int32_t Execute(const std::string& via, const std::string& sql, const Value& parameters, int32_t outValueGiven);
     std::shared_ptr<HostDataSet> NextQuery(const std::string& sql);
     std::shared_ptr<HostDataSet> EmptySet();
 

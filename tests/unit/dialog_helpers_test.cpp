@@ -113,7 +113,9 @@ TEST(UnitOfWork, OpensOnAnEmptyIntRateSetAndReleasesInOrder) {
                                                             "LockedObj.Session"}));
         rig.host.calls.clear();
     }
-    EXPECT_EQ(rig.host.calls, (std::vector<std::string>{"~LockedObj", "~DataSet", "~BusinessObject", "~LockedSet"}));
+    // The worker's hold on the session goes just before the locked set.
+    EXPECT_EQ(rig.host.calls, (std::vector<std::string>{"~LockedObj", "~DataSet", "~BusinessObject",
+                                                        "~LockedObj.Session", "~LockedSet"}));
 }
 
 TEST(UnitOfWork, StatusZeroCommitsThenRunsTheAfterStepThenReportsSuccess) {
@@ -137,11 +139,15 @@ TEST(UnitOfWork, FailedStatusDropsTheWorkerRollsBackAndShowsTheCode) {
         OpenUnitOfWork(rig.component, *rig.host.session(), unit);
         unit.szErrorString = " Προβλημα στην ενημέρωση του πίνακα Client για την φορολογική κατηγορία ";
         rig.host.calls.clear();
+        rig.LogMessagesWithCalls();
         bool afterCommitRan = false;
         CloseUnitOfWork(unit, status, kReducedRegimeWord, rig.messages, [&] { afterCommitRan = true; });
         EXPECT_FALSE(unit.worker);
         EXPECT_FALSE(afterCommitRan);
-        EXPECT_EQ(rig.host.calls, std::vector<std::string>{"RollbackWork"});
+        // The worker lets the session go before the roll-back, which comes before the message.
+        EXPECT_EQ(rig.host.calls,
+                  (std::vector<std::string>{"~LockedObj.Session", "RollbackWork",
+                                            "Message: " + rig.messages.shown().at(0).text}));
         ASSERT_EQ(rig.messages.shown().size(), 1u);
         const ui::Message& m = rig.messages.shown()[0];
         EXPECT_EQ(m.text, " Προβλημα στην ενημέρωση του πίνακα Client για την φορολογική κατηγορία μειωμένη. (" +

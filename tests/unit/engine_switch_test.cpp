@@ -49,6 +49,7 @@ TEST(ExecuteSwitch, RestorePresetRunsBothStatementsOfEveryTableInOrder) {
     for (const auto& s : host.statements) {
         EXPECT_TRUE(s.parameters.isNull());
         EXPECT_EQ(s.via, "locked");
+        EXPECT_EQ(s.outValueGiven, 0);
     }
 }
 
@@ -57,6 +58,17 @@ TEST(ExecuteSwitch, EqualNewAndOldCategoryRunsNothingAndEndsOnTheLastContext) {
     auto locked = host.lockedObject();
     std::string error = "stale";
     EXPECT_EQ(engine::ExecuteSwitch({3, 3, 3, 10}, *locked, error), 0);
+    EXPECT_TRUE(host.statements.empty());
+    EXPECT_EQ(error, engine::context::kDocHdPur);
+}
+
+// toOldCat equal to newCat is refused only when the two categories differ:
+// with newCat equal to oldCat nothing moves, so nothing can merge.
+TEST(ExecuteSwitch, SameNewAndOldCategoryIsNotRefusedForItsTarget) {
+    RecordingHost host;
+    auto locked = host.lockedObject();
+    std::string error;
+    EXPECT_EQ(engine::ExecuteSwitch({3, 0, 3, 3}, *locked, error), 0);
     EXPECT_TRUE(host.statements.empty());
     EXPECT_EQ(error, engine::context::kDocHdPur);
 }

@@ -85,6 +85,7 @@ TEST_P(TransferWorkedExample, StatementsToTheLetter) {
         EXPECT_DOUBLE_EQ(block.elements[0].asDouble(), i == 1 ? 24.0 : 13.0);
     }
     for (std::size_t i : {0u, 3u, 4u, 5u, 6u, 7u}) EXPECT_TRUE(host.statements[i].parameters.isNull());
+    for (const auto& s : host.statements) EXPECT_EQ(s.outValueGiven, 0) << s.sql;
     // The dialect is asked afresh for each of the two document-header statements.
     EXPECT_EQ(host.countCalls("DatabaseKind"), 2);
 }
@@ -202,8 +203,13 @@ TEST(ExecuteTaxTransfer, MalformedRateArgumentsRaiseBeforeAnyStatement) {
     ValueArray hugeBounds;
     hugeBounds.lowerBound = 40000;
     hugeBounds.elements = {Value(24.0)};
-    const Value cases[] = {Value(), Value::null(), Value(24.0), Value("24"), Rates({Value("24")}),
-                           Rates({Value::null()}), Value(std::move(hugeBounds))};
+    // The lower bound fits 16 bits, the upper one does not.
+    ValueArray upperBeyond;
+    upperBeyond.lowerBound = 32767;
+    upperBeyond.elements = {Value(24.0), Value(13.0)};
+    const Value cases[] = {Value(),          Value::null(),          Value(24.0),
+                           Value("24"),      Rates({Value("24")}),   Rates({Value::null()}),
+                           Value(std::move(hugeBounds)), Value(std::move(upperBeyond))};
     for (const Value& rates : cases) {
         RecordingHost host;
         auto locked = host.lockedObject();

@@ -82,7 +82,8 @@ struct SelectionRun {
 ScriptedQuery Row(Value value) { return ScriptedQuery{0, false, std::move(value)}; }
 
 using Calls = std::vector<std::string>;
-const Calls kCountRead = {"SelectedCount", "SelectedKeys(-1)", "OpenQuery", "Query0.Fetch", "Query0.AtEnd"};
+// Every argument is logged: the empty second argument of OpenQuery, the 0 of AtEnd.
+const Calls kCountRead = {"SelectedCount", "SelectedKeys(-1)", "OpenQuery(empty)", "Query0.Fetch", "Query0.AtEnd(0)"};
 
 Calls Then(Calls head, const Calls& tail) {
     head.insert(head.end(), tail.begin(), tail.end());
@@ -113,7 +114,7 @@ TEST_P(SelectionRefusal, ShowsItsMessageAfterReleasingTheDataSetAndShowsNoDialog
     EXPECT_EQ(run.host.countCalls("ShowModal"), 0);
 }
 
-const Calls kCategoryRead = {"~Query0", "DatabaseKind", "OpenQuery", "Query1.Fetch", "Query1.AtEnd"};
+const Calls kCategoryRead = {"~Query0", "DatabaseKind", "OpenQuery(empty)", "Query1.Fetch", "Query1.AtEnd(0)"};
 
 INSTANTIATE_TEST_SUITE_P(
     Table, SelectionRefusal,
@@ -142,6 +143,41 @@ INSTANTIATE_TEST_SUITE_P(
                          Then(kCategoryRead, {"CreateItemDialog", "SetUISession", "SetSelectedPKs(12,15)",
                                               "Query1.FieldValue(0)", "~Query1", "Message"}))}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+// A host call that raises ends the check at once: no message, no dialog,
+// and the failure reaches the host.
+class SelectionHostFailure : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(SelectionHostFailure, ReachesTheHostUncaught) {
+    SelectionRun run;
+    run.host.queries = {Row(Value(1)), Row(Value(2))};
+    run.host.raiseOn = {GetParam()};
+    EXPECT_THROW(run.Run(), HostFailure);
+    EXPECT_TRUE(run.platform.messages.shown().empty());
+    EXPECT_EQ(run.host.countCalls("ShowModal"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCall, SelectionHostFailure,
+                         ::testing::Values("SelectedCount", "SelectedKeys", "OpenQuery", "Query0.Fetch", "Query0.AtEnd",
+                                           "Query0.FieldValue", "DatabaseKind", "Query1.Fetch", "Query1.AtEnd",
+                                           "Query1.FieldValue"),
+                         [](const auto& info) {
+                             std::string name = info.param;
+                             std::erase(name, '.');
+                             return name;
+                         });
+
+// A count of categories that is no number cannot pass the check.
+TEST(SelectionCount, ThatIsNullOrNoNumberRaises) {
+    for (const Value& count : {Value::null(), Value(), Value("δύο"), Value("")}) {
+        SelectionRun run;
+        run.host.queries = {Row(count), Row(Value(2))};
+        EXPECT_THROW(run.Run(), ValueTypeError) << testing::Describe(count);
+        EXPECT_TRUE(run.platform.messages.shown().empty());
+        EXPECT_EQ(run.host.countCalls("ShowModal"), 0);
+        EXPECT_EQ(run.host.queryTexts.size(), 1u);
+    }
+}
 
 TEST(SelectionHandOver, GivesSessionKeysAndCategoryInOrderThenShowsTheDialogWithTheQueryReleased) {
     SelectionRun run;

@@ -18,7 +18,8 @@ const char* const kChooseAnother = "Επιλέξτε νέα κατηγορία �
 const char* const kUpdateFailed = "Πρόβλημα κατά τηντροποποίηση των επιλεγμένων εγγραφών.";
 const char* const kDone = "Η διαδικασία ολοκληρώθηκε επιτυχώς";
 const char* const kLoadFailed = "Πρόβλημα κατά την ανάγνωση των κατηγοριών ΦΠΑ από την εφαρμογή.";
-const char* const kRunFailed = "Η μεταβολή της κατηγορίας ΦΠΑ δεν εκτελέστηκε λόγω σφάλματος της εφαρμογής.";
+const char* const kRunFailed = "Η μεταβολή της κατηγορίας ΦΠΑ απέτυχε λόγω σφάλματος της εφαρμογής. "
+    "Ελέγξτε την κατηγορία ΦΠΑ των επιλεγμένων ειδών.";
 
 const char* const kUpdate1215 =
     "update material set vatctgr =3 where vatctgr=1 and aa in (select aa from material where aa in (12,15) union "
@@ -255,6 +256,7 @@ TEST_P(ItemDialogPress, RunsTheUpdateOnTheSessionAndUnloadsAfterSuccess) {
     EXPECT_EQ(run.host.statements[0].sql, GetParam().statement);
     EXPECT_TRUE(run.host.statements[0].parameters.isNull());
     EXPECT_EQ(run.host.statements[0].via, "session");
+    EXPECT_EQ(run.host.statements[0].outValueGiven, 0);
     ASSERT_EQ(run.shown().size(), 1u);
     EXPECT_EQ(run.shown()[0].text, kDone);
     EXPECT_EQ(run.shown()[0].flags(), 64);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "addin/clsMain.h"
 #include "dialogs/new_vat_dialog.h"
 #include "dialogs/new_vat_layout.h"
@@ -102,10 +104,12 @@ TEST_F(NewVatDialogTest, RunsBothRegimesInOneUnitAndRecordsTheCategories) {
                                               "BusinessObject.OpenLockedSet", "LockedSet.BusinessObject",
                                               "LockedObj.Session"};
     EXPECT_TRUE(std::equal(opening.begin(), opening.end(), rig.host.calls.begin()));
-    const std::vector<std::string> closing = {"CommitWork", "~LockedObj", "~DataSet", "~BusinessObject", "~LockedSet"};
+    const std::vector<std::string> closing = {"CommitWork",     "~LockedObj",         "~DataSet",
+                                              "~BusinessObject", "~LockedObj.Session", "~LockedSet"};
     EXPECT_TRUE(std::equal(closing.rbegin(), closing.rend(), rig.host.calls.rbegin()));
     EXPECT_EQ(rig.messages.texts(), (std::vector<std::string>{kConfirmation, kSuccess}));
     EXPECT_EQ(rig.messages.shown()[0].flags(), 4);
+    EXPECT_EQ(rig.messages.shown()[0].shownTitle(), "Αλλαγή Συντελεστών ΦΠΑ");
     EXPECT_EQ(rig.messages.shown()[1].shownTitle(), "Αλλαγή Συντελεστών ΦΠΑ");
     EXPECT_NE(rig.Settings().find("[OLDTAXCATEGS]\r\nCategNormal=10\r\nCategReduced=11\r\n"), std::string::npos);
     EXPECT_EQ(Dialog().NewVatsReduced, (settings::RateArray{16, 9, 0}));
@@ -175,6 +179,26 @@ TEST_F(NewVatDialogTest, RefusalsBeforeTheConfirmationOpenNothing) {
     }
 }
 
+TEST_F(NewVatDialogTest, RefusedBoxLeavesItsRateAsItWas) {
+    Show([&](HeadlessForm& f) {
+        f.UserChoose("IDC_NEW_NORMAL", 10);
+        f.UserChoose("IDC_NEW_REDUCED", 11);
+        Put(f, "TxtNewVatNormalHigh", "24");
+        Put(f, "TxtNewVatNormalLow", "abc");
+        Put(f, "TxtNewVatRedHigh", "150");
+        Put(f, "TxtNewVatRedVLow", "");
+        f.control("IDC_NEW_NORMAL").SetFocus();
+        Clear();
+        f.UserClick("ID_EXECUTE");
+        EXPECT_EQ(rig.messages.texts(), (std::vector<std::string>(2, kBadRate)));
+        EXPECT_TRUE(rig.host.calls.empty());
+        f.UserClick("ID_CANCEL");
+    });
+    // The accepted and empty boxes are stored; the refused ones keep the loaded 13 and 16.
+    EXPECT_EQ(Dialog().NewVatsNormal, (settings::RateArray{24, 13, 6.5}));
+    EXPECT_EQ(Dialog().NewVatsReduced, (settings::RateArray{16, 9, 0}));
+}
+
 TEST_F(NewVatDialogTest, LeavingARefusedBoxReportsEachEvaluationAndKeepsTheFocus) {
     Show([&](HeadlessForm& f) {
         for (const char* box : {"TxtNewVatRedHigh", "TxtNewVatRedLow", "TxtNewVatRedVLow"}) Put(f, box, "");
@@ -218,6 +242,52 @@ TEST_F(NewVatDialogTest, UnacceptableDefaultIsReportedAtEveryActivation) {
             f.UserCloseBox();
             Clear();
         });
+    }
+}
+
+// The settings text, what its box shows, and what the rate rule makes of
+// that at execution: the rate used (or refused) is the number shown, for
+// magnitudes far from the usual ones too.
+TEST_F(NewVatDialogTest, DefaultRateReadsBackAsTheNumberItsBoxShows) {
+    const std::string tiny = "0," + std::string(199, '0') + "1";
+    const struct {
+        std::string setting;
+        std::string shown;
+        std::optional<double> used;  // nullopt: refused
+    } cases[] = {
+        {"23", "23", 23},
+        {"6,5", "6,5", 6.5},
+        {"0,00001", "0,00001", 0.00001},
+        {"0,000000123", "0,000000123", 0.000000123},
+        {tiny, tiny, 1e-200},
+        {"100", "100", 100},
+        {"12,3456789012345678", "12,3456789012346", 12.3456789012346},  // fifteen significant digits
+        {"100,000000000001", "100,000000000001", std::nullopt},
+        {"150", "150", std::nullopt},
+        {"1000000000000000", "1000000000000000", std::nullopt},
+        {"1.000.000.000.000.000", "1000000000000000", std::nullopt},
+        {"123456789012345678901", "123456789012346000000", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        rig.WriteSettings("[NEWVATSNORMAL]\r\nVatHigh=" + c.setting + "\r\n");
+        Show([&](HeadlessForm& f) {
+            EXPECT_EQ(f.control("TxtNewVatNormalHigh").Text(), c.shown) << c.setting;
+            if (c.used) {
+                f.UserChoose("IDC_NEW_NORMAL", 10);
+                Clear();
+                EXPECT_TRUE(f.UserClick("ID_EXECUTE")) << c.setting;
+                EXPECT_EQ(BoundRates(), std::vector<double>{*c.used}) << c.setting;
+                EXPECT_EQ(rig.messages.texts(), (std::vector<std::string>{kConfirmation, kSuccess})) << c.setting;
+            } else {
+                f.control("TxtNewVatNormalHigh").SetFocus();
+                Clear();
+                EXPECT_FALSE(f.UserClick("ID_EXECUTE")) << c.setting;  // the leave check keeps the focus
+                EXPECT_EQ(rig.messages.texts(), (std::vector<std::string>(3, kBadRate))) << c.setting;
+                EXPECT_TRUE(rig.host.statements.empty()) << c.setting;
+            }
+            f.UserCloseBox();  // the next case loads its settings afresh
+        });
+        Clear();
     }
 }
 

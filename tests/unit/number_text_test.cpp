@@ -56,11 +56,16 @@ TEST(GeneralNumber, ShowsFifteenSignificantDigitsWithTheUsersMark) {
     const struct {
         double value;
         NumberFormat format;
-        const char* shown;
+        std::string shown;
     } cases[] = {
         {6.5, kGreek, "6,5"},       {6.5, kEnglish, "6.5"},         {23, kGreek, "23"},
         {100, kGreek, "100"},       {1234567, kGreek, "1234567"},   {0.1 + 0.2, kGreek, "0,3"},
         {1.0 / 3, kGreek, "0,333333333333333"}, {150, kEnglish, "150"}, {12.50, kGreek, "12,5"},
+        // Written out in full, never with an exponent.
+        {0.00001, kGreek, "0,00001"},   {1e15, kGreek, "1000000000000000"},
+        {1.5e-7, kEnglish, "0.00000015"}, {1.23456789012345678e20, kGreek, "123456789012346000000"},
+        {-0.0025, kGreek, "-0,0025"},   {-0.0, kGreek, "0"},             {0, kEnglish, "0"},
+        {1e-200, kGreek, "0," + std::string(199, '0') + "1"},
     };
     for (const auto& c : cases) EXPECT_EQ(FormatGeneralNumber(c.value, c.format), c.shown) << c.value;
 }

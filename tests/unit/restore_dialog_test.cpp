@@ -54,7 +54,8 @@ TEST_F(RestoreDialogTest, DefaultRunSwitchesFiveZeroZeroTenAndCommits) {
     std::vector<std::string> expected = {"OpenDataSet(IntRate||1 = 0|)", "DataSet.BusinessObject",
                                          "BusinessObject.OpenLockedSet", "LockedSet.BusinessObject", "LockedObj.Session"};
     expected.insert(expected.end(), 16, "ExecuteSql");
-    expected.insert(expected.end(), {"CommitWork", "~LockedObj", "~DataSet", "~BusinessObject", "~LockedSet"});
+    expected.insert(expected.end(),
+                    {"CommitWork", "~LockedObj", "~DataSet", "~BusinessObject", "~LockedObj.Session", "~LockedSet"});
     EXPECT_EQ(rig.host.calls, expected);
     ASSERT_EQ(rig.messages.shown().size(), 2u);
     const ui::Message& confirm = rig.messages.shown()[0];
@@ -91,8 +92,20 @@ TEST_F(RestoreDialogTest, FailedTableRollsBackAndKeepsTheChoices) {
     rig.host.statusAt[2] = 2627;  // the first statement on Client
     Show([&](HeadlessForm& f) {
         f.UserChoose("IDC_TRANSIT", 11);
+        rig.LogMessagesWithCalls();
         Execute(f);
         EXPECT_EQ(rig.host.statements.size(), 3u);
+        // One log of host calls and messages: the worker goes before the
+        // roll-back, the roll-back before the message, the rest after it.
+        std::vector<std::string> expected = {"Message: " + kConfirmation, "OpenDataSet(IntRate||1 = 0|)",
+                                             "DataSet.BusinessObject", "BusinessObject.OpenLockedSet",
+                                             "LockedSet.BusinessObject", "LockedObj.Session"};
+        expected.insert(expected.end(), 3, "ExecuteSql");
+        expected.insert(expected.end(),
+                        {"~LockedObj.Session", "RollbackWork",
+                         "Message:  Προβλημα στην ενημέρωση του πίνακα Client για την φορολογική κατηγορία κανονική. (2627)",
+                         "~LockedObj", "~DataSet", "~BusinessObject", "~LockedSet"});
+        EXPECT_EQ(rig.host.calls, expected);
         EXPECT_EQ(rig.host.countCalls("RollbackWork"), 1);
         EXPECT_EQ(rig.host.countCalls("CommitWork"), 0);
         ASSERT_EQ(rig.messages.shown().size(), 2u);
@@ -109,6 +122,21 @@ TEST_F(RestoreDialogTest, FailedTableRollsBackAndKeepsTheChoices) {
         EXPECT_EQ(rig.host.statements.size(), 16u);
         EXPECT_EQ(rig.host.statements.front().sql, "update InvVat set TaxCat = 11 where TaxCat = 0");
         EXPECT_EQ(rig.host.countCalls("CommitWork"), 1);
+        f.UserClick("ID_CANCEL");
+    });
+}
+
+TEST_F(RestoreDialogTest, DefaultPositionThatTheListLacksClearsTheUsersEarlierChoice) {
+    rig.host.valueLists["TradePerson.TaxCat"] = "Κανονική,Μειωμένη,Α,Β,Γ,Νέα Κανονική,Δ";  // no position 10
+    Show([&](HeadlessForm& f) {
+        EXPECT_EQ(Selections(f), (std::vector<int>{5, 0, -1}));
+        f.UserChoose("IDC_TRANSIT", 3);
+        f.UserClick("ID_CANCEL");
+    });
+    // The same lists at the next showing: the default 10 leaves no stale 3 behind.
+    Show([&](HeadlessForm& f) {
+        EXPECT_EQ(f.loadCount(), 1);
+        EXPECT_EQ(Selections(f), (std::vector<int>{5, 0, -1}));
         f.UserClick("ID_CANCEL");
     });
 }
