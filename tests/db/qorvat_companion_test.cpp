@@ -315,10 +315,10 @@ TEST_P(QorvatPasswords, TouchOnlyThePasswordItself) {
     const auto config = folder.Write("standin.conf", "connection = " + bare + "\npassword = " + password + "\n");
     const std::string log = (folder.path() / "passwords.log").string();
 
-    const ProcessResult run = RunQorvat({"run", "switch", "--config", config.string(), "--log", log});
-    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     const ProcessResult plan = RunQorvat({"plan", "switch", "--connect", bare + ";PWD=" + password});
     ASSERT_EQ(plan.exitCode, 0) << plan.out << plan.err;
+    const ProcessResult run = RunQorvat({"run", "switch", "--config", config.string(), "--log", log});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     const std::string record = ReadWholeFile(log);
 
     EXPECT_NE(run.out.find("qorvat run switch\ndatabase: " + bare + "\n"), std::string::npos) << run.out;
