@@ -22,6 +22,9 @@ public:
                              const std::string& filePath) = 0;
     // The folder of the component's own file, without a trailing separator.
     virtual std::string ComponentFolder() = 0;
+    // A file that stands where the component's own would be, for a store
+    // that serves another one; empty for the component's own.
+    virtual std::string SettingsFileInstead() { return {}; }
 };
 
 // The user's regional number format.

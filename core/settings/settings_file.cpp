@@ -21,7 +21,10 @@ void WarnNotANumber(ui::MessageBoxPort& messages, const std::string& path, const
 
 }  // namespace
 
-std::string IniFilePath(ProfileStore& store) { return store.ComponentFolder() + "\\" + kIniFileName; }
+std::string IniFilePath(ProfileStore& store) {
+    const std::string instead = store.SettingsFileInstead();
+    return instead.empty() ? store.ComponentFolder() + "\\" + kIniFileName : instead;
+}
 
 std::string ReadIniString(ProfileStore& store, const std::string& section, const std::string& key,
                           const std::string& defaultValue) {

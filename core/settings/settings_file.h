@@ -44,8 +44,8 @@ private:
     std::string key_;
 };
 
-// The component's folder, then "\QorERPSwitchTAXCategory.ini"; the store maps
-// the separator to the native one.
+// The component's folder, then "\QorERPSwitchTAXCategory.ini" (or the file the
+// store serves instead); the store maps the separator to the native one.
 std::string IniFilePath(ProfileStore& store);
 
 // The key's value, or defaultValue when there is none or the read fails.

@@ -204,6 +204,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "δεν είναι έγκυρη"},
         ExitCase{"ItemsMatchNothing", {"plan", "items", "--connect", "@", "--keys", "999", "--new-category", "1"}, 4,
                  "Πρόβλημα κατά την ανάγνωση του αριθμού των επιλεγμένων εγγραφών."},
+        // Refused before any connection: the database stays as it was.
+        ExitCase{"KeysWidenedBySql",
+                 {"run", "items", "--connect", "@", "--keys", "11) or (1=1", "--new-category", "2", "--log", "/dev/null"}, 2,
+                 "--keys takes whole numbers separated by commas"},
         ExitCase{"UnknownOption", {"plan", "switch", "--connect", "@", "--new-category", "1"}, 2, "does not belong to switch"},
         ExitCase{"NoMode", {"switch", "--connect", "@"}, 2, "plan or run"},
         ExitCase{"NoServer", {"plan", "switch", "--connect", "DRIVER={MariaDB Unicode};SOCKET=/nonexistent/qorvat.sock;UID=root"}, 5,
@@ -289,6 +293,58 @@ TEST_F(QorvatOnDatabase, APasswordReachesNeitherTheOutputNorTheLog) {
         EXPECT_EQ(text.find("s3cret"), std::string::npos) << text;
         EXPECT_EQ(text.find("pwd="), std::string::npos) << text;
     }
+}
+
+// A password that is one letter, or a word the report itself uses, leaves
+// every other text as it was written.
+struct PasswordCase {
+    std::string name;
+    std::string password;
+};
+
+void PrintTo(const PasswordCase& c, std::ostream* os) { *os << c.name; }
+
+class QorvatPasswords : public QorvatOnDatabase, public ::testing::WithParamInterface<PasswordCase> {};
+
+TEST_P(QorvatPasswords, TouchOnlyThePasswordItself) {
+    const std::string& password = GetParam().password;
+    RunClient("", "create or replace user 'qorvat'@'localhost' identified by '" + password + "'; grant all on " +
+                      std::string(kDatabase) + ".* to 'qorvat'@'localhost'");
+    std::string bare = Connection();
+    bare.replace(bare.find("UID=root"), 8, "UID=qorvat");
+    const auto config = folder.Write("standin.conf", "connection = " + bare + "\npassword = " + password + "\n");
+    const std::string log = (folder.path() / "passwords.log").string();
+
+    const ProcessResult plan = RunQorvat({"plan", "switch", "--connect", bare + ";PWD=" + password});
+    ASSERT_EQ(plan.exitCode, 0) << plan.out << plan.err;
+    const ProcessResult run = RunQorvat({"run", "switch", "--config", config.string(), "--log", log});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string record = ReadWholeFile(log);
+
+    EXPECT_NE(run.out.find("qorvat run switch\ndatabase: " + bare + "\n"), std::string::npos) << run.out;
+    EXPECT_NE(plan.out.find("qorvat plan switch\ndatabase: " + bare + "\n"), std::string::npos) << plan.out;
+    EXPECT_NE(record.find(" qorvat run switch\ndatabase: " + bare + "\n"), std::string::npos) << record;
+    for (const std::string& text : {run.out, run.err, plan.out, plan.err, record}) {
+        EXPECT_EQ(text.find("***"), std::string::npos) << text;
+        EXPECT_EQ(text.find("PWD="), std::string::npos) << text;
+    }
+    EXPECT_NE(run.out.find("rows per table:"), std::string::npos) << run.out;
+    EXPECT_NE(record.find("procedure: switch"), std::string::npos) << record;
+}
+
+INSTANTIATE_TEST_SUITE_P(Qorvat, QorvatPasswords,
+                         ::testing::Values(PasswordCase{"OneLetter", "a"}, PasswordCase{"AWordOfTheReport", "rows"}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(QorvatOnDatabase, AStrayConnectionStringIsEchoedWithoutItsPassword) {
+    const std::string stray = "DRIVER={MariaDB Unicode};UID=qorvat;PWD={Qv-s3cret.pw}";
+    const std::string log = (folder.path() / "stray.log").string();
+    const ProcessResult run = RunQorvat({"run", "switch", "--connect", Connection(), "--log", log, stray});
+    EXPECT_EQ(run.exitCode, 2) << run.out << run.err;
+    EXPECT_NE(run.err.find("unexpected word \"DRIVER={MariaDB Unicode};UID=qorvat;PWD=***\""), std::string::npos)
+        << run.err;
+    EXPECT_FALSE(std::filesystem::exists(log)) << ReadWholeFile(log);
+    for (const std::string& text : {run.out, run.err}) EXPECT_EQ(text.find("s3cret"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sstream>
 
+#include "help.h"
 #include "invocation.h"
 #include "redaction.h"
 
@@ -74,6 +76,18 @@ INSTANTIATE_TEST_SUITE_P(
                          EXPECT_EQ(i.items.newCategory, 3);
                          EXPECT_EQ(LogFilePath(i), "night.log");
                      }},
+        AcceptedCase{"KeysWithBlanks",
+                     {"plan", "items", "--keys", " 11 , 12,-3,\t4 ", "--new-category", "3", "--connect", "DSN=x"},
+                     [](const Invocation& i) {
+                         EXPECT_EQ(i.items.keyList, " 11 , 12,-3,\t4 ");
+                         EXPECT_FALSE(i.items.keysAreSelect);
+                     }},
+        AcceptedCase{"SelectInAnyCase",
+                     {"plan", "items", "--select", "  SELECT aa from material", "--new-category", "3", "--connect",
+                      "DSN=x"},
+                     [](const Invocation& i) { EXPECT_TRUE(i.items.keysAreSelect); }},
+        AcceptedCase{"DatabaseKindOffline", {"plan", "--offline", "switch", "--database-kind", "0"},
+                     [](const Invocation& i) { EXPECT_EQ(i.databaseKind, 0); }},
         AcceptedCase{"LogBesideTheSettingsFile",
                      {"run", "transfer", "--settings", "company/QorERPSwitchTAXCategory.ini", "--connect", "DSN=x"},
                      [](const Invocation& i) { EXPECT_EQ(LogFilePath(i), "company/qorvat.log"); }},
@@ -135,6 +149,29 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"ItemsOnlineWithCurrent",
                   {"plan", "items", "--connect", "x", "--keys", "1", "--new-category", "2", "--current-category", "1"},
                   "read from the items"},
+        // Anything but whole numbers would be pasted into the item statements.
+        UsageCase{"KeysWidenedBySql", {"plan", "items", "--connect", "x", "--keys", "1) or (1=1", "--new-category", "2"},
+                  "--keys takes whole numbers separated by commas, not \"1) or (1=1\""},
+        UsageCase{"KeysAsAStatement",
+                  {"plan", "items", "--connect", "x", "--keys", "select aa from material", "--new-category", "2"},
+                  "a statement goes with --select"},
+        UsageCase{"KeysWithAnEmptyEntry", {"plan", "items", "--connect", "x", "--keys", "1,,2", "--new-category", "2"},
+                  "--keys takes whole numbers"},
+        UsageCase{"KeysEndingInAComma", {"plan", "items", "--connect", "x", "--keys", "12,", "--new-category", "2"},
+                  "--keys takes whole numbers"},
+        UsageCase{"KeysOnlyBlanks", {"plan", "items", "--connect", "x", "--keys", "  ", "--new-category", "2"},
+                  "--keys takes whole numbers"},
+        UsageCase{"KeysWithAFraction", {"plan", "items", "--connect", "x", "--keys", "1.5", "--new-category", "2"},
+                  "--keys takes whole numbers"},
+        UsageCase{"KeysWithASemicolon", {"plan", "items", "--connect", "x", "--keys", "1;delete from material",
+                                         "--new-category", "2"},
+                  "--keys takes whole numbers"},
+        UsageCase{"SelectThatIsNoStatement",
+                  {"plan", "items", "--connect", "x", "--select", "1) or (1=1", "--new-category", "2"},
+                  "--select takes a statement that begins with select"},
+        UsageCase{"DialectAndDatabaseKind",
+                  {"plan", "--offline", "switch", "--dialect", "oracle", "--database-kind", "30"},
+                  "--dialect or --database-kind, not both"},
         UsageCase{"TwoProcedures", {"plan", "switch", "transfer", "--connect", "x"}, "unexpected word \"transfer\""},
         UsageCase{"ModeAfterProcedure", {"switch", "run", "--connect", "x"}, "unexpected word \"run\""}),
     [](const auto& info) { return info.param.name; });
@@ -172,13 +209,72 @@ INSTANTIATE_TEST_SUITE_P(
         StripCase{"Empty", "", "", {}}),
     [](const auto& info) { return info.param.name; });
 
-TEST(QorvatRedactor, ScrubsEveryOccurrenceOfEverySecret) {
-    Redactor redactor;
-    redactor.AddSecret("");
-    redactor.AddSecret("pw1");
-    redactor.AddSecret("s3");
-    EXPECT_EQ(redactor.Scrub("login pw1 failed (pw1), s3 too"), "login *** failed (***), *** too");
-    EXPECT_EQ(redactor.Scrub("nothing here"), "nothing here");
+TEST(QorvatRedaction, ReplacesEveryKnownSecretAsAWholeWord) {
+    EXPECT_EQ(RedactPasswords("login pw1 failed (pw1), s3 too", {"", "pw1", "s3"}), "login *** failed (***), *** too");
+    EXPECT_EQ(RedactPasswords("nothing here", {"pw1"}), "nothing here");
+}
+
+struct RedactionCase {
+    std::string name;
+    std::string text;
+    std::vector<std::string> secrets;
+    std::string written;
+};
+
+void PrintTo(const RedactionCase& c, std::ostream* os) { *os << c.name; }
+
+class PasswordRedaction : public ::testing::TestWithParam<RedactionCase> {};
+
+TEST_P(PasswordRedaction, HidesThePasswordAndNothingElse) {
+    EXPECT_EQ(RedactPasswords(GetParam().text, GetParam().secrets), GetParam().written);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Qorvat, PasswordRedaction,
+    ::testing::Values(
+        RedactionCase{"StrayConnectionString", "unexpected word \"DSN=erp;uid=sa;pWd=hunter2\"", {},
+                      "unexpected word \"DSN=erp;uid=sa;pWd=***\""},
+        RedactionCase{"PasswordKeyWithBlanks", "DSN=erp;Password = a b;UID=sa", {}, "DSN=erp;Password = ***;UID=sa"},
+        RedactionCase{"BracedValue", "DSN=erp;PWD={a;b}};c};UID=sa", {}, "DSN=erp;PWD=***;UID=sa"},
+        RedactionCase{"BracedValueNeverClosed", "DSN=erp;PWD={a;b\nnext line", {}, "DSN=erp;PWD=***\nnext line"},
+        RedactionCase{"ValueEndsAtTheLine", "database: PWD=abc\noutcome: committed", {},
+                      "database: PWD=***\noutcome: committed"},
+        RedactionCase{"ValueEndsAtAQuote", "connection 'DSN=x;PWD=abc' refused", {}, "connection 'DSN=x;PWD=***' refused"},
+        RedactionCase{"OtherKeysKept", "OLDPWD=x;PWDX=y;MYPASSWORD=z;PWD", {}, "OLDPWD=x;PWDX=y;MYPASSWORD=z;PWD"},
+        RedactionCase{"ShortPassword", "qorvat plan switch\ndatabase: DSN=erp;PWD=a", {},
+                      "qorvat plan switch\ndatabase: DSN=erp;PWD=***"},
+        RedactionCase{"CommonWordPassword", "rows per table:\nDSN=erp;PWD=rows;UID=sa\nrows 5", {},
+                      "rows per table:\nDSN=erp;PWD=***;UID=sa\nrows 5"},
+        RedactionCase{"ShortSecretInsideWords", "qorvat plan: nothing was changed", {"a"},
+                      "qorvat plan: nothing was changed"},
+        RedactionCase{"SecretBesideGreekLetters", "ΦΠΑpw: pw", {"pw"}, "ΦΠΑpw: ***"},
+        RedactionCase{"SecretWithPunctuation", "denied ('Qv-s3cret.pw') Qv-s3cret.pwd", {"Qv-s3cret.pw"},
+                      "denied ('***') Qv-s3cret.pwd"}),
+    [](const auto& info) { return info.param.name; });
+
+// The top-level help lists every option; what it says is not for --offline
+// the line refuses with --offline.
+TEST(QorvatHelp, TheTopLevelListsEveryOption) {
+    const std::string help = HelpText(Invocation{});
+    for (const char* option : {"--connect", "--config", "--database-kind", "--settings", "--log", "--offline",
+                               "--dialect", "--help"})
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+}
+
+TEST(QorvatHelp, OptionsItKeepsFromOfflineAreRefusedOffline) {
+    const std::string help = HelpText(Invocation{});
+    const std::string heading = "(not with --offline):\n";
+    const std::size_t section = help.find(heading);
+    ASSERT_NE(section, std::string::npos) << help;
+    std::vector<std::string> options;
+    std::istringstream lines(help.substr(section + heading.size()));
+    for (std::string line; std::getline(lines, line) && !line.empty();) {
+        const std::size_t dash = line.find_first_not_of(' ');
+        if (line.compare(dash, 2, "--") == 0) options.push_back(line.substr(dash, line.find(' ', dash) - dash));
+    }
+    ASSERT_FALSE(options.empty()) << help;
+    for (const std::string& option : options)
+        EXPECT_THROW(Parse({"plan", "--offline", "switch", option, "1"}), UsageError) << option;
 }
 
 }  // namespace

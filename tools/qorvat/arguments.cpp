@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "invocation.h"
+#include "items/item_statements.h"
 
 namespace qor::companion {
 namespace {
@@ -35,6 +36,45 @@ std::array<std::string, 3> ParseRateList(const std::string& option, const std::s
         start = comma + 1;
     }
     return rates;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The text goes into the item statements as it is, so only whole numbers,
+// with blanks around them, may pass.
+void CheckKeyList(const std::string& text) {
+    const auto refuse = [&] {
+        std::string why = "--keys takes whole numbers separated by commas, not \"" + text + "\"";
+        if (items::IsSelectStatement(text)) why += "; a statement goes with --select";
+        throw UsageError(why);
+    };
+    std::size_t at = 0;
+    while (true) {
+        while (at < text.size() && IsBlank(text[at])) ++at;
+        const std::size_t start = at;
+        if (at < text.size() && text[at] == '-') ++at;
+        const std::size_t digits = at;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+        if (at == digits) refuse();
+        int64_t key = 0;
+        if (std::from_chars(text.data() + start, text.data() + at, key).ec != std::errc()) refuse();
+        while (at < text.size() && IsBlank(text[at])) ++at;
+        if (at == text.size()) return;
+        if (text[at] != ',') refuse();
+        ++at;
+    }
+}
+
+// A key statement is the user's own SQL; it must at least be one, or the
+// core would take it for a list of keys.
+void CheckKeyStatement(const std::string& text) {
+    std::size_t at = 0;
+    while (at < text.size() && IsBlank(text[at])) ++at;
+    std::string word = text.substr(at, 7);
+    for (char& c : word)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (word.size() < 7 || word.compare(0, 6, "select") != 0 || !IsBlank(word[6]))
+        throw UsageError("--select takes a statement that begins with select, not \"" + text + "\"");
 }
 
 // Which options each procedure takes, besides the common ones.
@@ -80,6 +120,8 @@ void Apply(Invocation& inv, const std::string& option, const std::string& value)
     else if (option == "--keys" || option == "--select") {
         if (!inv.items.keyList.empty()) throw UsageError("give the items once, with --keys or with --select");
         if (value.empty()) throw UsageError(option + " needs a value");
+        if (option == "--keys") CheckKeyList(value);
+        else CheckKeyStatement(value);
         inv.items.keyList = value;
         inv.items.keysAreSelect = option == "--select";
     } else if (option == "--new-category") inv.items.newCategory = ParseCode(option, value);
@@ -103,6 +145,7 @@ void CheckComplete(const Invocation& inv, const std::set<std::string>& given) {
     }
     if (inv.offline && *inv.mode != Mode::Plan) throw UsageError("--offline is for plan only");
     if (inv.dialect && !inv.offline) throw UsageError("--dialect is for plan --offline; online the database kind decides");
+    if (inv.dialect && inv.databaseKind) throw UsageError("give --dialect or --database-kind, not both");
     if (inv.offline && (!inv.connect.empty() || !inv.configPath.empty()))
         throw UsageError("--offline runs without a database: leave out --connect and --config");
     if (!inv.offline && inv.connect.empty() && inv.configPath.empty())

@@ -22,7 +22,8 @@ constexpr int32_t kSqlServerKind = 0;
 
 struct Target {
     standin::StandinConfig config;
-    Redactor redactor;
+    // The passwords given, hidden wherever a driver's message might echo one.
+    std::vector<std::string> secrets;
 };
 
 Target ResolveTarget(const Invocation& inv) {
@@ -36,8 +37,8 @@ Target ResolveTarget(const Invocation& inv) {
     }
     if (!inv.connect.empty()) target.config.connection = inv.connect;
     if (inv.databaseKind) target.config.databaseKind = *inv.databaseKind;
-    target.redactor.AddSecret(target.config.password);
-    for (const std::string& password : PasswordsIn(target.config.connection)) target.redactor.AddSecret(password);
+    target.secrets = PasswordsIn(target.config.connection);
+    target.secrets.push_back(target.config.password);
     return target;
 }
 
@@ -66,13 +67,13 @@ void OfflinePass(const Invocation& inv, const std::optional<TransferPlan>& plan,
     e.outcome = RunProcedure(inv, plan, *session, *locked, e.journal);
 }
 
-StatementEntry EntryOf(const standin::StatementRecord& record) {
+StatementEntry EntryOf(const standin::StatementRecord& record, const Target& target) {
     StatementEntry entry;
     entry.sql = record.sql;
     if (record.hasParameter) entry.rate = record.parameter;
     entry.rows = record.rowCount;
     entry.status = record.status;
-    entry.error = record.error;
+    entry.error = RedactPasswords(record.error, target.secrets);
     return entry;
 }
 
@@ -98,14 +99,16 @@ public:
         return static_cast<bool>(log_);
     }
 
-    int Finish(const Execution& e, const Redactor& redactor) {
+    // What came from outside was redacted with the passwords as it came in;
+    // here every connection string's password goes, wherever it stands.
+    int Finish(const Execution& e) {
         std::ostringstream report;
         WriteReport(report, e);
-        out_ << redactor.Scrub(report.str()) << std::flush;
+        out_ << RedactPasswords(report.str()) << std::flush;
         if (inv_.mode == Mode::Run) {
             std::ostringstream record;
             WriteLogRecord(record, e, UtcTimestamp(std::chrono::system_clock::now()));
-            log_ << redactor.Scrub(record.str()) << std::flush;
+            log_ << RedactPasswords(record.str()) << std::flush;
             if (!log_) err_ << "qorvat: the record could not be written to " << LogFilePath(inv_) << "\n";
         }
         return ExitCode(e);
@@ -132,7 +135,7 @@ int Execute(const Invocation& inv, std::ostream& out, std::ostream& err) {
             defaults = LoadDefaultRates(inv.settingsPath, err);
         }
     } catch (const UsageError& failure) {
-        err << "qorvat: " << target.redactor.Scrub(failure.what()) << "\n";
+        err << "qorvat: " << RedactPasswords(failure.what(), target.secrets) << "\n";
         return kExitUsage;
     }
     if (!finisher.OpenLog()) return kExitUsage;
@@ -152,7 +155,7 @@ int Execute(const Invocation& inv, std::ostream& out, std::ostream& err) {
             e.inputs = Describe(inv, plan);
             e.outcome = {Verdict::Refused, engine::kStatusRefusedInput, refusal.what()};
             e.ending = Ending::Refused;
-            return finisher.Finish(e, target.redactor);
+            return finisher.Finish(e);
         }
     }
     e.inputs = Describe(inv, plan);
@@ -168,7 +171,7 @@ int Execute(const Invocation& inv, std::ostream& out, std::ostream& err) {
             e.journal = std::move(dry.journal);
             e.outcome = dry.outcome;
             e.ending = e.outcome.verdict == Verdict::Refused ? Ending::Refused : Ending::Planned;
-            return finisher.Finish(e, target.redactor);
+            return finisher.Finish(e);
         }
         expected = dry.journal.statements().size();
     }
@@ -178,15 +181,15 @@ int Execute(const Invocation& inv, std::ostream& out, std::ostream& err) {
         session = standin::StandinSession::Connect(target.config);
     } catch (const std::exception& failure) {
         e.ending = Ending::ConnectionFailed;
-        e.failure = failure.what();
-        return finisher.Finish(e, target.redactor);
+        e.failure = RedactPasswords(failure.what(), target.secrets);
+        return finisher.Finish(e);
     }
     e.databaseKind = session->DatabaseKind();
 
     {
         Progress progress(out, StdoutIsTerminal(), expected);
         session->SetStatementObserver([&](const standin::StatementRecord& record) {
-            e.journal.Add(EntryOf(record));
+            e.journal.Add(EntryOf(record, target));
             progress.StatementDone();
         });
         try {
@@ -200,7 +203,7 @@ int Execute(const Invocation& inv, std::ostream& out, std::ostream& err) {
             unit.End(commit ? 0 : 1);
         } catch (const std::exception& failure) {
             // The unit went away unended, and rolled back.
-            e.failure = failure.what();
+            e.failure = RedactPasswords(failure.what(), target.secrets);
             e.ending = inv.mode == Mode::Plan ? Ending::Planned : Ending::RolledBack;
         }
         session->SetStatementObserver(nullptr);
@@ -210,7 +213,7 @@ int Execute(const Invocation& inv, std::ostream& out, std::ostream& err) {
         const auto category = [](const RegimePlan& r) -> int16_t { return r.runs ? *r.toOldCat : int16_t{-1}; };
         SaveOldRatesCategories(inv.settingsPath, category(plan->regimes[0]), category(plan->regimes[1]), err);
     }
-    return finisher.Finish(e, target.redactor);
+    return finisher.Finish(e);
 }
 
 }  // namespace qor::companion

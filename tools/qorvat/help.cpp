@@ -21,10 +21,19 @@ procedures:
   items     change the VAT category of items
 
 database (not with --offline):
-  --connect STRING     an ODBC connection string
+  --connect STRING     an ODBC connection string, without its password
   --config FILE        a stand-in host configuration file (connection, password,
-                       database_kind...); --connect overrides its connection
-  --database-kind N    30 gives the Oracle forms, any other value the SQL Server forms
+                       database_kind...); --connect overrides its connection.
+                       Keep the password in this file, readable by you alone:
+                       on the command line the process list and the shell's
+                       history would keep it.
+
+other options:
+  --database-kind N    30 gives the Oracle forms, any other value the SQL Server
+                       forms; online instead of the configuration's, offline
+                       instead of --dialect
+  --settings FILE      the add-in's settings file; see qorvat transfer --help
+  --log FILE           run only; see qorvat run --help
 
 exit codes: 0 committed or planned, 2 bad usage, 3 input refused (nothing ran),
             4 a statement failed (rolled back), 5 no connection,
@@ -39,7 +48,7 @@ its row count, then the rows per table.
 
   --offline            no database: every statement is recorded and touches no row
   --dialect D          with --offline: oracle (default) or sqlserver
-  --database-kind N    with --offline, instead of --dialect
+  --database-kind N    with --offline, instead of --dialect (not with it)
 
 Exit code 0 when every statement succeeded; see qorvat --help for the others.
 )";
@@ -83,6 +92,8 @@ to the one in use.
 constexpr const char* kItems = R"(usage: qorvat plan|run items (--keys "12,15" | --select "select aa from material where ...") --new-category N DATABASE
 
 Change the VAT category of the items (and of the items of selected item groups).
+  --keys K,K,...        the items' keys: whole numbers separated by commas (blanks allowed)
+  --select STATEMENT    a statement that begins with select and yields the keys
 The current category is read as the item check reads it: the count of distinct
 categories must not exceed 1, then the category itself. Refused (exit 3): items of
 several categories, a null category, a new category below 0 or equal to the current.

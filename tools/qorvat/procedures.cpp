@@ -44,7 +44,6 @@ std::string DescribeRates(const settings::RateArray& rates) {
     return out;
 }
 
-using items::AsNumber;
 using items::OpenFirstRow;
 
 std::string Shown(const Value& value) {
@@ -132,8 +131,7 @@ Outcome RunItems(const ItemsInput& input, HostSession& session, Journal& journal
         }
         const Value value = count->FieldValue(0);
         journal.AddRead({countQuery, Shown(value)});
-        const std::optional<double> number = AsNumber(value);
-        if (number && *number > 1) return {Verdict::Refused, engine::kStatusRefusedInput, kMixedCategories};
+        if (items::MoreThanOne(value)) return {Verdict::Refused, engine::kStatusRefusedInput, kMixedCategories};
     }
     const std::string categoryQuery = items::CategoryQuery(input.keyList, session.DatabaseKind());
     std::shared_ptr<HostDataSet> category = OpenFirstRow(session, categoryQuery);
@@ -144,10 +142,9 @@ Outcome RunItems(const ItemsInput& input, HostSession& session, Journal& journal
     const Value value = category->FieldValue(0);
     category.reset();
     journal.AddRead({categoryQuery, Shown(value)});
-    const std::optional<double> number = AsNumber(value);
-    if (!number || *number != static_cast<int16_t>(*number))
-        return {Verdict::Refused, engine::kStatusRefusedInput, kInvalidCategory};
-    const int16_t current = static_cast<int16_t>(*number);
+    const std::optional<int16_t> code = items::AsCategoryCode(value);
+    if (!code) return {Verdict::Refused, engine::kStatusRefusedInput, kInvalidCategory};
+    const int16_t current = *code;
     if (input.newCategory < 0 || input.newCategory == current)
         return {Verdict::Refused, engine::kStatusRefusedInput, kChooseOtherCategory};
 

@@ -8,6 +8,7 @@
 #include "help.h"
 #include "invocation.h"
 #include "platform.h"
+#include "redaction.h"
 
 int main(int argc, char** argv) {
     using namespace qor::companion;
@@ -16,7 +17,8 @@ int main(int argc, char** argv) {
     try {
         invocation = ParseArguments(argc - 1, argv + 1);
     } catch (const UsageError& failure) {
-        std::cerr << "qorvat: " << failure.what() << "\n(qorvat --help tells how to use it)\n";
+        // The line may hold a connection string, a stray word included.
+        std::cerr << "qorvat: " << RedactPasswords(failure.what()) << "\n(qorvat --help tells how to use it)\n";
         return kExitUsage;
     }
     if (invocation.help) {
@@ -26,7 +28,7 @@ int main(int argc, char** argv) {
     try {
         return Execute(invocation, std::cout, std::cerr);
     } catch (const std::exception& failure) {
-        std::cerr << "qorvat: " << failure.what() << "\n";
+        std::cerr << "qorvat: " << RedactPasswords(failure.what()) << "\n";
         return kExitHostFailure;
     }
 }

@@ -1,9 +1,10 @@
 // Keeping passwords out of everything the program writes: the connection
-// string as it is shown and logged, and any text (a driver's message) that
-// might echo one back.
+// string as it is shown and logged, and any text (a driver's message, a
+// stray word of the command line) that might echo one back.
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qor::companion {
@@ -16,14 +17,14 @@ std::string StripPasswords(const std::string& connection);
 // The password values a connection string carries, as the driver reads them.
 std::vector<std::string> PasswordsIn(const std::string& connection);
 
-class Redactor {
-public:
-    void AddSecret(const std::string& secret);
-    // text with every known secret replaced by "***".
-    std::string Scrub(std::string text) const;
-
-private:
-    std::vector<std::string> secrets_;
-};
+// What every message, report and log record goes through before it is
+// written. The value of each PWD= or PASSWORD= attribute (keys in any case,
+// a braced value to its closing brace, any other value to the ';', quote or
+// line end that closes it) becomes "***". So does each of secrets, the
+// passwords the program was given, where it stands as a word of its own:
+// pass them for a text from outside (a driver's message), where a password
+// could stand bare. The program's own texts need none, so a password that is
+// one letter or an everyday word leaves them as they were written.
+std::string RedactPasswords(std::string_view text, const std::vector<std::string>& secrets = {});
 
 }  // namespace qor::companion

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <locale>
 
+#include "redaction.h"
+
 namespace qor::companion {
 
 NamedFileProfileStore::NamedFileProfileStore(std::string filePath)
@@ -35,9 +37,10 @@ settings::NumberFormat LocaleNumberFormat::UserFormat() {
 
 ui::Answer StreamMessages::Show(const ui::Message& message) {
     // A box's CR LF is a plain line break on a stream.
+    std::string line;
     for (const char c : message.text)
-        if (c != '\r') out_ << c;
-    out_ << "\n";
+        if (c != '\r') line += c;
+    out_ << RedactPasswords(line) << "\n";
     return message.buttons == ui::Buttons::YesNo ? ui::Answer::Yes : ui::Answer::Ok;
 }
 

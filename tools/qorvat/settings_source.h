@@ -23,6 +23,8 @@ public:
     bool WriteString(const std::string& section, const std::string& key, const std::string& value,
                      const std::string& filePath) override;
     std::string ComponentFolder() override { return inner_.ComponentFolder(); }
+    // What the warnings name.
+    std::string SettingsFileInstead() override { return filePath_; }
 
 private:
     std::string filePath_;
