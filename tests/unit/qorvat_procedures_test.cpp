@@ -26,16 +26,13 @@ struct ItemsRun {
     }
 };
 
+// Neither a text nor a null compares with 1: the check raises, as the add-in's does.
 TEST(QorvatItems, ACountThatIsNoNumberRaisesAndNothingRuns) {
-    ItemsRun items;
-    EXPECT_THROW(items.Run(Value("two"), Value(int32_t{1})), ValueTypeError);
-    EXPECT_TRUE(items.journal.statements().empty());
-}
-
-TEST(QorvatItems, ANullCountLetsTheCheckPass) {
-    ItemsRun items;
-    EXPECT_EQ(items.Run(Value::null(), Value(int32_t{1})).verdict, Verdict::Success);
-    ASSERT_EQ(items.journal.statements().size(), 1u);
+    for (const Value& count : {Value("two"), Value::null()}) {
+        ItemsRun items;
+        EXPECT_THROW(items.Run(count, Value(int32_t{1})), ValueTypeError);
+        EXPECT_TRUE(items.journal.statements().empty());
+    }
 }
 
 struct CategoryCase {
