@@ -92,5 +92,19 @@ TEST(QorvatSettings, AFailedRecordNamesTheFileGiven) {
         << warnings.str();
 }
 
+// The settings file's defaults are shown and read back as the dialog does:
+// a tiny rate stays that rate, a huge one is refused, neither turns into 1 %.
+TEST(QorvatTransfer, SettingsDefaultsReadBackAsTheSameNumber) {
+    TransferInput input;
+    input.normal.oldRates = 10;
+    std::array<settings::RateArray, 2> defaults{};
+    defaults[0] = {0.00001, 13, 6};
+    const TransferPlan plan = PrepareTransfer(input, defaults);
+    EXPECT_DOUBLE_EQ(plan.regimes[0].rates[0], 0.00001);
+
+    defaults[0] = {1e15, 13, 6};
+    EXPECT_THROW(PrepareTransfer(input, defaults), Refused);
+}
+
 }  // namespace
 }  // namespace qor::companion

@@ -1,8 +1,7 @@
 #include "journal.h"
 
-#include <iomanip>
-#include <locale>
-#include <sstream>
+#include "settings/number_text.h"
+
 
 namespace qor::companion {
 namespace {
@@ -36,11 +35,9 @@ std::string TableOf(const std::string& sql) {
     return table.empty() ? "?" : table;
 }
 
-std::string FormatNumber(double value) {
-    std::ostringstream out;
-    out.imbue(std::locale::classic());
-    out << std::setprecision(15) << value;
-    return out.str();
-}
+// The add-in's own general format with a point: never an exponent, so that a
+// settings rate the companion shows and then reads as a rate text (as the
+// dialog does) stays the same number.
+std::string FormatNumber(double value) { return settings::FormatGeneralNumber(value, settings::NumberFormat{}); }
 
 }  // namespace qor::companion
