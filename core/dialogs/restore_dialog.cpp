@@ -72,7 +72,7 @@ void RestoreDialog::OnExecute() {
     if (messages.Show(ui::Message{kConfirmation, std::string(kRunTitle), ui::Buttons::YesNo, ui::Icon::None}) !=
         ui::Answer::Yes)
         return;
-    UnitOfWork unit;
+    UnitOfWork unit(*form_);
     try {
         OpenUnitOfWork(component_, RequireSession(UISession), unit);
         unit.szErrorString.clear();

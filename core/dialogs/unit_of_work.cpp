@@ -35,6 +35,7 @@ void CloseUnitOfWork(UnitOfWork& unit, int32_t status, const std::string& regime
     if (status == 0) {
         unit.lockedSet->CommitWork();
         unit.ended = true;
+        unit.busy.End();
         if (afterCommit) afterCommit();
         messages.Show(ui::Message{kRunSucceeded, std::string(kRunTitle), ui::Buttons::Ok, ui::Icon::None});
         return;
@@ -43,6 +44,7 @@ void CloseUnitOfWork(UnitOfWork& unit, int32_t status, const std::string& regime
     unit.szErrorString += regimeWord;
     unit.ended = true;
     unit.lockedSet->RollbackWork();
+    unit.busy.End();
     ShowExecutionError(messages, status, unit.szErrorString);
 }
 
@@ -59,6 +61,7 @@ void AbandonUnitOfWork(UnitOfWork& unit, const std::string& description, ui::Mes
     } else if (!unit.lockedSet) {
         outcome = "Δεν έγινε καμία αλλαγή στη βάση δεδομένων.";
     }
+    unit.busy.End();
     std::string text = "Η εκτέλεση διακόπηκε από σφάλμα της εφαρμογής: " + description;
     if (!outcome.empty()) text += "\r\n" + outcome;
     messages.Show(ui::Message{text, std::nullopt, ui::Buttons::Ok, ui::Icon::Stop});

@@ -11,6 +11,7 @@
 #include "addin/clsMain.h"
 #include "addin/component.h"
 #include "host/host_model.h"
+#include "ui/busy_scope.h"
 #include "ui/message_box.h"
 
 namespace qor::dialogs {
@@ -25,9 +26,11 @@ inline constexpr const char* kRunSucceeded = "Η μετατροπή ολοκλη
 // Declared in the handler before the first host call, so that whatever was
 // obtained is released when the handler ends, in the order the host needs:
 // error context, pLockedObj, data set, business object, worker, locked set.
+// From its declaration the form is busy, until the run's first message.
 class UnitOfWork {
 public:
     UnitOfWork() = default;
+    explicit UnitOfWork(ui::Form& form) : busy(form) {}
     UnitOfWork(const UnitOfWork&) = delete;
     UnitOfWork& operator=(const UnitOfWork&) = delete;
     ~UnitOfWork() { Release(); }
@@ -43,6 +46,7 @@ public:
     // Set once CommitWork or RollbackWork has been asked for: the unit is
     // then the host's again, and must not be rolled back a second time.
     bool ended = false;
+    ui::BusyScope busy;
 };
 
 // Opens the unit on the dialog's session, filling unit step by step: a

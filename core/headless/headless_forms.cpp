@@ -65,8 +65,22 @@ void HeadlessControl::SetListIndex(int32_t index) {
 // --- HeadlessForm ----------------------------------------------------------
 
 HeadlessForm::HeadlessForm(const ui::FormSpec& layout, ui::FormHandlers handlers,
-                           std::function<std::function<void(HeadlessForm&)>(const std::string&)> nextScript)
-    : layout_(layout), handlers_(std::move(handlers)), nextScript_(std::move(nextScript)) {}
+                           std::function<std::function<void(HeadlessForm&)>(const std::string&)> nextScript,
+                           BusyObserver busyObserver)
+    : layout_(layout),
+      handlers_(std::move(handlers)),
+      nextScript_(std::move(nextScript)),
+      busyObserver_(std::move(busyObserver)) {}
+
+void HeadlessForm::SetBusy(bool busy) noexcept {
+    busy_ = busy;
+    if (!busyObserver_) return;
+    try {
+        busyObserver_(layout_.name, busy);
+    } catch (...) {
+        // A test's observer that fails must not change what the dialog does.
+    }
+}
 
 HeadlessControl& HeadlessForm::control(const std::string& name) {
     if (!loaded_) throw std::out_of_range("form " + layout_.name + " is not loaded");
@@ -185,6 +199,8 @@ std::unique_ptr<ui::Form> HeadlessBackend::Create(const ui::FormSpec& layout, ui
         std::function<void(HeadlessForm&)> script = std::move(queue.front());
         queue.pop_front();
         return script;
+    }, [this](const std::string& formName, bool busy) {
+        if (busyObserver_) busyObserver_(formName, busy);
     });
 }
 

@@ -51,8 +51,11 @@ private:
 
 class HeadlessForm : public ui::Form {
 public:
+    using BusyObserver = std::function<void(const std::string& formName, bool busy)>;
+
     HeadlessForm(const ui::FormSpec& layout, ui::FormHandlers handlers,
-                 std::function<std::function<void(HeadlessForm&)>(const std::string&)> nextScript);
+                 std::function<std::function<void(HeadlessForm&)>(const std::string&)> nextScript,
+                 BusyObserver busyObserver = {});
 
     ui::Control& Find(const std::string& name) override;
     void ShowModal() override;
@@ -60,6 +63,10 @@ public:
     void Unload() override;
     bool Loaded() const override { return loaded_; }
     bool Visible() const override { return visible_; }
+    void SetBusy(bool busy) noexcept override;
+
+    // Whether the wait cursor would show over the form now.
+    bool busy() const { return busy_; }
 
     // --- what a user does ---
     // Moves the focus there as a click or a tab would (validate rule); false
@@ -90,10 +97,12 @@ private:
     ui::FormSpec layout_;
     ui::FormHandlers handlers_;
     std::function<std::function<void(HeadlessForm&)>(const std::string&)> nextScript_;
+    BusyObserver busyObserver_;
     std::map<std::string, std::unique_ptr<HeadlessControl>> controls_;
     std::string focused_;
     bool loaded_ = false;
     bool visible_ = false;
+    bool busy_ = false;
     int showCount_ = 0;
     int loadCount_ = 0;
 };
@@ -106,9 +115,13 @@ public:
     // with no script queued throws std::logic_error.
     void WhenShown(const std::string& formName, std::function<void(HeadlessForm&)> script);
     std::size_t pendingScripts() const;
+    // Told of every change of the busy state of any form of this backend, in
+    // the order of the host calls and messages around it.
+    void OnBusyChange(HeadlessForm::BusyObserver observer) { busyObserver_ = std::move(observer); }
 
 private:
     std::map<std::string, std::deque<std::function<void(HeadlessForm&)>>> scripts_;
+    HeadlessForm::BusyObserver busyObserver_;
 };
 
 }  // namespace qor::headless

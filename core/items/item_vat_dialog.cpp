@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "dialogs/value_list.h"
+#include "ui/busy_scope.h"
 #include "items/item_messages.h"
 #include "items/item_statements.h"
 
@@ -114,6 +115,7 @@ void UpdateVATCategFrm::cmdVATCategChange_Click() {
     const std::string statement = UpdateStatement(chosen, CurrVATCateg, KeyStatement(SelectedPKs));
     int32_t status = 0;
     try {
+        const ui::BusyScope busy(*form_);
         int32_t unused = 0;
         status = Require(UISession).ExecuteSql(statement, Value::null(), unused);
     } catch (const std::exception& failure) {

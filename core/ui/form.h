@@ -18,6 +18,9 @@
 //   validate.
 // - An exception escaping a handler ends the modal show: the form is unloaded
 //   and ShowModal rethrows it to its caller.
+// - A busy form shows the wait cursor wherever the mouse is over it, at once
+//   and until it is no longer busy; then the cursor is the one of the control
+//   under the mouse again (ui/busy_scope.h).
 #pragma once
 
 #include <cstdint>
@@ -114,6 +117,8 @@ public:
     virtual void Unload() = 0;
     virtual bool Loaded() const = 0;
     virtual bool Visible() const = 0;
+    // Work on the user-interface thread has begun (true) or ended (false).
+    virtual void SetBusy(bool busy) noexcept = 0;
 };
 
 class FormBackend {

@@ -279,6 +279,52 @@ INSTANTIATE_TEST_SUITE_P(
                   "(SELECT AA FROM MATERIAL WHERE AA>100 ) and mg.GrGuide=1)"}),
     [](const ::testing::TestParamInfo<PressCase>& info) { return std::string(info.param.name); });
 
+// The wait cursor shows from a press that passes the check, over the
+// update, and is gone before the message the press ends with.
+struct BusyCase {
+    const char* name;
+    int16_t choice;
+    int32_t status;
+    bool raises;
+    std::vector<std::string> trail;  // host calls, busy changes and boxes from the press on
+};
+
+class ItemDialogBusy : public ::testing::TestWithParam<BusyCase> {};
+
+TEST_P(ItemDialogBusy, WaitCursorCoversTheUpdateAndEndsBeforeTheMessage) {
+    const BusyCase& c = GetParam();
+    DialogRun run;
+    run.host.statusAt = {{0, c.status}};
+    auto session = std::make_shared<FailingSession>(run.host.session());
+    session->onExecute = [&] {
+        if (!c.raises) return;
+        run.host.calls.push_back("ExecuteSql raises");
+        throw HostFailure("connection to the server lost");
+    };
+    bool busyAfterwards = true;
+    run.ShowWith(session, "12,15", 1, [&](HeadlessForm& form) {
+        if (c.choice >= 0) form.UserChoose("cmbNewVATCateg", c.choice);
+        run.host.calls.clear();
+        run.platform.forms.OnBusyChange([&](const std::string& name, bool busy) {
+            EXPECT_EQ(name, items::kItemFormName);
+            run.host.calls.push_back(busy ? "busy on" : "busy off");
+        });
+        form.UserClick("cmdVATCategChange");
+        busyAfterwards = form.busy();
+        if (form.Visible()) form.UserCloseBox();
+    });
+    EXPECT_EQ(run.host.calls, c.trail);
+    EXPECT_FALSE(busyAfterwards);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, ItemDialogBusy,
+    ::testing::Values(BusyCase{"RefusedChoice", 1, 0, false, {"Message"}},
+                      BusyCase{"Done", 3, 0, false, {"busy on", "ExecuteSql", "busy off", "Message"}},
+                      BusyCase{"FailedStatus", 3, 547, false, {"busy on", "ExecuteSql", "busy off", "Message"}},
+                      BusyCase{"RaisedFailure", 3, 0, true, {"busy on", "ExecuteSql raises", "busy off", "Message"}}),
+    [](const ::testing::TestParamInfo<BusyCase>& info) { return std::string(info.param.name); });
+
 TEST(ItemDialog, APressAfterAFailedUpdateRunsTheSameStatementAgain) {
     DialogRun run;
     run.host.statusAt = {{0, 547}, {1, -2}};

@@ -255,6 +255,32 @@ void Win32Form::Unload() {
     font_.reset();
 }
 
+// --- busy ----------------------------------------------------------------------
+
+bool Win32Form::MouseOver(POINT& at) const {
+    if (!window_ || !GetCursorPos(&at)) return false;
+    const HWND under = WindowFromPoint(at);
+    return under && (under == window_.get() || IsChild(window_.get(), under));
+}
+
+void Win32Form::SetBusy(bool busy) noexcept {
+    busy_ = busy;
+    POINT at{};
+    if (!MouseOver(at)) return;
+    // The work holds this thread, so no WM_SETCURSOR comes until it ends:
+    // the cursor changes now, not at the next move of the mouse.
+    if (busy) {
+        SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT)));
+        return;
+    }
+    // Afterwards the window under the mouse chooses again (an arrow, or the
+    // text cursor of a text box), as a move of the mouse would make it.
+    const HWND under = WindowFromPoint(at);
+    const LRESULT hit = SendMessageW(under, WM_NCHITTEST, 0, MAKELPARAM(at.x, at.y));
+    if (!SendMessageW(under, WM_SETCURSOR, reinterpret_cast<WPARAM>(under), MAKELPARAM(LOWORD(hit), WM_MOUSEMOVE)))
+        SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW)));
+}
+
 void Win32Form::Forget() {
     // The window went away without Unload (destroyed by someone else).
     (void)window_.release();
@@ -422,6 +448,13 @@ void Win32Form::OnCommand(WPARAM wParam, LPARAM lParam) {
 LRESULT Win32Form::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_COMMAND: OnCommand(wParam, lParam); return 0;
+        case WM_SETCURSOR:
+            // The controls ask their parent first: the whole form shows the wait.
+            if (busy_) {
+                SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT)));
+                return TRUE;
+            }
+            break;
         case WM_CLOSE:
             // The close box unloads; the next show loads afresh.
             Unload();

@@ -34,6 +34,7 @@ public:
     void Unload() override;
     bool Loaded() const override { return window_ != nullptr; }
     bool Visible() const override { return shown_; }
+    void SetBusy(bool busy) noexcept override;
 
     // The form's top-level window while loaded (tests place input with it).
     HWND window() const { return window_.get(); }
@@ -64,6 +65,8 @@ private:
     std::vector<Win32Control*> TabOrder() const;
     LRESULT Handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     void RestoreFocus();
+    // Whether the mouse is over the form or one of its controls now.
+    bool MouseOver(POINT& at) const;
     void Forget();
     void OnCommand(WPARAM wParam, LPARAM lParam);
     // Runs a handler; an exception ends the modal show and waits in pending_.
@@ -80,6 +83,7 @@ private:
     // becomes the active window again.
     std::string lastFocused_;
     bool shown_ = false;
+    bool busy_ = false;
     std::exception_ptr pending_;
 };
 
