@@ -203,7 +203,9 @@ TEST(ExecuteTaxTransfer, MalformedRateArgumentsRaiseBeforeAnyStatement) {
     hugeBounds.lowerBound = 40000;
     hugeBounds.elements = {Value(24.0)};
     const Value cases[] = {Value(), Value::null(), Value(24.0), Value("24"), Rates({Value("24")}),
-                           Rates({Value::null()}), Value(std::move(hugeBounds))};
+                           Rates({Value::null()}), Value(std::move(hugeBounds)),
+                           // Only the upper bound, 32768, lies beyond a 16-bit index.
+                           Rates({Value(24.0), Value(13.0)}, 32767)};
     for (const Value& rates : cases) {
         RecordingHost host;
         auto locked = host.lockedObject();
