@@ -32,9 +32,11 @@ T& Required(T* argument, const char* name) {
     return *argument;
 }
 
-HostBusinessObject& RequiredObject(const std::shared_ptr<HostBusinessObject>& object) {
-    if (!object) throw HostFailure("Object variable not set: pLockedObj is missing");
-    return *object;
+// The unit of work's object, adapted when the engine first uses it: a null
+// object fails there, so that what the engine decides without it (nothing to
+// do, refused input) still comes back as a status.
+std::shared_ptr<HostBusinessObject> LockedObject(IDispatch** argument) {
+    return AdaptBusinessObjectOnUse(ObjectArgument(argument), "Object variable not set: pLockedObj is missing");
 }
 
 // Writes the core's error context back into the caller's string, also when
@@ -158,9 +160,9 @@ public:
             int16_t& b = Required(toNewCat, "toNewCat");
             int16_t& c = Required(oldCat, "oldCat");
             int16_t& d = Required(toOldCat, "toOldCat");
-            const auto locked = AdaptBusinessObject(ObjectArgument(pLockedObj));
+            const auto locked = LockedObject(pLockedObj);
             ErrorStringOut error(&Required(szErrorString, "szErrorString"));
-            status = core_.ExecuteSwitch(a, b, c, d, RequiredObject(locked), error.text());
+            status = core_.ExecuteSwitch(a, b, c, d, *locked, error.text());
         });
     }
     HRESULT STDMETHODCALLTYPE ExecuteTaxTransfer(VARIANT* NewVatPercArr, short* oldCat, short* toOldCat,
@@ -170,9 +172,9 @@ public:
             const Value rates = VariantToValue(Required(NewVatPercArr, "NewVatPercArr"));
             int16_t& c = Required(oldCat, "oldCat");
             int16_t& d = Required(toOldCat, "toOldCat");
-            const auto locked = AdaptBusinessObject(ObjectArgument(pLockedObj));
+            const auto locked = LockedObject(pLockedObj);
             ErrorStringOut error(&Required(szErrorString, "szErrorString"));
-            status = core_.ExecuteTaxTransfer(rates, c, d, RequiredObject(locked), error.text());
+            status = core_.ExecuteTaxTransfer(rates, c, d, *locked, error.text());
         });
     }
 

@@ -6,7 +6,7 @@
 namespace qor::win32 {
 namespace {
 
-// The names by which an object is recognised as a session.
+// The names by which an object handed to an entry method is recognised as a session.
 constexpr std::array kSessionNames{L"SessionLevel", L"IsAdmin", L"DatabaseKind", L"OpenDataSet",
                                    L"OpenQuery",    L"Dictionary", L"ExecuteSql"};
 
@@ -46,6 +46,8 @@ public:
 std::shared_ptr<HostSession> AdaptSession(IDispatch* object) {
     if (!object) return nullptr;
     auto session = std::make_shared<SessionAdapter>(object);
+    // Refused here, before a dialog opens half-loaded, rather than at the first
+    // member the object lacks.
     DispatchCaller probe{ComPtr<IDispatch>(object)};
     for (const wchar_t* name : kSessionNames) {
         if (!probe.hasMember(name))
@@ -53,6 +55,11 @@ std::shared_ptr<HostSession> AdaptSession(IDispatch* object) {
                                                      WideToUtf8(name) + ")");
     }
     return session;
+}
+
+std::shared_ptr<HostSession> AdaptReachedSession(IDispatch* object) {
+    if (!object) return nullptr;
+    return std::make_shared<SessionAdapter>(object);
 }
 
 IDispatch* DispatchOf(const std::shared_ptr<HostSession>& session) {

@@ -2,6 +2,8 @@
 
 #include <oleauto.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -21,6 +23,59 @@ const VARIANT& Dereferenced(const VARIANT& v) {
     return *current;
 }
 
+// The size of one element of each type an array of rates may hold; 0 for
+// every other type (records, interfaces, error codes...), which is refused
+// before an element is read, since reading it would need its own storage.
+std::size_t ReadableElementSize(VARTYPE type) {
+    switch (type) {
+        case VT_I1:
+        case VT_UI1: return 1;
+        case VT_I2:
+        case VT_UI2:
+        case VT_BOOL: return 2;
+        case VT_I4:
+        case VT_UI4:
+        case VT_INT:
+        case VT_UINT:
+        case VT_R4: return 4;
+        case VT_I8:
+        case VT_UI8:
+        case VT_R8:
+        case VT_CY:
+        case VT_DATE: return 8;
+        case VT_BSTR: return sizeof(BSTR);
+        case VT_DECIMAL: return sizeof(DECIMAL);
+        case VT_VARIANT: return sizeof(VARIANT);
+        default: return 0;
+    }
+}
+
+// One element, read into storage of its own type, as a variant of that type.
+Variant ArrayElement(SAFEARRAY* array, LONG index, VARTYPE type) {
+    Variant element;
+    VARIANT* v = element.get();
+    HRESULT hr = S_OK;
+    if (type == VT_VARIANT) {
+        hr = SafeArrayGetElement(array, &index, v);
+    } else if (type == VT_DECIMAL) {
+        DECIMAL number{};
+        hr = SafeArrayGetElement(array, &index, &number);
+        // The decimal covers the whole variant, its type field included.
+        V_DECIMAL(v) = number;
+        V_VT(v) = VT_DECIMAL;
+    } else {
+        // Every other readable type fits the variant's 8-byte value part; a
+        // BSTR comes back as a copy, which the variant then owns.
+        hr = SafeArrayGetElement(array, &index, &V_UI8(v));
+        if (SUCCEEDED(hr)) V_VT(v) = type;
+    }
+    if (FAILED(hr)) {
+        VariantInit(v);
+        throw ValueTypeError("an array element cannot be read");
+    }
+    return element;
+}
+
 Value ArrayToValue(SAFEARRAY* array) {
     if (!array) throw ValueTypeError("a null array");
     if (SafeArrayGetDim(array) != 1) throw ValueTypeError("the array is not one-dimensional");
@@ -30,22 +85,15 @@ Value ArrayToValue(SAFEARRAY* array) {
         throw ValueTypeError("the array's bounds cannot be read");
     VARTYPE elementType = VT_EMPTY;
     if (FAILED(SafeArrayGetVartype(array, &elementType))) throw ValueTypeError("the array's element type is unknown");
+    const std::size_t size = ReadableElementSize(elementType);
+    if (size == 0)
+        throw ValueTypeError("an array of elements of an unsupported type (" + std::to_string(elementType) + ")");
+    if (SafeArrayGetElemsize(array) != size)
+        throw ValueTypeError("the array's elements are not of the size of their type (" +
+                             std::to_string(elementType) + ")");
     ValueArray result;
     result.lowerBound = lower;
-    for (LONG i = lower; i <= upper; ++i) {
-        Variant element;
-        if (elementType == VT_VARIANT) {
-            if (FAILED(SafeArrayGetElement(array, &i, element.get()))) throw ValueTypeError("an array element cannot be read");
-        } else {
-            // Any other element type: read it into a variant of that type.
-            V_VT(element.get()) = elementType;
-            if (FAILED(SafeArrayGetElement(array, &i, &V_I4(element.get())))) {
-                V_VT(element.get()) = VT_EMPTY;
-                throw ValueTypeError("an array element cannot be read");
-            }
-        }
-        result.elements.push_back(VariantToValue(*element.get()));
-    }
+    for (LONG i = lower; i <= upper; ++i) result.elements.push_back(VariantToValue(*ArrayElement(array, i, elementType).get()));
     return Value(std::move(result));
 }
 
@@ -150,6 +198,9 @@ Value VariantToValue(const VARIANT& original) {
         case VT_UI4: return Value(static_cast<int64_t>(V_UI4(&p)));
         case VT_UINT: return Value(static_cast<int64_t>(V_UINT(&p)));
         case VT_I8: return Value(static_cast<int64_t>(V_I8(&p)));
+        case VT_UI8:
+            if (V_UI8(&p) > static_cast<ULONGLONG>(INT64_MAX)) throw ValueTypeError("the number is too large");
+            return Value(static_cast<int64_t>(V_UI8(&p)));
         case VT_R4: return Value(static_cast<double>(V_R4(&p)));
         case VT_R8: return Value(V_R8(&p));
         case VT_BSTR: return Value(BstrToUtf8(V_BSTR(&p)));

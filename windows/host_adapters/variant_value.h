@@ -47,9 +47,11 @@ private:
     SAFEARRAY* array_ = nullptr;
 };
 
-// Follows VT_BYREF; arrays of any element type become ValueArray with their
-// own lower bound; objects raise ValueTypeError, except an object with a
-// `length` and indexed members (a script array), which becomes an array.
+// Follows VT_BYREF; a one-dimensional array of numbers, booleans, texts,
+// dates, currency, decimals or variants becomes a ValueArray with its own
+// lower bound, and an array of any other element type raises ValueTypeError
+// before an element is read; objects raise ValueTypeError, except an object
+// with a `length` and indexed members (a script array), which becomes an array.
 Value VariantToValue(const VARIANT& v);
 
 Variant ValueToVariant(const Value& value);

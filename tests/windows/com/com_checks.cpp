@@ -3,8 +3,10 @@
 #include <windows.h>
 #include <oleauto.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "QorERPSwitchTAXCategory.h"
 #include "host_adapters/com_ptr.h"
@@ -14,6 +16,9 @@
 #include "support/check.h"
 #include "com/client_checks.h"
 #include "com/fake_host.h"
+#include "com/fake_record_info.h"
+#include "engine/error_contexts.h"
+#include "engine/statuses.h"
 
 namespace qor::wintest {
 namespace {
@@ -168,28 +173,79 @@ void CheckSwitch(Checks& checks, _clsMain& object) {
     const auto support = ComPtr<_clsMain>(&object).query<ISupportErrorInfo>(IID_ISupportErrorInfo);
     checks.expect(support && support->InterfaceSupportsErrorInfo(IID__clsMain) == S_OK, "ISupportErrorInfo for _clsMain");
 
-    short a = 5, b = 0, c = 0, d = 10;
+    // A null pLockedObj is an error only where the object is first used:
+    // what the engine decides without it comes back as a status.
+    struct NullObjectCase {
+        const char* name;
+        short newCat, toNewCat, oldCat, toOldCat;
+        bool fails;
+        LONG status;
+        std::wstring errorString;
+    };
+    const NullObjectCase nullCases[] = {
+        {"a null pLockedObj fails a switch that runs statements, with a description", 5, 0, 0, 10, true, 0, L""},
+        {"a null pLockedObj with newCat = oldCat runs nothing and returns 0", 3, 3, 3, 10, false, 0, kDocHdPurContext},
+        {"a null pLockedObj with a code below 0 returns the refusal", -1, 0, 0, 10, false, engine::kStatusRefusedInput,
+         win32::Utf8ToWide(engine::context::kRefusedNoCategory)},
+    };
+    for (const NullObjectCase& c : nullCases) {
+        run = RunSwitch(object, nullptr, c.newCat, c.toNewCat, c.oldCat, c.toOldCat);
+        const ErrorSeen seen = TakeError();
+        const bool passed = c.fails ? FAILED(run.hr) && !seen.description.empty()
+                                    : run.hr == S_OK && run.status == c.status && run.errorString == c.errorString;
+        checks.expect(passed, c.name,
+                      Hex(run.hr) + " status " + std::to_string(run.status) + " " + win32::WideToUtf8(seen.description));
+    }
+
+    short b = 0, c = 0, d = 10;
     IDispatch* none = nullptr;
     win32::Bstr text(L"");
     LONG status = 0;
-    HRESULT hr = object.ExecuteSwitch(&a, &b, &c, &d, &none, text.ref(), &status);
-    const ErrorSeen missing = TakeError();
-    checks.expect(FAILED(hr) && !missing.description.empty(), "a null pLockedObj fails with a description",
-                  Hex(hr) + " " + win32::WideToUtf8(missing.description));
-    hr = object.ExecuteSwitch(nullptr, &b, &c, &d, &none, text.ref(), &status);
+    const HRESULT hr = object.ExecuteSwitch(nullptr, &b, &c, &d, &none, text.ref(), &status);
     checks.expect(hr == E_POINTER, "a missing by-reference argument answers E_POINTER", Hex(hr));
 }
 
-HRESULT RunTransfer(_clsMain& object, IDispatch* locked, VARIANT& rates, LONG& status) {
-    short oldCat = 0, toOldCat = 10;
+HRESULT RunTransfer(_clsMain& object, IDispatch* locked, VARIANT& rates, LONG& status, short oldCat = 0,
+                    short toOldCat = 10) {
     IDispatch* lockedArg = locked;
     win32::Bstr error(L"");
     return object.ExecuteTaxTransfer(&rates, &oldCat, &toOldCat, &lockedArg, error.ref(), &status);
 }
 
-SAFEARRAY* ArrayOf(VARTYPE type, LONG count) {
-    SAFEARRAYBOUND bound{static_cast<ULONG>(count), 0};
+SAFEARRAY* ArrayOf(VARTYPE type, LONG count, LONG lowerBound = 0) {
+    SAFEARRAYBOUND bound{static_cast<ULONG>(count), lowerBound};
     return SafeArrayCreate(type, 1, &bound);
+}
+
+// An array of one numeric element type, each value converted to it by the runtime.
+win32::Variant TypedRates(VARTYPE type, const std::vector<double>& values) {
+    win32::Variant rates;
+    V_VT(rates.get()) = VT_ARRAY | type;
+    V_ARRAY(rates.get()) = ArrayOf(type, static_cast<LONG>(values.size()));
+    for (LONG i = 0; i < static_cast<LONG>(values.size()); ++i) {
+        VARIANT number, element;
+        VariantInit(&number);
+        VariantInit(&element);
+        V_VT(&number) = VT_R8;
+        V_R8(&number) = values[static_cast<std::size_t>(i)];
+        VariantChangeType(&element, &number, 0, type);
+        void* data = type == VT_DECIMAL ? static_cast<void*>(&V_DECIMAL(&element)) : static_cast<void*>(&V_I4(&element));
+        SafeArrayPutElement(V_ARRAY(rates.get()), &i, data);
+    }
+    return rates;
+}
+
+// The rates that reached the host, in the order of their updates, as "category=rate".
+std::string RatesSeen(const HostScript& script) {
+    std::string seen;
+    for (const Statement& s : script.statements) {
+        const std::wstring prefix = L"Update InvVat set VATVal=? where TaxCat=0 and VatCtgr=";
+        if (s.sql.rfind(prefix, 0) != 0) continue;
+        char rate[32];
+        std::snprintf(rate, sizeof rate, "%g", s.firstParameter);
+        seen += (seen.empty() ? "" : " ") + win32::WideToUtf8(s.sql.substr(prefix.size())) + "=" + rate;
+    }
+    return seen;
 }
 
 void CheckTransfer(Checks& checks, _clsMain& object) {
@@ -239,6 +295,109 @@ void CheckTransfer(Checks& checks, _clsMain& object) {
                       std::string("ExecuteTaxTransfer refuses ") + bad.name + " before any statement",
                       Hex(hr) + " " + win32::WideToUtf8(error.description));
     }
+
+    // Every element type whose size is known, read as its own type.
+    struct TypedCase {
+        const char* name;
+        VARTYPE type;
+        std::vector<double> values;
+        std::string expected;
+    };
+    const TypedCase typedCases[] = {
+        {"DECIMAL", VT_DECIMAL, {24.5, 0, 6.125}, "0=24.5 2=6.125"},
+        {"CURRENCY", VT_CY, {23.25, 13.5, 0}, "0=23.25 1=13.5"},
+        {"16-bit integers", VT_I2, {0, 17, 9}, "1=17 2=9"},
+        {"single floats", VT_R4, {6.5, 0, 4}, "0=6.5 2=4"},
+    };
+    for (const TypedCase& c : typedCases) {
+        HostScript typed;
+        auto s = MakeSession(typed);
+        auto l = MakeLockedObject(typed, s.get());
+        win32::Variant typedRates = TypedRates(c.type, c.values);
+        status = -1;
+        hr = RunTransfer(object, l.get(), *typedRates.get(), status);
+        const std::string seen = RatesSeen(typed);
+        checks.expect(hr == S_OK && status == 0 && seen == c.expected && typed.statements.size() == 8,
+                      std::string("ExecuteTaxTransfer with an array of ") + c.name + " writes its rates",
+                      Hex(hr) + " rates " + seen);
+    }
+
+    // Element types of another size, or of none the add-in knows, are refused
+    // before any element is read.
+    auto record = FakeRecordInfo::Create();
+    SAFEARRAYBOUND two{2, 0};
+    win32::Variant records;
+    V_VT(records.get()) = VT_ARRAY | VT_RECORD;
+    V_ARRAY(records.get()) = SafeArrayCreateEx(VT_RECORD, 1, &two, record.get());
+    void* recordData = nullptr;
+    if (V_ARRAY(records.get()) && SUCCEEDED(SafeArrayAccessData(V_ARRAY(records.get()), &recordData))) {
+        std::memset(recordData, 0x41, 2 * FakeRecordInfo::kSize);
+        SafeArrayUnaccessData(V_ARRAY(records.get()));
+    }
+    auto element = FakeDispatch::Create();
+    element->add(L"length", Returns(1));
+    element->add(L"0", Returns(24));
+    win32::Variant objects;
+    V_VT(objects.get()) = VT_ARRAY | VT_DISPATCH;
+    V_ARRAY(objects.get()) = ArrayOf(VT_DISPATCH, 1);
+    LONG first = 0;
+    SafeArrayPutElement(V_ARRAY(objects.get()), &first, element.get());
+    win32::Variant unknowns;
+    V_VT(unknowns.get()) = VT_ARRAY | VT_UNKNOWN;
+    V_ARRAY(unknowns.get()) = ArrayOf(VT_UNKNOWN, 1);
+    SafeArrayPutElement(V_ARRAY(unknowns.get()), &first, static_cast<IUnknown*>(element.get()));
+    win32::Variant errors;
+    V_VT(errors.get()) = VT_ARRAY | VT_ERROR;
+    V_ARRAY(errors.get()) = ArrayOf(VT_ERROR, 1);
+    SCODE code = 24;
+    SafeArrayPutElement(V_ARRAY(errors.get()), &first, &code);
+    // Bounds that a 16-bit index cannot reach: 32767 and 32768.
+    win32::Variant farBounds;
+    V_VT(farBounds.get()) = VT_ARRAY | VT_R8;
+    V_ARRAY(farBounds.get()) = ArrayOf(VT_R8, 2, 32767);
+    for (LONG i = 32767; i <= 32768; ++i) {
+        double rate = 24.0;
+        SafeArrayPutElement(V_ARRAY(farBounds.get()), &i, &rate);
+    }
+    const std::pair<const char*, VARIANT*> refused[] = {
+        {"records", records.get()},   {"objects", objects.get()}, {"unknown interfaces", unknowns.get()},
+        {"error codes", errors.get()}, {"rates whose upper bound is beyond 16 bits", farBounds.get()}};
+    for (const auto& [name, refusedRates] : refused) {
+        HostScript quiet;
+        auto s = MakeSession(quiet);
+        auto l = MakeLockedObject(quiet, s.get());
+        LONG ignored = 0;
+        hr = RunTransfer(object, l.get(), *refusedRates, ignored);
+        const ErrorSeen error = TakeError();
+        checks.expect(hr == DISP_E_TYPEMISMATCH && !error.description.empty() && quiet.statements.empty(),
+                      std::string("ExecuteTaxTransfer refuses an array of ") + name + " before any statement",
+                      Hex(hr) + " " + std::to_string(quiet.statements.size()) + " statements " +
+                          win32::WideToUtf8(error.description));
+    }
+    checks.expect(record->copies() == 0, "no record is copied out of a refused array");
+
+    // Inside a run the session is asked only what the run needs.
+    HostScript kindOnly;
+    kindOnly.databaseKind = 1;
+    auto narrow = MakeKindOnlySession(kindOnly);
+    auto narrowLocked = MakeLockedObject(kindOnly, narrow.get());
+    status = -1;
+    hr = RunTransfer(object, narrowLocked.get(), *rates.get(), status);
+    const ErrorSeen narrowError = TakeError();
+    checks.expect(hr == S_OK && status == 0 && kindOnly.statements.size() == 8 &&
+                      kindOnly.statements[3].sql.find(L" inner JOIN DocParam") != std::wstring::npos,
+                  "ExecuteTaxTransfer through a session that answers only DatabaseKind",
+                  Hex(hr) + " " + std::to_string(kindOnly.statements.size()) + " statements " +
+                      win32::WideToUtf8(narrowError.description));
+
+    // What the engine refuses without the object comes back as a status.
+    status = -1;
+    hr = RunTransfer(object, nullptr, *rates.get(), status, 4, 4);
+    checks.expect(hr == S_OK && status == engine::kStatusRefusedInput,
+                  "a null pLockedObj with equal codes returns the transfer's refusal", Hex(hr));
+    hr = RunTransfer(object, nullptr, *rates.get(), status);
+    checks.expect(FAILED(hr) && !TakeError().description.empty(), "a null pLockedObj fails a transfer that runs statements",
+                  Hex(hr));
 
     HostScript empty;
     auto s = MakeSession(empty);

@@ -17,9 +17,14 @@ Statement Record(std::vector<VARIANT*>& args) {
             SafeArrayGetUBound(block, 1, &upper);
             s.parameterLowerBound = lower;
             s.parameterCount = upper - lower + 1;
-            VARIANT first;
+            VARIANT first, asDouble;
             VariantInit(&first);
-            if (SUCCEEDED(SafeArrayGetElement(block, &lower, &first)) && V_VT(&first) == VT_R8) s.firstParameter = V_R8(&first);
+            VariantInit(&asDouble);
+            if (SUCCEEDED(SafeArrayGetElement(block, &lower, &first))) {
+                s.firstParameterType = V_VT(&first);
+                if (SUCCEEDED(VariantChangeType(&asDouble, &first, 0, VT_R8))) s.firstParameter = V_R8(&asDouble);
+            }
+            VariantClear(&asDouble);
             VariantClear(&first);
         }
     }
@@ -48,6 +53,16 @@ win32::ComPtr<FakeDispatch> MakeSession(HostScript& script) {
     });
     for (const wchar_t* unused : {L"OpenDataSet", L"OpenQuery", L"Dictionary", L"ExecuteSql"})
         session->add(unused, Fails(std::wstring(L"not expected here: ") + unused, E_UNEXPECTED));
+    return session;
+}
+
+win32::ComPtr<FakeDispatch> MakeKindOnlySession(HostScript& script) {
+    auto session = FakeDispatch::Create();
+    session->add(L"DatabaseKind", [&script](auto&, VARIANT* r, EXCEPINFO*) {
+        V_VT(r) = VT_I4;
+        V_I4(r) = script.databaseKind;
+        return S_OK;
+    });
     return session;
 }
 

@@ -14,6 +14,8 @@ struct Statement {
     VARTYPE parameterType = VT_EMPTY;
     LONG parameterLowerBound = -1;
     LONG parameterCount = -1;
+    // The parameter block's first element as it came, and its value as a double.
+    VARTYPE firstParameterType = VT_EMPTY;
     double firstParameter = 0;
     VARTYPE outType = VT_EMPTY;
 };
@@ -31,6 +33,8 @@ struct HostScript {
 };
 
 win32::ComPtr<FakeDispatch> MakeSession(HostScript& script);
+// A session that answers DatabaseKind and nothing else.
+win32::ComPtr<FakeDispatch> MakeKindOnlySession(HostScript& script);
 win32::ComPtr<FakeDispatch> MakeLockedObject(HostScript& script, IDispatch* session);
 
 }  // namespace qor::wintest

@@ -110,6 +110,17 @@ for (var d = 0; d < dialects.length; d++) {
         r === 0 && diff === "", "r=" + r + " " + diff);
 }
 
+// Inside a run the session is asked only what the run needs: DatabaseKind.
+(function () {
+  var host = makeHost(1, -1);
+  host.locked.Session = { DatabaseKind: 1 };
+  var r;
+  var e = errorOf(function () { r = o.ExecuteTaxTransfer([24, 0, 6.5], 0, 10, host.locked, ""); });
+  var diff = sameList(host.log, transferExpected(false));
+  check("ExecuteTaxTransfer through a session that answers only DatabaseKind", e === null && r === 0 && diff === "",
+        e ? e.description : "r=" + r + " " + diff);
+})();
+
 // A failure the host raises fails the call and ends the run. (Wine's JScript
 // hands a thrown error over as a bare E_FAIL, so its text is checked from the
 // compiled client and from VBScript.)

@@ -145,6 +145,25 @@ Err.Clear
 On Error GoTo 0
 Check "Nothing as pLockedObj is an error, not a crash", number <> 0 And Len(description) > 0, Hex(number)
 
+' Nothing fails only where the object is used: what the engine decides
+' without it comes back as a status.
+a = 3 : b = 3 : c = 3 : d = 10 : errText = ""
+On Error Resume Next
+r = o.ExecuteSwitch(a, b, c, d, nothingObject, errText)
+number = Err.Number
+Err.Clear
+On Error GoTo 0
+Check "Nothing as pLockedObj with newCat = oldCat runs nothing and returns 0", _
+      number = 0 And r = 0 And errText = kDocHdPur, Hex(number) & " r=" & r
+a = -1 : b = 0 : c = 0 : d = 10 : r = 0
+On Error Resume Next
+r = o.ExecuteSwitch(a, b, c, d, nothingObject, errText)
+number = Err.Number
+Err.Clear
+On Error GoTo 0
+Check "Nothing as pLockedObj with a code below 0 returns the refusal", number = 0 And r = -32001, _
+      Hex(number) & " r=" & r
+
 Dim s
 Set s = NewSession(30)
 Set o.m_Session = s
