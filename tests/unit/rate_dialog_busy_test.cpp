@@ -32,7 +32,9 @@ struct BusyCase {
     std::function<void(DialogRig&)> arrange;
     // Host calls, busy changes and boxes in order from the click on
     // Εκτέλεση; a run of equal entries is written once, and the reads of the
-    // session and the database kind between the statements are left out.
+    // session and the database kind between the statements, and the worker's
+    // release of its session (whose place the unit-of-work tests assert), are
+    // left out.
     std::vector<std::string> trail;
 };
 
@@ -49,7 +51,9 @@ std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> pa
 std::vector<std::string> Collapsed(const std::vector<std::string>& entries) {
     std::vector<std::string> out;
     for (const std::string& e : entries)
-        if (e != "LockedObj.Session" && e != "DatabaseKind" && (out.empty() || out.back() != e)) out.push_back(e);
+        if (e != "LockedObj.Session" && e != "~LockedObj.Session" && e != "DatabaseKind" &&
+            (out.empty() || out.back() != e))
+            out.push_back(e);
     return out;
 }
 
