@@ -75,7 +75,7 @@ struct RunRecord {
     std::optional<int32_t> status;
     // The refusal text, the failing step's text or the raised failure's description.
     std::string detail;
-    // The boxes the user was shown from the confirmation on, the outcome's last.
+    // The boxes the user was shown after the confirmation, the outcome's last.
     std::vector<std::string> messages;
 };
 
