@@ -37,5 +37,6 @@ void RunProfileAgreement(Context& context);
 void RunNewVatScenarios(Context& context);
 void RunRestoreScenario(Context& context);
 void RunItemScenario(Context& context);
+void RunJournalScenario(Context& context);
 
 }  // namespace qor::e2e

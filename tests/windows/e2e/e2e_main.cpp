@@ -32,6 +32,7 @@ int wmain(int argc, wchar_t** argv) {
             qor::e2e::RunNewVatScenarios(context);
             qor::e2e::RunRestoreScenario(context);
             qor::e2e::RunItemScenario(context);
+            qor::e2e::RunJournalScenario(context);
         }
     }
     CoUninitialize();
