@@ -1,7 +1,5 @@
 #include "platform/win32_journal.h"
 
-#include <shlobj.h>
-
 #include "journal/file_journal.h"
 #include "journal/local_machine.h"
 #include "platform/module_path.h"
@@ -12,8 +10,10 @@ std::vector<std::filesystem::path> JournalPlaces(HMODULE component) {
     std::vector<std::filesystem::path> places;
     const std::wstring settingsFolder = ModuleFolder(component);
     if (!settingsFolder.empty()) places.push_back(std::filesystem::path(settingsFolder) / journal::kJournalFileName);
+    // From the environment the system gives every user's process: no shell DLL in the host for one folder name.
     wchar_t localAppData[MAX_PATH] = {};
-    if (SUCCEEDED(SHGetFolderPathW(nullptr, CSIDL_LOCAL_APPDATA, nullptr, SHGFP_TYPE_CURRENT, localAppData)))
+    const DWORD length = GetEnvironmentVariableW(L"LOCALAPPDATA", localAppData, MAX_PATH);
+    if (length > 0 && length < MAX_PATH)
         places.push_back(std::filesystem::path(localAppData) / L"QorERPSwitchTAXCategory" / journal::kJournalFileName);
     return places;
 }
