@@ -18,7 +18,9 @@ HostSession& Require(const std::shared_ptr<HostSession>& session) {
 
 int32_t clsMain::ERPDoActions(std::shared_ptr<HostSession> pSession) {
     m_Session = pSession;
-    if (!CheckRights(Require(m_Session), RightsRule::AdministratorOnly, component_.messages())) return 0;
+    const RightsVerdict rights = CheckRights(Require(m_Session), RightsRule::AdministratorOnly, component_.messages());
+    component_.SetEntrySessionLevel(rights.sessionLevel);
+    if (!rights) return 0;
     SessionDialog& dialog = component_.RestoreDialog();
     dialog.SetUISession(std::move(pSession));
     dialog.ShowModal();
@@ -27,7 +29,10 @@ int32_t clsMain::ERPDoActions(std::shared_ptr<HostSession> pSession) {
 
 int32_t clsMain::NewVATApply(std::shared_ptr<HostSession> pSession) {
     m_Session = pSession;
-    if (!CheckRights(Require(m_Session), RightsRule::LevelThenAdministrator, component_.messages())) return 0;
+    const RightsVerdict rights =
+        CheckRights(Require(m_Session), RightsRule::LevelThenAdministrator, component_.messages());
+    component_.SetEntrySessionLevel(rights.sessionLevel);
+    if (!rights) return 0;
     SessionDialog& dialog = component_.NewVatDialog();
     dialog.SetUISession(std::move(pSession));
     dialog.ShowModal();
@@ -37,7 +42,10 @@ int32_t clsMain::NewVATApply(std::shared_ptr<HostSession> pSession) {
 int32_t clsMain::UpdateVATCateg(std::shared_ptr<HostSession> pSession, std::shared_ptr<HostIterator> pIter,
                                 std::shared_ptr<HostBusinessObject> /*pObject: accepted, never used*/) {
     m_Session = pSession;
-    if (!CheckRights(Require(m_Session), RightsRule::LevelThenAdministrator, component_.messages())) return 0;
+    const RightsVerdict rights =
+        CheckRights(Require(m_Session), RightsRule::LevelThenAdministrator, component_.messages());
+    component_.SetEntrySessionLevel(rights.sessionLevel);
+    if (!rights) return 0;
     if (!pIter) throw HostFailure("Object variable not set: the iterator is missing");
     items::CheckSelectionAndShowDialog(component_, *m_Session, std::move(pSession), *pIter);
     return 0;

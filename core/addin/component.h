@@ -3,9 +3,12 @@
 // The Windows DLL keeps exactly one Component; tests make their own.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "addin/dialog_ports.h"
+#include "journal/journal_port.h"
 #include "settings/profile_store.h"
 #include "ui/form.h"
 #include "ui/message_box.h"
@@ -17,6 +20,7 @@ struct Platform {
     ui::MessageBoxPort& messages;
     settings::ProfileStore& profile;
     settings::NumberFormatPort& numbers;
+    journal::JournalPort& journal;
 };
 
 class Component {
@@ -32,12 +36,18 @@ public:
     SessionDialog& NewVatDialog();
     ItemVatDialog& ItemDialog();
 
+    // What the rights check of the entry method now running read of
+    // SessionLevel (none when it did not ask), for the journal of its runs.
+    void SetEntrySessionLevel(std::optional<int32_t> level) { entrySessionLevel_ = level; }
+    std::optional<int32_t> EntrySessionLevel() const { return entrySessionLevel_; }
+
 private:
     Platform platform_;
     DialogFactory& dialogs_;
     std::unique_ptr<SessionDialog> restoreDialog_;
     std::unique_ptr<SessionDialog> newVatDialog_;
     std::unique_ptr<ItemVatDialog> itemDialog_;
+    std::optional<int32_t> entrySessionLevel_;
 };
 
 }  // namespace qor

@@ -9,11 +9,13 @@ const ui::Message kRefusal{
 
 }  // namespace
 
-bool CheckRights(HostSession& session, RightsRule rule, ui::MessageBoxPort& messages) {
-    const bool allowed = (rule == RightsRule::AdministratorOnly || session.SessionLevel() > kMinimumSessionLevelExclusive) &&
-                         session.IsAdmin() != 0;
-    if (!allowed) messages.Show(kRefusal);
-    return allowed;
+RightsVerdict CheckRights(HostSession& session, RightsRule rule, ui::MessageBoxPort& messages) {
+    RightsVerdict verdict;
+    if (rule == RightsRule::LevelThenAdministrator) verdict.sessionLevel = session.SessionLevel();
+    verdict.allowed = (!verdict.sessionLevel || *verdict.sessionLevel > kMinimumSessionLevelExclusive) &&
+                      session.IsAdmin() != 0;
+    if (!verdict.allowed) messages.Show(kRefusal);
+    return verdict;
 }
 
 }  // namespace qor

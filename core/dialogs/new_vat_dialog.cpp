@@ -5,8 +5,11 @@
 #include "dialogs/handler_guard.h"
 #include "dialogs/new_vat_layout.h"
 #include "dialogs/new_vat_regimes.h"
+#include "dialogs/run_inputs.h"
 #include "dialogs/unit_of_work.h"
 #include "dialogs/value_list.h"
+#include "engine/statuses.h"
+#include "journal/run_recorder.h"
 #include "settings/number_text.h"
 
 namespace qor::dialogs {
@@ -136,26 +139,46 @@ void NewVatDialog::OnExecute() {
     if (messages.Show(ui::Message{kConfirmation, std::string(kRunTitle), ui::Buttons::YesNo, ui::Icon::None}) !=
         ui::Answer::Yes)
         return;
-    UnitOfWork unit(*form_);
-    try {
-        OpenUnitOfWork(component_, RequireSession(UISession), unit);
-        unit.szErrorString.clear();
-        for (const auto& [regime, rates] : {std::pair{&kNormalRegime, &NewVatsNormal}, std::pair{&kReducedRegime, &NewVatsReduced}}) {
-            const int32_t status = RunRegime(*regime, *rates, unit);
-            if (status != 0) {
-                CloseUnitOfWork(unit, status, regime->regimeWord, messages);
-                return;
+    journal::RunRecorder run(component_.platform().journal, messages, "NewVATApply", component_.EntrySessionLevel());
+    run.record().categories = {ChosenCategory(*form_, kNormalRegime.existingCategory, "normalInUse"),
+                               ChosenCategory(*form_, kNormalRegime.oldRatesCategory, "normalOldRatesTo"),
+                               ChosenCategory(*form_, kReducedRegime.existingCategory, "reducedInUse"),
+                               ChosenCategory(*form_, kReducedRegime.oldRatesCategory, "reducedOldRatesTo")};
+    run.record().rates = {{"normal", {NewVatsNormal.begin(), NewVatsNormal.end()}},
+                          {"reduced", {NewVatsReduced.begin(), NewVatsReduced.end()}}};
+    {
+        UnitOfWork unit(*form_);
+        try {
+            OpenUnitOfWork(component_, RequireSession(UISession), unit);
+            unit.pLockedObj = run.Recording(std::move(unit.pLockedObj));
+            unit.szErrorString.clear();
+            int32_t status = 0;
+            const char* regimeWord = kNormalRegimeWord;
+            for (const auto& [regime, rates] :
+                 {std::pair{&kNormalRegime, &NewVatsNormal}, std::pair{&kReducedRegime, &NewVatsReduced}}) {
+                status = RunRegime(*regime, *rates, unit);
+                if (status != 0) {
+                    regimeWord = regime->regimeWord;
+                    break;
+                }
             }
+            if (status != 0) {
+                CloseUnitOfWork(unit, status, regimeWord, run.messages());
+            } else {
+                CloseUnitOfWork(unit, 0, kNormalRegimeWord, run.messages(), [this, &run] {
+                    settings::SaveOldTaxCategories(component_.platform().profile, run.messages(),
+                                                   form_->Find(kNormalRegime.oldRatesCategory).ListIndex(),
+                                                   form_->Find(kReducedRegime.oldRatesCategory).ListIndex());
+                });
+            }
+            run.Ended(status, engine::kStatusRefusedInput, unit.szErrorString);
+        } catch (const std::exception& failure) {
+            run.Interrupted(failure.what());
+            AbandonUnitOfWork(unit, failure.what(), run.messages());
         }
-        CloseUnitOfWork(unit, 0, kNormalRegimeWord, messages, [this] {
-            const Platform& platform = component_.platform();
-            settings::SaveOldTaxCategories(platform.profile, platform.messages,
-                                           form_->Find(kNormalRegime.oldRatesCategory).ListIndex(),
-                                           form_->Find(kReducedRegime.oldRatesCategory).ListIndex());
-        });
-    } catch (const std::exception& failure) {
-        AbandonUnitOfWork(unit, failure.what(), messages);
     }
+    // Once the unit is ended and released: the record cannot change the outcome.
+    run.Write();
 }
 
 std::unique_ptr<SessionDialog> MakeNewVatDialog(Component& component) {

@@ -2,8 +2,11 @@
 
 #include "dialogs/handler_guard.h"
 #include "dialogs/restore_layout.h"
+#include "dialogs/run_inputs.h"
 #include "dialogs/unit_of_work.h"
 #include "dialogs/value_list.h"
+#include "engine/statuses.h"
+#include "journal/run_recorder.h"
 
 namespace qor::dialogs {
 namespace {
@@ -72,22 +75,34 @@ void RestoreDialog::OnExecute() {
     if (messages.Show(ui::Message{kConfirmation, std::string(kRunTitle), ui::Buttons::YesNo, ui::Icon::None}) !=
         ui::Answer::Yes)
         return;
-    UnitOfWork unit(*form_);
-    try {
-        OpenUnitOfWork(component_, RequireSession(UISession), unit);
-        unit.szErrorString.clear();
-        int32_t status = 0;
-        if (form_->Find(kNewNormal).ListIndex() != form_->Find(kOldNormal).ListIndex()) {
-            int16_t newCat = form_->Find(kNewNormal).ListIndex();
-            int16_t toNewCat = form_->Find(kOldNormal).ListIndex();
-            int16_t oldCat = form_->Find(kOldNormal).ListIndex();
-            int16_t toOldCat = form_->Find(kTransit).ListIndex();
-            status = unit.worker->ExecuteSwitch(newCat, toNewCat, oldCat, toOldCat, *unit.pLockedObj, unit.szErrorString);
+    journal::RunRecorder run(component_.platform().journal, messages, "ERPDoActions", component_.EntrySessionLevel());
+    run.record().categories = {ChosenCategory(*form_, kNewNormal, "newRates"),
+                               ChosenCategory(*form_, kOldNormal, "inUse"),
+                               ChosenCategory(*form_, kTransit, "oldRatesTo")};
+    {
+        UnitOfWork unit(*form_);
+        try {
+            OpenUnitOfWork(component_, RequireSession(UISession), unit);
+            unit.pLockedObj = run.Recording(std::move(unit.pLockedObj));
+            unit.szErrorString.clear();
+            int32_t status = 0;
+            if (form_->Find(kNewNormal).ListIndex() != form_->Find(kOldNormal).ListIndex()) {
+                int16_t newCat = form_->Find(kNewNormal).ListIndex();
+                int16_t toNewCat = form_->Find(kOldNormal).ListIndex();
+                int16_t oldCat = form_->Find(kOldNormal).ListIndex();
+                int16_t toOldCat = form_->Find(kTransit).ListIndex();
+                status =
+                    unit.worker->ExecuteSwitch(newCat, toNewCat, oldCat, toOldCat, *unit.pLockedObj, unit.szErrorString);
+            }
+            CloseUnitOfWork(unit, status, kNormalRegimeWord, run.messages());
+            run.Ended(status, engine::kStatusRefusedInput, unit.szErrorString);
+        } catch (const std::exception& failure) {
+            run.Interrupted(failure.what());
+            AbandonUnitOfWork(unit, failure.what(), run.messages());
         }
-        CloseUnitOfWork(unit, status, kNormalRegimeWord, messages);
-    } catch (const std::exception& failure) {
-        AbandonUnitOfWork(unit, failure.what(), messages);
     }
+    // Once the unit is ended and released: the record cannot change the outcome.
+    run.Write();
 }
 
 std::unique_ptr<SessionDialog> MakeRestoreDialog(Component& component) {

@@ -3,10 +3,12 @@
 #include <exception>
 #include <optional>
 
+#include "dialogs/run_inputs.h"
 #include "dialogs/value_list.h"
 #include "ui/busy_scope.h"
 #include "items/item_messages.h"
 #include "items/item_statements.h"
+#include "journal/run_recorder.h"
 
 namespace qor::items {
 namespace {
@@ -81,8 +83,8 @@ UpdateVATCategFrm::UpdateVATCategFrm(Component& component) : component_(componen
 
 void UpdateVATCategFrm::ShowModal() { form_->ShowModal(); }
 
-void UpdateVATCategFrm::ReportFailure(const char* what, const std::exception& failure) {
-    component_.messages().Show(
+void UpdateVATCategFrm::ReportFailure(ui::MessageBoxPort& messages, const char* what, const std::exception& failure) {
+    messages.Show(
         ui::Message{std::string(what) + "\r\n" + failure.what(), std::nullopt, ui::Buttons::Ok, ui::Icon::Stop});
 }
 
@@ -94,7 +96,7 @@ void UpdateVATCategFrm::Form_Load() {
         dialogs::FillFromValueList(session, kVatCategoryField, *form_, kCurrentList);
         dialogs::FillFromValueList(session, kVatCategoryField, *form_, kNewList);
     } catch (const std::exception& failure) {
-        ReportFailure(kLoadFailed, failure);
+        ReportFailure(component_.messages(), kLoadFailed, failure);
     }
 }
 
@@ -112,22 +114,36 @@ void UpdateVATCategFrm::cmdVATCategChange_Click() {
         return;
     }
 
-    const std::string statement = UpdateStatement(chosen, CurrVATCateg, KeyStatement(SelectedPKs));
+    journal::RunRecorder run(component_.platform().journal, component_.messages(), "UpdateVATCateg",
+                             component_.EntrySessionLevel());
+    ui::MessageBoxPort& messages = run.messages();
+    const std::string keyStatement = KeyStatement(SelectedPKs);
+    run.record().categories = {dialogs::CategoryAt(*form_, kCurrentList, CurrVATCateg, "current"),
+                               dialogs::ChosenCategory(*form_, kNewList, "new")};
+    run.record().keys = SelectedPKs;
+    run.record().keyStatement = keyStatement;
+
+    const std::string statement = UpdateStatement(chosen, CurrVATCateg, keyStatement);
     int32_t status = 0;
     try {
         const ui::BusyScope busy(*form_);
         int32_t unused = 0;
-        status = Require(UISession).ExecuteSql(statement, Value::null(), unused);
+        status = Require(run.Recording(UISession)).ExecuteSql(statement, Value::null(), unused);
     } catch (const std::exception& failure) {
-        ReportFailure(kRunFailed, failure);
+        run.Interrupted(failure.what());
+        ReportFailure(messages, kRunFailed, failure);
+        run.Write();
         return;
     }
+    run.Finished(status);
 
     if (status != 0) {
-        component_.messages().Show(ui::Message{kUpdateFailed, std::nullopt, ui::Buttons::Ok, ui::Icon::Stop});
+        messages.Show(ui::Message{kUpdateFailed, std::nullopt, ui::Buttons::Ok, ui::Icon::Stop});
+        run.Write();
         return;
     }
-    component_.messages().Show(ui::Message{kDone, std::nullopt, ui::Buttons::Ok, ui::Icon::Information});
+    messages.Show(ui::Message{kDone, std::nullopt, ui::Buttons::Ok, ui::Icon::Information});
+    run.Write();
     form_->Unload();
 }
 

@@ -42,7 +42,7 @@ private:
     void Form_Load();
     void Form_Activate();
     void cmdVATCategChange_Click();
-    void ReportFailure(const char* what, const std::exception& failure);
+    void ReportFailure(ui::MessageBoxPort& messages, const char* what, const std::exception& failure);
 
     Component& component_;
     std::unique_ptr<ui::Form> form_;

@@ -1,6 +1,16 @@
 #include "procedure_rig.h"
 
+#include <filesystem>
+#include <fstream>
+
 namespace qor::dbtest {
+
+std::vector<std::string> AddinRig::JournalLines() const {
+    std::vector<std::string> lines;
+    std::ifstream file(folder.path() / journal::kJournalFileName, std::ios::binary);
+    for (std::string line; std::getline(file, line);) lines.push_back(line);
+    return lines;
+}
 
 void ProcedureTest::SetUp() {
     ASSERT_NO_FATAL_FAILURE(FreshDatabase::SetUp());

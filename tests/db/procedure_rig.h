@@ -15,6 +15,7 @@
 #include "addin/standard_dialogs.h"
 #include "headless/headless_forms.h"
 #include "headless/scripted_messages.h"
+#include "journal/file_journal.h"
 #include "settings/portable_profile_store.h"
 #include "standin/standin_session.h"
 #include "support/temp_folder.h"
@@ -36,12 +37,16 @@ struct AddinRig {
     testing::TempFolder folder;
     settings::PortableProfileStore profile{folder.path().string()};
     GreekNumbers numbers;
+    // The journal beside the settings file, as the add-in keeps it.
+    journal::FileJournal journal{{folder.path() / journal::kJournalFileName}};
     StandardDialogs dialogs;
-    Component component{Platform{forms, messages, profile, numbers}, dialogs};
+    Component component{Platform{forms, messages, profile, numbers, journal}, dialogs};
     clsMain entry{component};
 
     void WriteSettings(const std::string& text) const { folder.Write(kSettingsFileName, text); }
     std::string Settings() const { return folder.Read(kSettingsFileName); }
+    // The journal's lines, each one record.
+    std::vector<std::string> JournalLines() const;
 };
 
 class ProcedureTest : public FreshDatabase {

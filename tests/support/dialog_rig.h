@@ -9,6 +9,7 @@
 #include "headless/headless_forms.h"
 #include "headless/scripted_messages.h"
 #include "settings/portable_profile_store.h"
+#include "support/memory_journal.h"
 #include "support/recording_host.h"
 #include "support/temp_folder.h"
 
@@ -37,7 +38,8 @@ struct DialogRig {
     settings::PortableProfileStore profile{folder.path().string()};
     FixedNumberFormat numbers;
     RateDialogsFactory factory;
-    Component component{Platform{forms, messages, profile, numbers}, factory};
+    MemoryJournal journal;
+    Component component{Platform{forms, messages, profile, numbers, journal}, factory};
 
     // Logs every message box into the host's call list as "Message: " and its
     // text, so that one log orders host calls and messages together.

@@ -3,6 +3,7 @@
 #include "addin/clsMain.h"
 #include "headless/headless_forms.h"
 #include "headless/scripted_messages.h"
+#include "support/memory_journal.h"
 #include "support/recording_host.h"
 
 namespace qor {
@@ -69,7 +70,8 @@ struct EntryFixture {
     headless::HeadlessBackend forms;
     headless::ScriptedMessageBoxes messages;
     NoProfile profile;
-    Component component{Platform{forms, messages, profile, profile}, factory};
+    testing::MemoryJournal journal;
+    Component component{Platform{forms, messages, profile, profile, journal}, factory};
     clsMain main{component};
 
     EntryFixture() {

@@ -9,6 +9,7 @@
 #include "addin/component.h"
 #include "headless/headless_forms.h"
 #include "headless/scripted_messages.h"
+#include "support/memory_journal.h"
 #include "support/recording_host.h"
 
 namespace qor::testing {
@@ -36,12 +37,13 @@ struct ItemPlatform {
     explicit ItemPlatform(RecordingHost& host) {
         messages.OnShow([&host](const ui::Message&) { host.calls.push_back("Message"); });
     }
-    Platform platform() { return Platform{forms, messages, settings, numbers}; }
+    Platform platform() { return Platform{forms, messages, settings, numbers, journal}; }
 
     headless::HeadlessBackend forms;
     headless::ScriptedMessageBoxes messages;
     NoSettings settings;
     PointNumbers numbers;
+    MemoryJournal journal;
 };
 
 }  // namespace qor::testing

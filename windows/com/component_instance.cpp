@@ -7,8 +7,9 @@ namespace qor::win32 {
 
 AddinRuntime::AddinRuntime(HMODULE module)
     : profile_(module),
+      journal_(module),
       forms_(std::make_unique<Win32FormBackend>()),
       dialogs_(std::make_unique<StandardDialogs>()),
-      component_(Platform{*forms_, messages_, profile_, numbers_}, *dialogs_) {}
+      component_(Platform{*forms_, messages_, profile_, numbers_, journal_}, *dialogs_) {}
 
 }  // namespace qor::win32

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "addin/component.h"
+#include "platform/win32_journal.h"
 #include "platform/win32_message_box.h"
 #include "platform/win32_number_format.h"
 #include "platform/win32_profile_store.h"
@@ -23,6 +24,7 @@ private:
     Win32MessageBoxes messages_;
     Win32ProfileStore profile_;
     Win32NumberFormat numbers_;
+    Win32Journal journal_;
     std::unique_ptr<ui::FormBackend> forms_;
     std::unique_ptr<DialogFactory> dialogs_;
     Component component_;

@@ -38,5 +38,6 @@ void RunNewVatScenarios(Context& context);
 void RunRestoreScenario(Context& context);
 void RunItemScenario(Context& context);
 void RunBusyCursorScenario(Context& context);
+void RunJournalScenario(Context& context);
 
 }  // namespace qor::e2e

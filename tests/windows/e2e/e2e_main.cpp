@@ -33,6 +33,7 @@ int wmain(int argc, wchar_t** argv) {
             qor::e2e::RunRestoreScenario(context);
             qor::e2e::RunItemScenario(context);
             qor::e2e::RunBusyCursorScenario(context);
+            qor::e2e::RunJournalScenario(context);
         }
     }
     CoUninitialize();

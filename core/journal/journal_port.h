@@ -1,0 +1,31 @@
+// Where the records of the runs go. The add-in appends one record per run,
+// after the run has ended, so that writing it can never change the outcome.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace qor::journal {
+
+// What the machine tells about a run's start.
+struct Stamp {
+    std::string localTime;  // ISO 8601 with the offset from UTC
+    std::string user;
+    std::string computer;
+};
+
+struct AppendResult {
+    bool written = false;
+    // Written: the one place that holds the record. Otherwise every place tried, in order.
+    std::vector<std::string> places;
+};
+
+class JournalPort {
+public:
+    virtual ~JournalPort() = default;
+    virtual Stamp Now() = 0;
+    // Appends the record text as one whole, never mixed with another writer's.
+    virtual AppendResult Append(const std::string& recordText) = 0;
+};
+
+}  // namespace qor::journal

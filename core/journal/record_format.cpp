@@ -1,0 +1,228 @@
+#include "journal/record_format.h"
+
+#include <cmath>
+#include <cstdio>
+#include <iomanip>
+#include <locale>
+#include <sstream>
+
+namespace qor::journal {
+namespace {
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// The key ends at `at` (the '='); true when it is a password key that starts
+// the text or follows an attribute separator or a blank.
+bool PasswordKeyBefore(std::string_view text, std::size_t at) {
+    for (const std::string_view key : {std::string_view("pwd"), std::string_view("password")}) {
+        if (at < key.size()) continue;
+        const std::size_t start = at - key.size();
+        bool same = true;
+        for (std::size_t i = 0; i < key.size() && same; ++i) same = Lower(text[start + i]) == key[i];
+        if (!same) continue;
+        if (start == 0) return true;
+        const char before = text[start - 1];
+        if (before == ';' || before == ' ' || before == '\t' || before == '"' || before == '\'' || before == '{' ||
+            before == '(' || before == ',')
+            return true;
+    }
+    return false;
+}
+
+// The length of a valid UTF-8 sequence at text[at], or 0.
+std::size_t Utf8Length(std::string_view text, std::size_t at) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    std::size_t length = 0;
+    uint32_t code = 0;
+    if (lead < 0x80) return 1;
+    if (lead >= 0xC2 && lead <= 0xDF) length = 2, code = lead & 0x1F;
+    else if (lead >= 0xE0 && lead <= 0xEF) length = 3, code = lead & 0x0F;
+    else if (lead >= 0xF0 && lead <= 0xF4) length = 4, code = lead & 0x07;
+    else return 0;
+    if (at + length > text.size()) return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((byte(at + i) & 0xC0) != 0x80) return 0;
+        code = (code << 6) | (byte(at + i) & 0x3F);
+    }
+    const bool overlong = (length == 3 && code < 0x800) || (length == 4 && code < 0x10000);
+    if (overlong || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+    return length;
+}
+
+std::string Number(double value) {
+    if (!std::isfinite(value)) return "null";
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out << std::setprecision(15) << value;
+    return out.str();
+}
+
+template <class T>
+std::string OrNull(const std::optional<T>& value) {
+    return value ? std::to_string(*value) : "null";
+}
+
+std::string TextOrNull(const std::string& text) { return text.empty() ? "null" : JsonString(text); }
+
+// Writes "name":value pairs and array items with the commas between them.
+class Json {
+public:
+    Json& field(const char* name, const std::string& rawValue) {
+        separate();
+        out_ += '"';
+        out_ += name;
+        out_ += "\":";
+        out_ += rawValue;
+        return *this;
+    }
+    Json& item(const std::string& rawValue) {
+        separate();
+        out_ += rawValue;
+        return *this;
+    }
+    std::string object() const { return "{" + out_ + "}"; }
+    std::string array() const { return "[" + out_ + "]"; }
+
+private:
+    void separate() {
+        if (!out_.empty()) out_ += ',';
+    }
+    std::string out_;
+};
+
+std::string Inputs(const RunRecord& r) {
+    Json categories;
+    for (const CategoryInput& c : r.categories)
+        categories.item(Json()
+                            .field("role", JsonString(c.role))
+                            .field("code", std::to_string(c.code))
+                            .field("text", TextOrNull(c.text))
+                            .object());
+    Json rates;
+    for (const RegimeRates& regime : r.rates) {
+        Json values;
+        for (const double rate : regime.rates) values.item(Number(rate));
+        rates.field(regime.regime.c_str(), values.array());
+    }
+    return Json()
+        .field("categories", categories.array())
+        .field("rates", rates.object())
+        .field("keys", r.keys ? JsonString(*r.keys) : "null")
+        .field("keyStatement", r.keyStatement ? JsonString(*r.keyStatement) : "null")
+        .object();
+}
+
+std::string Statements(const RunRecord& r) {
+    Json statements;
+    for (const StatementRecord& s : r.statements)
+        statements.item(Json()
+                            .field("sql", JsonString(s.sql))
+                            .field("rate", s.rate ? Number(*s.rate) : "null")
+                            .field("status", OrNull(s.status))
+                            .field("ms", std::to_string(s.elapsedMs))
+                            .field("rows", OrNull(s.rows))
+                            .field("error", TextOrNull(s.error))
+                            .object());
+    return statements.array();
+}
+
+}  // namespace
+
+const char* OutcomeName(Outcome outcome) {
+    switch (outcome) {
+        case Outcome::Committed: return "committed";
+        case Outcome::RolledBack: return "rolled back";
+        case Outcome::Refused: return "refused";
+        case Outcome::Interrupted: return "interrupted";
+        case Outcome::Failed: return "failed";
+        case Outcome::Planned: return "planned";
+    }
+    return "interrupted";
+}
+
+std::string ScrubPasswords(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const char c = text[at];
+        out += c;
+        ++at;
+        if (c != '=' || !PasswordKeyBefore(text, at - 1)) continue;
+        // The value: braced to its closing brace ("}}" stands for one '}'), else to ';' or the end.
+        if (at < text.size() && text[at] == '{') {
+            ++at;
+            while (at < text.size()) {
+                if (text[at] == '}' && at + 1 < text.size() && text[at + 1] == '}') at += 2;
+                else if (text[at] == '}') { ++at; break; }
+                else ++at;
+            }
+        } else {
+            while (at < text.size() && text[at] != ';') ++at;
+        }
+        out += "***";
+    }
+    return out;
+}
+
+std::string JsonString(std::string_view raw) {
+    const std::string text = ScrubPasswords(raw);
+    std::string out = "\"";
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const unsigned char c = static_cast<unsigned char>(text[at]);
+        switch (c) {
+            case '"': out += "\\\""; ++at; continue;
+            case '\\': out += "\\\\"; ++at; continue;
+            case '\n': out += "\\n"; ++at; continue;
+            case '\r': out += "\\r"; ++at; continue;
+            case '\t': out += "\\t"; ++at; continue;
+            case '\b': out += "\\b"; ++at; continue;
+            case '\f': out += "\\f"; ++at; continue;
+            default: break;
+        }
+        if (c < 0x20 || c == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            out += escaped;
+            ++at;
+            continue;
+        }
+        const std::size_t length = Utf8Length(text, at);
+        if (length == 0) {
+            out += "\xEF\xBF\xBD";
+            ++at;
+            continue;
+        }
+        out.append(text, at, length);
+        at += length;
+    }
+    out += '"';
+    return out;
+}
+
+std::string FormatRecord(const RunRecord& r) {
+    Json messages;
+    for (const std::string& m : r.messages) messages.item(JsonString(m));
+    std::string line = Json()
+                           .field("time", JsonString(r.time))
+                           .field("user", JsonString(r.user))
+                           .field("computer", JsonString(r.computer))
+                           .field("program", JsonString(r.program))
+                           .field("version", JsonString(r.version))
+                           .field("sessionLevel", OrNull(r.sessionLevel))
+                           .field("procedure", JsonString(r.procedure))
+                           .field("target", TextOrNull(r.target))
+                           .field("inputs", Inputs(r))
+                           .field("statements", Statements(r))
+                           .field("outcome", JsonString(OutcomeName(r.outcome)))
+                           .field("status", OrNull(r.status))
+                           .field("detail", TextOrNull(r.detail))
+                           .field("messages", messages.array())
+                           .object();
+    line += "\r\n";
+    return line;
+}
+
+}  // namespace qor::journal

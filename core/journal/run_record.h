@@ -1,0 +1,84 @@
+// One run of a procedure as the journal keeps it: who ran what, when, with
+// which inputs, every statement sent and how the run ended. Filled by the
+// add-in's dialogs and by the command-line companion alike; nothing in it
+// ever holds a password or a connection string.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qor::journal {
+
+inline constexpr const char* kAddinProgram = "QorERPSwitchTAXCategory.dll";
+inline constexpr const char* kAddinVersion = "2.8.0.0";
+
+// Failed: a statement run outside a unit of work (the item change) returned
+// a non-zero status; there was nothing to roll back. Planned: a run that
+// rolls back by design (the companion's preview).
+enum class Outcome { Committed, RolledBack, Refused, Interrupted, Failed, Planned };
+
+// A chosen category: its role in the run, its code (-1: none chosen) and the
+// entry of the host's list at that code (empty when there is none).
+struct CategoryInput {
+    std::string role;
+    int32_t code = -1;
+    std::string text;
+};
+
+// The rates of one regime, high, low and super-reduced; 0 for none given.
+struct RegimeRates {
+    std::string regime;
+    std::vector<double> rates;
+};
+
+struct StatementRecord {
+    std::string sql;
+    // The rate bound to the statement's '?', when it has one.
+    std::optional<double> rate;
+    // The host's status; none when the call raised a failure instead.
+    std::optional<int32_t> status;
+    int64_t elapsedMs = 0;
+    // Rows touched, where the one who ran it knows.
+    std::optional<int64_t> rows;
+    // A failure raised by the call, or the driver's message.
+    std::string error;
+};
+
+struct RunRecord {
+    // Local time with its offset from UTC, ISO 8601: 2025-03-01T22:14:05.120+02:00.
+    std::string time;
+    std::string user;
+    std::string computer;
+    std::string program = kAddinProgram;
+    std::string version = kAddinVersion;
+    // What the rights check read; none where it did not ask.
+    std::optional<int32_t> sessionLevel;
+    // The entry method (ERPDoActions, NewVATApply, UpdateVATCateg) or the
+    // companion's command.
+    std::string procedure;
+    // Where the statements went, for a caller that chose it (the companion:
+    // its connection without any password); empty for the add-in, which
+    // runs on the host's own connection.
+    std::string target;
+
+    std::vector<CategoryInput> categories;
+    std::vector<RegimeRates> rates;
+    std::optional<std::string> keys;
+    std::optional<std::string> keyStatement;
+
+    std::vector<StatementRecord> statements;
+
+    Outcome outcome = Outcome::Interrupted;
+    // The run's status: 0, the failing statement's, or the refusal's.
+    std::optional<int32_t> status;
+    // The refusal text, the failing step's text or the raised failure's description.
+    std::string detail;
+    // The boxes the user was shown after the confirmation, the outcome's last.
+    std::vector<std::string> messages;
+};
+
+const char* OutcomeName(Outcome outcome);
+
+}  // namespace qor::journal

@@ -1,0 +1,30 @@
+// A small JSON reader, for the tests to read a journal line back field by field.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace qor::testing {
+
+struct JsonValue {
+    using Array = std::vector<JsonValue>;
+    using Object = std::map<std::string, JsonValue>;
+    std::variant<std::nullptr_t, bool, double, std::string, std::shared_ptr<Array>, std::shared_ptr<Object>> data;
+    // Keys in the order written.
+    std::vector<std::string> keys;
+
+    bool isNull() const { return std::holds_alternative<std::nullptr_t>(data); }
+    double number() const { return std::get<double>(data); }
+    const std::string& text() const { return std::get<std::string>(data); }
+    const Array& array() const { return *std::get<std::shared_ptr<Array>>(data); }
+    const Object& object() const { return *std::get<std::shared_ptr<Object>>(data); }
+    const JsonValue& operator[](const std::string& key) const { return object().at(key); }
+};
+
+// The one JSON value of text (blanks around it allowed); throws std::runtime_error otherwise.
+JsonValue ParseJson(const std::string& text);
+
+}  // namespace qor::testing

@@ -1,0 +1,127 @@
+// The runs of the rate-change dialogs on the recording host, as the journal
+// receives them: one record per confirmed run, after its last box.
+#include <gtest/gtest.h>
+
+#include "addin/clsMain.h"
+#include "support/dialog_rig.h"
+#include "support/json_value.h"
+
+namespace qor {
+namespace {
+
+using headless::HeadlessForm;
+using testing::DialogRig;
+using testing::ParseJson;
+
+class JournalRunsTest : public ::testing::Test {
+protected:
+    DialogRig rig;
+    clsMain entry{rig.component};
+
+    void Restore(std::function<void(HeadlessForm&)> script) {
+        rig.forms.WhenShown("IDD_MAINFORM", std::move(script));
+        entry.ERPDoActions(rig.host.session());
+    }
+    void ExecuteAndEnd(HeadlessForm& f) {
+        f.UserClick("ID_EXECUTE");
+        f.UserClick("ID_CANCEL");
+    }
+};
+
+TEST_F(JournalRunsTest, ARestoreRunRecordsWhatTheHostSawAndNoLevel) {
+    rig.host.statusAt = {{3, 1205}};
+    Restore([&](HeadlessForm& f) { ExecuteAndEnd(f); });
+    ASSERT_EQ(rig.journal.records.size(), 1u);
+    const auto record = ParseJson(rig.journal.records.front());
+    // The restore procedure's rights check never asks for the level.
+    EXPECT_TRUE(record["sessionLevel"].isNull());
+    EXPECT_EQ(record["procedure"].text(), "ERPDoActions");
+    EXPECT_EQ(record["user"].text(), "admin");
+    const auto& categories = record["inputs"]["categories"].array();
+    ASSERT_EQ(categories.size(), 3u);
+    EXPECT_EQ(categories[0]["role"].text(), "newRates");
+    EXPECT_EQ(categories[0]["code"].number(), 5);
+    EXPECT_EQ(categories[0]["text"].text(), "Νέα Κανονική");
+    EXPECT_EQ(categories[2]["text"].text(), "Παλιά Κανονική");
+    const auto& statements = record["statements"].array();
+    ASSERT_EQ(statements.size(), rig.host.statements.size());
+    for (std::size_t i = 0; i < statements.size(); ++i) {
+        EXPECT_EQ(statements[i]["sql"].text(), rig.host.statements[i].sql);
+        EXPECT_EQ(statements[i]["status"].number(), i == 3 ? 1205 : 0);
+    }
+    EXPECT_EQ(record["outcome"].text(), "rolled back");
+    EXPECT_EQ(record["status"].number(), 1205);
+    // The boxes after the confirmation, the outcome's last.
+    std::vector<std::string> messages;
+    for (const auto& m : record["messages"].array()) messages.push_back(m.text());
+    const std::vector<std::string> shown = rig.messages.texts();
+    EXPECT_EQ(messages, std::vector<std::string>(shown.begin() + 1, shown.end()));
+}
+
+TEST_F(JournalRunsTest, ANewVatRunRecordsTheLevelTheRatesAndEachBoundRate) {
+    rig.host.sessionLevel = 777;
+    rig.forms.WhenShown("NewVATApplyFrm", [&](HeadlessForm& f) {
+        f.UserType("TxtNewVatNormalHigh", "24");
+        f.UserType("TxtNewVatNormalLow", "6,5");
+        f.UserChoose("IDC_NEW_NORMAL", 10);
+        ExecuteAndEnd(f);
+    });
+    rig.numbers.format = {',', '.'};
+    entry.NewVATApply(rig.host.session());
+    ASSERT_EQ(rig.journal.records.size(), 1u);
+    const auto record = ParseJson(rig.journal.records.front());
+    EXPECT_EQ(record["sessionLevel"].number(), 777);
+    EXPECT_EQ(record["outcome"].text(), "committed");
+    EXPECT_EQ(record["inputs"]["rates"]["normal"].array().at(1).number(), 6.5);
+    std::vector<double> bound;
+    for (const auto& s : record["statements"].array())
+        if (!s["rate"].isNull()) bound.push_back(s["rate"].number());
+    EXPECT_EQ(bound, (std::vector<double>{24, 6.5}));
+    EXPECT_EQ(record["statements"].array().size(), rig.host.statements.size());
+}
+
+TEST_F(JournalRunsTest, ARaisedFailureIsRecordedAsAnInterruption) {
+    rig.host.throwAt = 2;
+    Restore([&](HeadlessForm& f) { ExecuteAndEnd(f); });
+    ASSERT_EQ(rig.journal.records.size(), 1u);
+    const auto record = ParseJson(rig.journal.records.front());
+    EXPECT_EQ(record["outcome"].text(), "interrupted");
+    EXPECT_FALSE(record["detail"].isNull());
+    const auto& statements = record["statements"].array();
+    ASSERT_EQ(statements.size(), 3u);
+    EXPECT_TRUE(statements[2]["status"].isNull());
+    EXPECT_EQ(statements[2]["error"].text(), record["detail"].text());
+}
+
+TEST_F(JournalRunsTest, NoRecordWithoutAConfirmedRun) {
+    rig.messages.QueueAnswer(ui::Answer::No);
+    Restore([&](HeadlessForm& f) {
+        ExecuteAndEnd(f);
+    });
+    rig.forms.WhenShown("IDD_MAINFORM", [&](HeadlessForm& f) {
+        f.UserChoose("IDC_TRANSIT", 5);  // refused before the confirmation
+        ExecuteAndEnd(f);
+    });
+    entry.ERPDoActions(rig.host.session());
+    EXPECT_TRUE(rig.journal.records.empty());
+}
+
+TEST_F(JournalRunsTest, AJournalNoPlaceTakesIsReportedAfterTheOutcome) {
+    rig.journal.unwritable = true;
+    rig.journal.places = {"C:\\Addin\\QorERPSwitchTAXCategory.log",
+                          "C:\\Users\\admin\\AppData\\Local\\QorERPSwitchTAXCategory\\QorERPSwitchTAXCategory.log"};
+    Restore([&](HeadlessForm& f) { ExecuteAndEnd(f); });
+    EXPECT_EQ(rig.host.countCalls("CommitWork"), 1);
+    const auto& shown = rig.messages.shown();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[1].text, "Η μετατροπή ολοκληρώθηκε επιτυχώς");
+    EXPECT_EQ(shown[2].text,
+              "Η εκτέλεση δεν ήταν δυνατό να καταγραφεί στο αρχείο καταγραφής εκτελέσεων. Το αποτέλεσμά της δεν "
+              "επηρεάζεται από αυτό.\r\nΔοκιμάστηκαν οι θέσεις:\r\nC:\\Addin\\QorERPSwitchTAXCategory.log\r\n"
+              "C:\\Users\\admin\\AppData\\Local\\QorERPSwitchTAXCategory\\QorERPSwitchTAXCategory.log");
+    EXPECT_EQ(shown[2].shownTitle(), "QorSwitchTAXCategory");
+    EXPECT_EQ(shown[2].flags(), 48);
+}
+
+}  // namespace
+}  // namespace qor
