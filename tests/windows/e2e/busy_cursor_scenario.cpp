@@ -12,6 +12,7 @@
 #include "e2e/box_expect.h"
 #include "e2e/db_rows.h"
 #include "e2e/e2e_context.h"
+#include "e2e/entry_calls.h"
 #include "e2e/showing.h"
 #include "standin/host_objects/host_objects.h"
 
@@ -75,18 +76,7 @@ void RunBusyCursorScenario(Context& context) {
         bool arrowBefore = false, waitDuring = false, arrowAtTheMessage = false;
         int samplesDuring = 0;
         const auto outcome = RunShowing(
-            [&] {
-                const auto addin = CreateAddin(context);
-                if (!addin) return E_NOINTERFACE;
-                const auto exposed = win32::ExposeSession(session);
-                const auto selection = win32::ExposeSelection(session->Selection());
-                IDispatch* sessionArg = exposed.get();
-                IDispatch* iterArg = selection.get();
-                IDispatch* objectArg = nullptr;
-                LONG result = -1;
-                const HRESULT hr = addin->UpdateVATCateg(&sessionArg, &iterArg, &objectArg, &result);
-                return FAILED(hr) ? hr : (result == 0 ? S_OK : S_FALSE);
-            },
+            [&] { return CallUpdateVatCateg(context, session); },
             [&] {
                 const HWND form = drv::WaitForWindow(kCaption);
                 const HWND chosen = drv::FindControlByName(form, "cmbNewVATCateg");

@@ -13,6 +13,7 @@
 #include "driver/window_search.h"
 #include "e2e/box_expect.h"
 #include "e2e/e2e_context.h"
+#include "e2e/entry_calls.h"
 #include "e2e/showing.h"
 #include "host_adapters/wide_text.h"
 #include "standin/host_objects/host_objects.h"
@@ -54,15 +55,7 @@ fs::path LocalAppDataFolder() {
 ShowingOutcome RunEqualCategories(Context& context, const std::string& scenario, const std::function<void()>& after) {
     const auto session = context.Connect("qor_e2e_restore");
     return RunShowing(
-        [&] {
-            const auto addin = CreateAddin(context);
-            if (!addin) return E_NOINTERFACE;
-            const auto exposed = win32::ExposeSession(session);
-            IDispatch* arg = exposed.get();
-            LONG result = -1;
-            const HRESULT hr = addin->ERPDoActions(&arg, &result);
-            return FAILED(hr) ? hr : (result == 0 ? S_OK : S_FALSE);
-        },
+        [&] { return CallErpDoActions(context, session); },
         [&] {
             const HWND form = drv::WaitForWindow(kCaption);
             drv::ChooseEntry(drv::FindControlByName(form, "IDC_NEW_NORMAL"), 0);

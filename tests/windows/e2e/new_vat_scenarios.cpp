@@ -11,6 +11,7 @@
 #include "e2e/box_expect.h"
 #include "e2e/db_rows.h"
 #include "e2e/e2e_context.h"
+#include "e2e/entry_calls.h"
 #include "e2e/showing.h"
 #include "standin/host_objects/host_objects.h"
 #include "host_adapters/wide_text.h"
@@ -40,16 +41,6 @@ std::wstring IniValue(const Context& context, const wchar_t* key) {
     wchar_t value[64] = {};
     GetPrivateProfileStringW(L"OLDTAXCATEGS", key, L"<none>", value, 64, context.IniPath().c_str());
     return value;
-}
-
-HRESULT CallNewVatApply(Context& context, const std::shared_ptr<standin::StandinSession>& session) {
-    const auto addin = CreateAddin(context);
-    if (!addin) return E_NOINTERFACE;
-    const auto exposed = win32::ExposeSession(session);
-    IDispatch* arg = exposed.get();
-    LONG result = -1;
-    const HRESULT hr = addin->NewVATApply(&arg, &result);
-    return FAILED(hr) ? hr : (result == 0 ? S_OK : S_FALSE);
 }
 
 struct Snapshot {

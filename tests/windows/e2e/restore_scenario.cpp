@@ -5,6 +5,7 @@
 #include "e2e/box_expect.h"
 #include "e2e/db_rows.h"
 #include "e2e/e2e_context.h"
+#include "e2e/entry_calls.h"
 #include "e2e/showing.h"
 #include "standin/host_objects/host_objects.h"
 
@@ -38,15 +39,7 @@ void RunRestoreScenario(Context& context) {
         }
         const auto session = context.Connect("qor_e2e_restore");
         const auto outcome = RunShowing(
-            [&] {
-                const auto addin = CreateAddin(context);
-                if (!addin) return E_NOINTERFACE;
-                const auto exposed = win32::ExposeSession(session);
-                IDispatch* arg = exposed.get();
-                LONG result = -1;
-                const HRESULT hr = addin->ERPDoActions(&arg, &result);
-                return FAILED(hr) ? hr : (result == 0 ? S_OK : S_FALSE);
-            },
+            [&] { return CallErpDoActions(context, session); },
             [&] {
                 const HWND form = drv::WaitForWindow(kCaption);
                 const bool presets = drv::SelectedIndex(drv::FindControlByName(form, "IDC_NEW_NORMAL")) == 5 &&
