@@ -42,7 +42,7 @@ journal=
 print_journal() {
   [ -n "$journal" ] || return 0
   echo "== The journal of the runs: $journal"
-  if [ ! -s "$journal" ]; then echo "  (no run recorded)"; return 0; fi
+  if [ ! -s "$journal" ]; then echo "  (none: no run was recorded)"; return 0; fi
   local qorvat=$build/tools/qorvat/qorvat
   if [ -x "$qorvat" ] && "$qorvat" journal --help >/dev/null 2>&1; then
     "$qorvat" journal "$journal" || tr -d '\r' <"$journal"

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 #include "support/json_value.h"
@@ -76,6 +77,13 @@ void CompareInputs(const std::string& run, const JsonValue& record, const Expect
     };
     compareRates("normal", want.normalRates);
     compareRates("reduced", want.reducedRates);
+    std::set<int64_t> keys;
+    if (IsText(inputs["keys"])) {
+        std::istringstream list(inputs["keys"].text());
+        for (std::string key; std::getline(list, key, ',');) keys.insert(std::stoll(key));
+    }
+    if (keys != want.keys)
+        out.push_back(run + ": the keys recorded (" + TextOf(inputs["keys"]) + ") are not the ones selected");
 }
 
 void CompareStatements(const std::string& run, const JsonValue& record, const LoggedRun* seen,
@@ -100,7 +108,7 @@ void CompareStatements(const std::string& run, const JsonValue& record, const Lo
         if (sql != logged.sql) {
             out.push_back(run + ": statement " + std::to_string(i + 1) + " recorded as " + Quoted(sql) +
                           ", the database saw " + Quoted(logged.sql));
-            continue;
+            break;  // one statement left out or added shifts all the rest: the first says it
         }
         const auto& rate = statements[i]["rate"];
         if (!logged.executed.empty() && (!IsNumber(rate) || WithRate(sql, rate.number()) != logged.executed))

@@ -3,7 +3,9 @@
 // database saw for that run.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +18,7 @@ struct ExpectedRecord {
     std::string procedure;
     std::vector<std::pair<std::string, int>> categories;  // role, code
     std::optional<std::vector<double>> normalRates, reducedRates;
+    std::set<int64_t> keys;  // the item keys selected, in any order; empty where the run takes none
     std::string end;  // how the database saw the run end: "COMMIT" or "autocommit"
 };
 

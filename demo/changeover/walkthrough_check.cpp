@@ -36,7 +36,9 @@ const qor::tools::RegimeRun kReduced{"μειωμένη.", 1, 11, {16.0, 9.0, 4.0
 
 // The records the runs must leave; the refused user leaves none.
 std::vector<qor::tools::ExpectedRecord> ExpectedJournal() {
-    const auto rates = [](const qor::tools::RegimeRun& r) { return std::vector<double>(r.newRates.begin(), r.newRates.end()); };
+    const auto rates = [](const qor::tools::RegimeRun& r) {
+        return std::vector<double>(r.newRates.begin(), r.newRates.end());
+    };
     const auto code = [](int64_t c) { return static_cast<int>(c); };
     return {
         {"NewVATApply",
@@ -46,13 +48,20 @@ std::vector<qor::tools::ExpectedRecord> ExpectedJournal() {
           {"reducedOldRatesTo", kReduced.toOldCat}},
          rates(kNormal),
          rates(kReduced),
+         {},
          "COMMIT"},
         {"ERPDoActions",
          {{"newRates", code(kRestoreNew)}, {"inUse", code(kRestoreOld)}, {"oldRatesTo", code(kRestoreTransit)}},
          std::nullopt,
          std::nullopt,
+         {},
          "COMMIT"},
-        {"UpdateVATCateg", {{"current", code(kItemFrom)}, {"new", code(kItemTo)}}, std::nullopt, std::nullopt, "autocommit"},
+        {"UpdateVATCateg",
+         {{"current", code(kItemFrom)}, {"new", code(kItemTo)}},
+         std::nullopt,
+         std::nullopt,
+         {kSelectedItems.begin(), kSelectedItems.end()},
+         "autocommit"},
     };
 }
 
