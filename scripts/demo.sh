@@ -8,10 +8,13 @@
 #   scripts/demo.sh --walkthrough   (or with no display) under Xvfb: a scripted
 #                                   walk-through with a screenshot of every
 #                                   dialog and message, checked against the rows
+#                                   and against the journal of the runs
 #
-# The walk-through's screenshots and log go to out/demo-<timestamp>/. It exits
-# 0 only when every step reached its expected end and the rows changed as
-# they should. The server, Xvfb and wineserver are stopped whatever happens.
+# At the end, the demo prints the journal of the runs that the add-in keeps
+# beside its settings file. The walk-through's screenshots, log and journal go
+# to out/demo-<timestamp>/. It exits 0 only when every step reached its
+# expected end, the rows changed as they should and each run left its record.
+# The server, Xvfb and wineserver are stopped whatever happens.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -34,6 +37,19 @@ build=${QOR_BUILD_DIR:-$root/build}
 work=$(mktemp -d "${TMPDIR:-/tmp}/qor-demo.XXXXXX")
 xvfb_pid=
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEARCH=win64 WINEDLLOVERRIDES="mscoree=;mshtml="
+journal=
+# The journal as a table when the companion reads journals, else its raw lines.
+print_journal() {
+  [ -n "$journal" ] || return 0
+  echo "== The journal of the runs: $journal"
+  if [ ! -s "$journal" ]; then echo "  (none: no run was recorded)"; return 0; fi
+  local qorvat=$build/tools/qorvat/qorvat
+  if [ -x "$qorvat" ] && "$qorvat" journal --help >/dev/null 2>&1; then
+    "$qorvat" journal "$journal" || tr -d '\r' <"$journal"
+  else
+    tr -d '\r' <"$journal"
+  fi
+}
 cleanup() {
   wineserver -k >/dev/null 2>&1 || true
   [ -n "$xvfb_pid" ] && { kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; }
@@ -71,6 +87,9 @@ cp build-win64/windows/QorERPSwitchTAXCategory.dll "$addin/"
 # the old-rates categories in the last section.
 printf '[NEWVATSNORMAL]\r\nVatHigh=23\r\nVatLow=13\r\nVatVLow=6\r\n[NEWVATSREDUCED]\r\nVatHigh=16\r\nVatLow=9\r\nVatVLow=4\r\n' \
   >"$addin/QorERPSwitchTAXCategory.ini"
+# Every run appends its record beside the settings file.
+journal=$addin/QorERPSwitchTAXCategory.log
+rm -f "$journal"
 # 64-bit regsvr32 through the 64-bit loader: plain wine would start the 32-bit one.
 "$wine64" regsvr32 /s 'C:\QorAddin\QorERPSwitchTAXCategory.dll'
 cp build-win64/demo/host/qor_demo_host.exe "$hostdir/"
@@ -85,15 +104,17 @@ printf 'connection = %s\ndatabase_kind = 30\n' "$connection" >"$work/native.conf
 
 if [ "$walkthrough" = no ]; then
   echo "== The demo host is on your display; close its window to end the demo"
-  "$wine64" 'C:\QorHost\qor_demo_host.exe'
-  exit 0
+  host_status=0
+  "$wine64" 'C:\QorHost\qor_demo_host.exe' || host_status=$?
+  print_journal
+  exit "$host_status"
 fi
 
 shots=$root/out/demo-$(date +%Y%m%d-%H%M%S)
 mkdir -p "$shots"
 echo "== Walk-through under Xvfb ($DISPLAY): new VAT rates, restore, item VAT category"
 set +e
-"$build/demo/changeover/walkthrough_check" --config "$work/native.conf" -- \
+"$build/demo/changeover/walkthrough_check" --config "$work/native.conf" --journal "$journal" -- \
   timeout 240 "$wine64" 'C:\QorHost\qor_demo_host.exe' --walkthrough "$(winepath -w "$shots")" 2>/dev/null |
   tr -d '\r' | tee "$shots/summary.txt"
 status=${PIPESTATUS[0]}
@@ -105,6 +126,8 @@ ini_ok=yes
 grep -q '^CategNormal=10' "$addin/QorERPSwitchTAXCategory.ini" && grep -q '^CategReduced=11' "$addin/QorERPSwitchTAXCategory.ini" || ini_ok=no
 echo "Settings file after the run:"; tr -d '\r' <"$addin/QorERPSwitchTAXCategory.ini" | sed 's/^/  /'
 [ "$ini_ok" = yes ] || { echo "The settings file does not hold the old-rates categories 10 and 11."; status=1; }
+print_journal | tee "$shots/journal.txt"
+cp "$journal" "$shots/" 2>/dev/null || true
 echo "Screenshots and log: $shots"
 if [ "$status" = 0 ]; then echo "Demo walk-through: every step reached its expected end."; else echo "Demo walk-through FAILED."; fi
 exit "$status"

@@ -1,11 +1,13 @@
 // Runs the demo's walk-through as a child command and checks the rows
 // around it: what the three procedures of the walk-through must do is
 // worked out from the rows before it, independently of the add-in, and
-// compared with the rows after it. Prints the rows per tax category before
-// and after; exits 0 only when the command succeeded and every row is as
-// expected.
+// compared with the rows after it. With --journal, the add-in's journal must
+// hold one record of each run, in order, with the inputs chosen and exactly
+// the statements the server's own log saw for that run. Prints the rows per
+// tax category before and after; exits 0 only when the command succeeded and
+// every row (and record) is as expected.
 //
-//   walkthrough_check --config FILE -- COMMAND [ARGS...]
+//   walkthrough_check --config FILE [--journal FILE] -- COMMAND [ARGS...]
 #include <cstdlib>
 #include <iostream>
 #include <set>
@@ -16,6 +18,8 @@
 #include "standin/standin_data_set.h"
 #include "standin/standin_session.h"
 #include "demo/changeover/changeover_check.h"
+#include "demo/changeover/journal_check.h"
+#include "demo/changeover/statement_log.h"
 
 namespace {
 
@@ -26,6 +30,40 @@ constexpr int64_t kRestoreNew = 5, kRestoreOld = 0, kRestoreTransit = 9;
 // The walk-through's item change: the selected keys, from the current VAT category to the new one.
 const std::vector<int64_t> kSelectedItems{1, 101};
 constexpr int64_t kItemFrom = 1, kItemTo = 2;
+// The settings file's default new rates, the old rates to 10 and 11.
+const qor::tools::RegimeRun kNormal{"κανονική.", 0, 10, {23.0, 13.0, 6.0}};
+const qor::tools::RegimeRun kReduced{"μειωμένη.", 1, 11, {16.0, 9.0, 4.0}};
+
+// The records the runs must leave; the refused user leaves none.
+std::vector<qor::tools::ExpectedRecord> ExpectedJournal() {
+    const auto rates = [](const qor::tools::RegimeRun& r) {
+        return std::vector<double>(r.newRates.begin(), r.newRates.end());
+    };
+    const auto code = [](int64_t c) { return static_cast<int>(c); };
+    return {
+        {"NewVATApply",
+         {{"normalInUse", kNormal.oldCat},
+          {"normalOldRatesTo", kNormal.toOldCat},
+          {"reducedInUse", kReduced.oldCat},
+          {"reducedOldRatesTo", kReduced.toOldCat}},
+         rates(kNormal),
+         rates(kReduced),
+         {},
+         "COMMIT"},
+        {"ERPDoActions",
+         {{"newRates", code(kRestoreNew)}, {"inUse", code(kRestoreOld)}, {"oldRatesTo", code(kRestoreTransit)}},
+         std::nullopt,
+         std::nullopt,
+         {},
+         "COMMIT"},
+        {"UpdateVATCateg",
+         {{"current", code(kItemFrom)}, {"new", code(kItemTo)}},
+         std::nullopt,
+         std::nullopt,
+         {kSelectedItems.begin(), kSelectedItems.end()},
+         "autocommit"},
+    };
+}
 
 template <class Map>
 void Relabel(Map& byCategory, int64_t from, int64_t to) {
@@ -98,12 +136,14 @@ std::string Quoted(const std::string& arg) {
 }
 
 int Run(int argc, char** argv) {
-    std::string configPath;
+    std::string configPath, journalPath;
     int i = 1;
-    for (; i < argc && std::string(argv[i]) != "--"; ++i)
+    for (; i < argc && std::string(argv[i]) != "--"; ++i) {
         if (std::string(argv[i]) == "--config" && i + 1 < argc) configPath = argv[++i];
+        else if (std::string(argv[i]) == "--journal" && i + 1 < argc) journalPath = argv[++i];
+    }
     if (configPath.empty() || i + 1 >= argc) {
-        std::cerr << "usage: walkthrough_check --config FILE -- COMMAND [ARGS...]\n";
+        std::cerr << "usage: walkthrough_check --config FILE [--journal FILE] -- COMMAND [ARGS...]\n";
         return 2;
     }
     std::string command;
@@ -116,21 +156,28 @@ int Run(int argc, char** argv) {
         auto session = qor::standin::StandinSession::Connect(config);
         countsBefore = qor::tools::CountRowsPerCategory(*session);
         const auto before = qor::tools::TakeSnapshot(*session);
-        // The settings file's default rates, old rates to 10 and 11.
-        expected = qor::tools::Expected(*session, before,
-                                        {{"κανονική.", 0, 10, {23.0, 13.0, 6.0}}, {"μειωμένη.", 1, 11, {16.0, 9.0, 4.0}}});
+        expected = qor::tools::Expected(*session, before, {kNormal, kReduced});
         ExpectRestore(expected);
         ExpectItemChange(*session, expected);
+        if (!journalPath.empty()) qor::tools::StartStatementLog(*session);
     }
 
     const int status = std::system(command.c_str());
     auto session = qor::standin::StandinSession::Connect(config);
+    std::vector<std::string> journalDifferences;
+    if (!journalPath.empty())
+        journalDifferences = qor::tools::JournalDifferences(journalPath, ExpectedJournal(), qor::tools::ReadLoggedRuns(*session));
     qor::tools::PrintCounts(std::cout, countsBefore, qor::tools::CountRowsPerCategory(*session));
     const auto differences = qor::tools::Differences(expected, qor::tools::TakeSnapshot(*session));
     for (const auto& d : differences) std::cout << "  not as expected: " << d << "\n";
     if (status != 0) std::cout << "The walk-through did not reach its end (status " << status << ").\n";
     if (differences.empty()) std::cout << "Every row changed as it should.\n";
-    return status == 0 && differences.empty() ? 0 : 1;
+    if (!journalPath.empty()) {
+        for (const auto& d : journalDifferences) std::cout << "  journal: " << d << "\n";
+        if (journalDifferences.empty())
+            std::cout << "The journal holds one record of each run, with the statements the database saw.\n";
+    }
+    return status == 0 && differences.empty() && journalDifferences.empty() ? 0 : 1;
 }
 
 }  // namespace
