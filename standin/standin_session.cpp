@@ -1,5 +1,6 @@
 #include "standin/standin_session.h"
 
+#include <chrono>
 #include <optional>
 
 #include "standin/odbc_statement.h"
@@ -61,12 +62,15 @@ int32_t StandinSession::ExecuteSql(const std::string& sql, const Value& paramete
 
 int32_t StandinSession::Run(const std::string& sql, const Value& parameters) {
     const std::optional<double> parameter = ParameterOf(parameters);
+    const auto started = std::chrono::steady_clock::now();
     OdbcStatement statement(connection_);
     const bool ok = parameter ? statement.ExecuteWithDouble(sql, *parameter) : statement.ExecuteDirect(sql);
+    const auto elapsed = std::chrono::steady_clock::now() - started;
     ++statementCount_;
     ++roundTrips_;
 
-    StatementRecord record{sql, parameter.has_value(), parameter.value_or(0.0), 0, -1, ""};
+    StatementRecord record{sql, parameter.has_value(), parameter.value_or(0.0), 0, -1, "",
+                           std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count()};
     if (ok) {
         record.rowCount = statement.RowCount();
     } else {

@@ -26,6 +26,7 @@ struct StatementRecord {
     int32_t status = 0;
     int64_t rowCount = -1;
     std::string error;  // empty on success
+    int64_t elapsedMs = 0;
 };
 
 // The status of a failed statement whose driver gave no native error code.

@@ -1,15 +1,15 @@
 #include "journal/file_journal.h"
 
+#include <cstdio>
 #include <system_error>
-
-#include "journal/local_machine.h"
 
 namespace qor::journal {
 
-FileJournal::FileJournal(std::vector<std::filesystem::path> candidates, std::function<Stamp()> stamp)
-    : candidates_(std::move(candidates)), stamp_(std::move(stamp)) {}
+FileJournal::FileJournal(std::vector<std::filesystem::path> candidates, WholeRecordAppender append,
+                         std::function<Stamp()> stamp)
+    : candidates_(std::move(candidates)), append_(std::move(append)), stamp_(std::move(stamp)) {}
 
-Stamp FileJournal::Now() { return stamp_ ? stamp_() : StampNow(); }
+Stamp FileJournal::Now() { return stamp_(); }
 
 AppendResult FileJournal::Append(const std::string& recordText) {
     AppendResult result;
@@ -17,7 +17,7 @@ AppendResult FileJournal::Append(const std::string& recordText) {
         std::error_code ignored;
         if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ignored);
         std::string error;
-        if (AppendWholeRecord(file, recordText, error)) {
+        if (append_(file, recordText, error)) {
             result.written = true;
             result.places = {PathText(file)};
             return result;
@@ -25,6 +25,20 @@ AppendResult FileJournal::Append(const std::string& recordText) {
         result.places.push_back(PathText(file));
     }
     return result;
+}
+
+std::string PathText(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
+std::string LocalTimeText(int year, int month, int day, int hour, int minute, int second, int millis, long offsetMinutes) {
+    const char sign = offsetMinutes < 0 ? '-' : '+';
+    const long magnitude = offsetMinutes < 0 ? -offsetMinutes : offsetMinutes;
+    char text[48];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03d%c%02ld:%02ld", year, month, day, hour, minute,
+                  second, millis, sign, magnitude / 60, magnitude % 60);
+    return text;
 }
 
 }  // namespace qor::journal

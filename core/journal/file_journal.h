@@ -1,9 +1,12 @@
 // The journal as a file: the record goes to the first of the candidate files
-// that can be appended to, its folder created when missing.
+// that can be appended to, its folder created when missing. What the machine
+// does (the stamp, the locked append) is given by the platform that owns it.
 #pragma once
 
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "journal/journal_port.h"
@@ -12,9 +15,14 @@ namespace qor::journal {
 
 inline constexpr const char* kJournalFileName = "QorERPSwitchTAXCategory.log";
 
+// Opens file for appending (creating it) and writes text as one whole, never
+// interleaved with another process appending at the same moment. False, with
+// the reason in error, when the file cannot be opened or written.
+using WholeRecordAppender = std::function<bool(const std::filesystem::path& file, std::string_view text, std::string& error)>;
+
 class FileJournal : public JournalPort {
 public:
-    explicit FileJournal(std::vector<std::filesystem::path> candidates, std::function<Stamp()> stamp = {});
+    FileJournal(std::vector<std::filesystem::path> candidates, WholeRecordAppender append, std::function<Stamp()> stamp);
 
     Stamp Now() override;
     AppendResult Append(const std::string& recordText) override;
@@ -23,7 +31,15 @@ public:
 
 private:
     std::vector<std::filesystem::path> candidates_;
+    WholeRecordAppender append_;
     std::function<Stamp()> stamp_;
 };
+
+// A path as UTF-8 text.
+std::string PathText(const std::filesystem::path& path);
+
+// Local time as the record writes it, ISO 8601 with milliseconds and the
+// offset from UTC (offsetMinutes: local time minus UTC).
+std::string LocalTimeText(int year, int month, int day, int hour, int minute, int second, int millis, long offsetMinutes);
 
 }  // namespace qor::journal

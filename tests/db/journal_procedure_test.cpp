@@ -10,15 +10,15 @@
 
 #include "child_process.h"
 #include "procedure_rig.h"
-#include "support/json_value.h"
+#include "json_value.h"
 #include "support/temp_folder.h"
 
 namespace qor::dbtest {
 namespace {
 
 using headless::HeadlessForm;
-using qor::testing::JsonValue;
-using qor::testing::ParseJson;
+using qor::companion::JsonValue;
+using qor::companion::ParseJson;
 
 class JournalProcedure : public ProcedureTest {
 protected:

@@ -16,6 +16,7 @@
 #include "headless/headless_forms.h"
 #include "headless/scripted_messages.h"
 #include "journal/file_journal.h"
+#include "posix_journal_file.h"
 #include "settings/portable_profile_store.h"
 #include "standin/standin_session.h"
 #include "support/temp_folder.h"
@@ -38,7 +39,7 @@ struct AddinRig {
     settings::PortableProfileStore profile{folder.path().string()};
     GreekNumbers numbers;
     // The journal beside the settings file, as the add-in keeps it.
-    journal::FileJournal journal{{folder.path() / journal::kJournalFileName}};
+    journal::FileJournal journal{{folder.path() / journal::kJournalFileName}, posix::AppendWholeRecord, posix::JournalStamp};
     StandardDialogs dialogs;
     Component component{Platform{forms, messages, profile, numbers, journal}, dialogs};
     clsMain entry{component};

@@ -1,7 +1,7 @@
 // qorvat run as a process against the throwaway server: a plan changes
 // nothing and counts what the run then changes; a failed run rolls back and
-// says so in its log; the offline plan is the engine's own statements in
-// both dialects; a password never reaches the output or the log.
+// says so in the journal; the offline plan is the engine's own statements in
+// both dialects; a password never reaches the output or the journal.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -31,6 +31,25 @@ protected:
 
 long long Number(const std::string& text) { return std::stoll(text); }
 
+// A record's statements as the report lists them, and their statuses.
+std::vector<PlannedStatement> StatementsOf(const JsonValue& record) {
+    std::vector<PlannedStatement> out;
+    for (const JsonValue& s : record["statements"].array()) {
+        PlannedStatement p{s["sql"].text(), std::nullopt, -1};
+        if (!s["rate"].isNull()) p.rate = s["rate"].number();
+        if (!s["rows"].isNull()) p.rows = static_cast<long long>(s["rows"].number());
+        EXPECT_GE(s["ms"].number(), 0);
+        out.push_back(p);
+    }
+    return out;
+}
+
+std::vector<int> StatusesOf(const JsonValue& record) {
+    std::vector<int> out;
+    for (const JsonValue& s : record["statements"].array()) out.push_back(static_cast<int>(s["status"].number()));
+    return out;
+}
+
 TEST_F(QorvatOnDatabase, PlanChangesNothingAndCountsTheRowsTheRunThenChanges) {
     // Both regimes from the settings file's defaults, the database named by a stand-in configuration.
     const auto settings = folder.Write("QorERPSwitchTAXCategory.ini",
@@ -47,7 +66,11 @@ TEST_F(QorvatOnDatabase, PlanChangesNothingAndCountsTheRowsTheRunThenChanges) {
     ASSERT_EQ(plan.exitCode, 0) << plan.out << plan.err;
     EXPECT_NE(plan.out.find("outcome: rolled back (plan"), std::string::npos) << plan.out;
     EXPECT_EQ(DumpHostTables(*Connect()), tablesBefore);
-    EXPECT_FALSE(std::filesystem::exists(folder.path() / "qorvat.log")) << "a plan logs nothing";
+    // The plan's record in the add-in's journal beside the settings file.
+    const std::string journal = (folder.path() / "QorERPSwitchTAXCategory.log").string();
+    ASSERT_EQ(JournalRecords(journal).size(), 1u) << ReadWholeFile(journal);
+    EXPECT_EQ(JournalRecords(journal)[0]["outcome"].text(), "planned");
+    EXPECT_EQ(JournalRecords(journal)[0]["procedure"].text(), "plan transfer");
 
     struct Moved {
         const char* table;
@@ -89,11 +112,27 @@ TEST_F(QorvatOnDatabase, PlanChangesNothingAndCountsTheRowsTheRunThenChanges) {
     }
     EXPECT_EQ(Column(*Connect(), "select VATVal from InvVat where TaxCat = 0 and VATCtgr = 0").at(0), "25");
 
-    // The log beside the settings file, and the dialog's record of the old-rates categories.
-    const std::string log = ReadWholeFile((folder.path() / "qorvat.log").string());
-    EXPECT_NE(log.find("outcome: committed"), std::string::npos) << log;
-    EXPECT_NE(log.find("procedure: transfer"), std::string::npos);
-    EXPECT_NE(log.find("inputs: normal 0 -> 10, rates 25,14,; reduced 1 -> 11, rates 18,,5"), std::string::npos) << log;
+    // The run's record after the plan's, with the statements the host ran, and
+    // the dialog's record of the old-rates categories.
+    const auto records = JournalRecords(journal);
+    ASSERT_EQ(records.size(), 2u);
+    const JsonValue& record = records[1];
+    EXPECT_EQ(record["program"].text(), "qorvat");
+    EXPECT_EQ(record["procedure"].text(), "run transfer");
+    EXPECT_EQ(record["outcome"].text(), "committed");
+    EXPECT_EQ(record["status"].number(), 0);
+    EXPECT_EQ(record["target"].text(), Connection());
+    EXPECT_EQ(StatementsOf(record), ran);
+    EXPECT_EQ(StatusesOf(record), std::vector<int>(ran.size(), 0));
+    EXPECT_EQ(StatementsOf(records[0]), planned);
+    ASSERT_EQ(record["messages"].array().size(), 1u);
+    EXPECT_NE(run.out.find(record["messages"].array()[0].text()), std::string::npos);
+    const JsonValue& inputs = record["inputs"];
+    EXPECT_EQ(inputs["categories"].array().at(1)["role"].text(), "normalOldRatesTo");
+    EXPECT_EQ(inputs["categories"].array().at(1)["code"].number(), 10);
+    EXPECT_EQ(inputs["categories"].array().at(3)["code"].number(), 11);
+    EXPECT_EQ(inputs["rates"]["normal"].array().at(1).number(), 14);
+    EXPECT_EQ(inputs["rates"]["reduced"].array().at(2).number(), 5);
     EXPECT_NE(folder.Read("QorERPSwitchTAXCategory.ini").find("CategReduced=11"), std::string::npos);
 }
 
@@ -115,7 +154,7 @@ TEST_F(QorvatOnDatabase, SwitchPlanCountsEqualTheRunsAndTheRunCommits) {
     EXPECT_EQ(CountIn("Client", "TaxCat", 5), "0");
 }
 
-TEST_F(QorvatOnDatabase, AFailedStatementRollsBackEverythingAndTheLogSaysSo) {
+TEST_F(QorvatOnDatabase, AFailedStatementRollsBackEverythingAndTheJournalSaysSo) {
     // The reduced regime's purchase documents fail, after the whole normal regime ran.
     RunClient(kDatabase, "insert into qor_fault (tbl, ev, old_cat, new_cat, vat_ctgr) values ('DocHdPur', 'U', 1, 11, NULL)");
     const auto tablesBefore = DumpHostTables(*session);
@@ -129,18 +168,28 @@ TEST_F(QorvatOnDatabase, AFailedStatementRollsBackEverythingAndTheLogSaysSo) {
     EXPECT_NE(run.out.find("outcome: rolled back"), std::string::npos);
     EXPECT_EQ(DumpHostTables(*Connect()), tablesBefore);
 
-    const std::string record = ReadWholeFile(log);
-    EXPECT_NE(record.find("outcome: rolled back"), std::string::npos) << record;
-    EXPECT_EQ(record.find("committed"), std::string::npos);
-    EXPECT_NE(record.find("message: " + text), std::string::npos) << record;
-    EXPECT_NE(record.find("status 1644"), std::string::npos);
-    EXPECT_NE(record.find("update DocHdPur set TaxCat = 11 where TaxCat = 1"), std::string::npos);
+    const std::string first = ReadWholeFile(log);
+    const auto records = JournalRecords(log);
+    ASSERT_EQ(records.size(), 1u) << first;
+    EXPECT_EQ(records[0]["outcome"].text(), "rolled back");
+    EXPECT_EQ(records[0]["status"].number(), 1644);
+    EXPECT_EQ(records[0]["detail"].text(), text);
+    ASSERT_EQ(records[0]["messages"].array().size(), 1u);
+    EXPECT_EQ(records[0]["messages"].array()[0].text(), text);
+    // Every statement the host ran, the last one the failing one.
+    const auto ran = ReportedStatements(run.out);
+    ASSERT_FALSE(ran.empty());
+    EXPECT_EQ(StatementsOf(records[0]), ran);
+    std::vector<int> statuses(ran.size(), 0);
+    statuses.back() = 1644;
+    EXPECT_EQ(StatusesOf(records[0]), statuses);
+    EXPECT_EQ(ran.back().sql, "update DocHdPur set TaxCat = 11 where TaxCat = 1");
+    EXPECT_NE(records[0]["statements"].array().back()["error"].text(), "");
 
-    // A second run appends a second record.
+    // A second run appends a second record and leaves the first as it was.
     RunQorvat({"run", "transfer", "--connect", Connection(), "--log", log, "--reduced-rates", "18", "--reduced-to", "11"});
-    const std::string both = ReadWholeFile(log);
-    EXPECT_NE(both.find("== ", record.size()), std::string::npos);
-    EXPECT_EQ(both.substr(0, record.size()), record);
+    EXPECT_EQ(JournalRecords(log).size(), 2u);
+    EXPECT_EQ(ReadWholeFile(log).substr(0, first.size()), first);
 }
 
 TEST_F(QorvatOnDatabase, ItemsPlanReadsTheCategoryAndTheRunChangesTheItems) {
@@ -161,6 +210,30 @@ TEST_F(QorvatOnDatabase, ItemsPlanReadsTheCategoryAndTheRunChangesTheItems) {
     EXPECT_EQ(Number(Column(*Connect(), "select count(*) from material where aa in (11, 12) and vatctgr = 2").at(0)),
               planned[0].rows);
     EXPECT_NE(run.out.find("Η διαδικασία ολοκληρώθηκε επιτυχώς"), std::string::npos);
+}
+
+// Refused before anything reached the database: one record, no statement.
+TEST_F(QorvatOnDatabase, ARefusedRunLeavesOneRecordWithTheRefusal) {
+    const std::string log = (folder.path() / "refused.log").string();
+    const ProcessResult switchRun = RunQorvat({"run", "switch", "--connect", Connection(), "--to-old-cat", "0", "--log", log});
+    EXPECT_EQ(switchRun.exitCode, 3) << switchRun.out << switchRun.err;
+    // The items' reads ran; their update did not.
+    const ProcessResult itemsRun =
+        RunQorvat({"run", "items", "--connect", Connection(), "--keys", "12,15", "--new-category", "3", "--log", log});
+    EXPECT_EQ(itemsRun.exitCode, 3) << itemsRun.out << itemsRun.err;
+
+    const auto records = JournalRecords(log);
+    ASSERT_EQ(records.size(), 2u) << ReadWholeFile(log);
+    const std::vector<std::string> refusals{"συγχώνευε τις κατηγορίες, για την φορολογική κατηγορία κανονική. (-32001)",
+                                            "Όλα τα επιλεγμένα είδη πρέπει να ανήκουν στην ίδια φορολογική κατηγορία"};
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        EXPECT_EQ(records[i]["outcome"].text(), "refused");
+        EXPECT_EQ(records[i]["status"].number(), -32001);
+        EXPECT_NE(records[i]["detail"].text().find(refusals[i]), std::string::npos) << records[i]["detail"].text();
+        EXPECT_EQ(records[i]["messages"].array().at(0).text(), records[i]["detail"].text());
+        EXPECT_TRUE(records[i]["statements"].array().empty());
+    }
+    EXPECT_EQ(records[1]["inputs"]["keys"].text(), "12,15");
 }
 
 struct ExitCase {
@@ -265,7 +338,7 @@ INSTANTIATE_TEST_SUITE_P(Dialects, QorvatOfflinePlan,
                          ::testing::Values(DialectCase{"oracle", 30}, DialectCase{"sqlserver", 0}),
                          [](const auto& info) { return std::string(info.param.dialect); });
 
-TEST_F(QorvatOnDatabase, APasswordReachesNeitherTheOutputNorTheLog) {
+TEST_F(QorvatOnDatabase, APasswordReachesNeitherTheOutputNorTheJournal) {
     const std::string password = "Qv-s3cret.pw";
     RunClient("", "create or replace user 'qorvat'@'localhost' identified by 'Qv-s3cret.pw'; grant all on " +
                       std::string(kDatabase) + ".* to 'qorvat'@'localhost'");
@@ -287,8 +360,12 @@ TEST_F(QorvatOnDatabase, APasswordReachesNeitherTheOutputNorTheLog) {
     EXPECT_EQ(refused.exitCode, 5) << refused.out << refused.err;
 
     const std::string record = ReadWholeFile(log);
-    EXPECT_NE(record.find("UID=qorvat"), std::string::npos) << record;
-    EXPECT_NE(record.find("outcome: not connected"), std::string::npos) << record;
+    const auto records = JournalRecords(log);
+    ASSERT_EQ(records.size(), 3u) << record;
+    EXPECT_EQ(records[0]["target"].text(), bare);
+    EXPECT_EQ(records[1]["target"].text(), bare);
+    EXPECT_EQ(records[2]["outcome"].text(), "interrupted");
+    EXPECT_NE(records[2]["detail"].text(), "");
     for (const std::string& text : {run.out, run.err, viaConfig.out, viaConfig.err, refused.out, refused.err, record}) {
         EXPECT_EQ(text.find("s3cret"), std::string::npos) << text;
         EXPECT_EQ(text.find("pwd="), std::string::npos) << text;
@@ -320,16 +397,19 @@ TEST_P(QorvatPasswords, TouchOnlyThePasswordItself) {
     const ProcessResult run = RunQorvat({"run", "switch", "--config", config.string(), "--log", log});
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     const std::string record = ReadWholeFile(log);
+    const auto records = JournalRecords(log);
+    ASSERT_EQ(records.size(), 1u) << record;
 
     EXPECT_NE(run.out.find("qorvat run switch\ndatabase: " + bare + "\n"), std::string::npos) << run.out;
     EXPECT_NE(plan.out.find("qorvat plan switch\ndatabase: " + bare + "\n"), std::string::npos) << plan.out;
-    EXPECT_NE(record.find(" qorvat run switch\ndatabase: " + bare + "\n"), std::string::npos) << record;
+    EXPECT_EQ(records[0]["target"].text(), bare);
     for (const std::string& text : {run.out, run.err, plan.out, plan.err, record}) {
         EXPECT_EQ(text.find("***"), std::string::npos) << text;
         EXPECT_EQ(text.find("PWD="), std::string::npos) << text;
     }
     EXPECT_NE(run.out.find("rows per table:"), std::string::npos) << run.out;
-    EXPECT_NE(record.find("procedure: switch"), std::string::npos) << record;
+    EXPECT_EQ(records[0]["procedure"].text(), "run switch");
+    EXPECT_EQ(records[0]["statements"].array().size(), 16u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Qorvat, QorvatPasswords,

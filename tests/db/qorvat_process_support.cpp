@@ -10,7 +10,15 @@
 #include "support/shell_quote.h"
 
 namespace qor::dbtest {
+using companion::ParseJson;
 using qor::testing::ShellQuote;
+
+std::vector<JsonValue> JournalRecords(const std::string& path) {
+    std::vector<JsonValue> records;
+    std::ifstream in(path, std::ios::binary);
+    for (std::string line; std::getline(in, line);) records.push_back(ParseJson(line));
+    return records;
+}
 
 std::string ReadWholeFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -22,7 +30,10 @@ std::string ReadWholeFile(const std::string& path) {
 ProcessResult RunQorvat(const std::vector<std::string>& arguments) {
     const std::filesystem::path folder = std::filesystem::temp_directory_path();
     const std::string stem = (folder / ("qorvat-test-" + std::to_string(::getpid()))).string();
-    std::string command = ShellQuote(QORVAT_PATH);
+    // In a folder of its own: a plan or run without --log appends to the journal in the current folder.
+    const std::filesystem::path current = stem + ".cwd";
+    std::filesystem::create_directories(current);
+    std::string command = "cd " + ShellQuote(current.string()) + " && " + ShellQuote(QORVAT_PATH);
     for (const std::string& argument : arguments) command += " " + ShellQuote(argument);
     command += " </dev/null >" + ShellQuote(stem + ".out") + " 2>" + ShellQuote(stem + ".err");
     const int raw = std::system(command.c_str());
@@ -32,6 +43,7 @@ ProcessResult RunQorvat(const std::vector<std::string>& arguments) {
     result.err = ReadWholeFile(stem + ".err");
     std::filesystem::remove(stem + ".out");
     std::filesystem::remove(stem + ".err");
+    std::filesystem::remove_all(current);
     return result;
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "json_value.h"
+
 namespace qor::dbtest {
 
 struct ProcessResult {
@@ -28,5 +30,9 @@ struct PlannedStatement {
 std::vector<PlannedStatement> ReportedStatements(const std::string& report);
 
 std::string ReadWholeFile(const std::string& path);
+
+using companion::JsonValue;
+// The journal's records, one a line.
+std::vector<JsonValue> JournalRecords(const std::string& path);
 
 }  // namespace qor::dbtest

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "journal/record_format.h"
-#include "support/json_value.h"
+#include "json_value.h"
 
 namespace qor::journal {
 namespace {
 
-using testing::ParseJson;
+using companion::ParseJson;
 
 struct Escape {
     const char* name;
@@ -66,7 +66,7 @@ TEST(JournalRecord, IsOneLineOfJsonWithEveryFieldInItsOrder) {
     EXPECT_EQ(line.substr(line.size() - 2), "\r\n");
     EXPECT_EQ(line.find_first_of("\r\n"), line.size() - 2);
 
-    const testing::JsonValue record = ParseJson(line);
+    const companion::JsonValue record = ParseJson(line);
     EXPECT_EQ(record.keys, (std::vector<std::string>{"time", "user", "computer", "program", "version", "sessionLevel",
                                                      "procedure", "target", "inputs", "statements", "outcome", "status",
                                                      "detail", "messages"}));
@@ -77,7 +77,7 @@ TEST(JournalRecord, IsOneLineOfJsonWithEveryFieldInItsOrder) {
     EXPECT_EQ(record["outcome"].text(), "rolled back");
     EXPECT_EQ(record["status"].number(), 1205);
 
-    const testing::JsonValue& inputs = record["inputs"];
+    const companion::JsonValue& inputs = record["inputs"];
     EXPECT_EQ(inputs.keys, (std::vector<std::string>{"categories", "rates", "keys", "keyStatement"}));
     EXPECT_EQ(inputs["categories"].array().at(1)["text"].text(), "Παλαιοί \"κανονικού\"");
     EXPECT_EQ(inputs["categories"].array().at(2)["code"].number(), -1);

@@ -4,14 +4,14 @@
 
 #include "addin/clsMain.h"
 #include "support/dialog_rig.h"
-#include "support/json_value.h"
+#include "json_value.h"
 
 namespace qor {
 namespace {
 
 using headless::HeadlessForm;
 using testing::DialogRig;
-using testing::ParseJson;
+using companion::ParseJson;
 
 class JournalRunsTest : public ::testing::Test {
 protected:

@@ -90,9 +90,11 @@ INSTANTIATE_TEST_SUITE_P(
                      [](const Invocation& i) { EXPECT_EQ(i.databaseKind, 0); }},
         AcceptedCase{"LogBesideTheSettingsFile",
                      {"run", "transfer", "--settings", "company/QorERPSwitchTAXCategory.ini", "--connect", "DSN=x"},
-                     [](const Invocation& i) { EXPECT_EQ(LogFilePath(i), "company/qorvat.log"); }},
+                     [](const Invocation& i) { EXPECT_EQ(LogFilePath(i), "company/QorERPSwitchTAXCategory.log"); }},
         AcceptedCase{"LogInTheCurrentFolder", {"run", "switch", "--connect", "DSN=x"},
-                     [](const Invocation& i) { EXPECT_EQ(LogFilePath(i), "qorvat.log"); }},
+                     [](const Invocation& i) { EXPECT_EQ(LogFilePath(i), "QorERPSwitchTAXCategory.log"); }},
+        AcceptedCase{"PlanWithLog", {"plan", "switch", "--connect", "DSN=x", "--log", "a.log"},
+                     [](const Invocation& i) { EXPECT_EQ(LogFilePath(i), "a.log"); }},
         AcceptedCase{"HelpNeedsNothingElse", {"transfer", "--help"},
                      [](const Invocation& i) {
                          EXPECT_TRUE(i.help);
@@ -139,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"OfflineWithDatabase", {"plan", "--offline", "switch", "--connect", "x"}, "without a database"},
         UsageCase{"DialectOnline", {"plan", "switch", "--connect", "x", "--dialect", "oracle"}, "--offline"},
         UsageCase{"UnknownDialect", {"plan", "--offline", "switch", "--dialect", "db2"}, "oracle or sqlserver"},
-        UsageCase{"PlanWithLog", {"plan", "switch", "--connect", "x", "--log", "a.log"}, "for run"},
+        UsageCase{"OfflinePlanWithLog", {"plan", "--offline", "switch", "--log", "a.log"}, "records nothing"},
         UsageCase{"ItemsWithoutKeys", {"plan", "items", "--connect", "x", "--new-category", "1"}, "--keys or --select"},
         UsageCase{"ItemsBothForms",
                   {"plan", "items", "--connect", "x", "--keys", "1", "--select", "select aa from material"}, "once"},

@@ -7,6 +7,7 @@
 
 #include "invocation.h"
 #include "items/item_statements.h"
+#include "journal/file_journal.h"
 
 namespace qor::companion {
 namespace {
@@ -150,7 +151,7 @@ void CheckComplete(const Invocation& inv, const std::set<std::string>& given) {
         throw UsageError("--offline runs without a database: leave out --connect and --config");
     if (!inv.offline && inv.connect.empty() && inv.configPath.empty())
         throw UsageError("name the database with --connect or --config (or plan --offline)");
-    if (*inv.mode == Mode::Plan && given.count("--log")) throw UsageError("--log is for run: a plan changes nothing");
+    if (inv.offline && given.count("--log")) throw UsageError("--log is for a database: an offline plan records nothing");
     if (*inv.procedure == Procedure::Items) {
         if (inv.items.keyList.empty()) throw UsageError("items needs --keys or --select");
         if (!given.count("--new-category")) throw UsageError("items needs --new-category");
@@ -214,11 +215,14 @@ Invocation ParseArguments(int argc, const char* const* argv) {
     return inv;
 }
 
-std::string LogFilePath(const Invocation& invocation) {
-    if (!invocation.logPath.empty()) return invocation.logPath;
+std::string DefaultJournalPath(const std::string& settingsPath) {
     std::filesystem::path folder;
-    if (!invocation.settingsPath.empty()) folder = std::filesystem::path(invocation.settingsPath).parent_path();
-    return (folder / "qorvat.log").string();
+    if (!settingsPath.empty()) folder = std::filesystem::path(settingsPath).parent_path();
+    return (folder / journal::kJournalFileName).string();
+}
+
+std::string LogFilePath(const Invocation& invocation) {
+    return invocation.logPath.empty() ? DefaultJournalPath(invocation.settingsPath) : invocation.logPath;
 }
 
 }  // namespace qor::companion

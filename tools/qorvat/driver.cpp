@@ -1,15 +1,16 @@
 #include "driver.h"
 
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "engine/statuses.h"
 #include "execution.h"
+#include "machine_journal.h"
 #include "offline_host.h"
 #include "platform.h"
 #include "progress.h"
 #include "redaction.h"
+#include "run_record_of.h"
 #include "settings_source.h"
 #include "standin/host_unit_of_work.h"
 #include "standin/standin_session.h"
@@ -74,6 +75,7 @@ StatementEntry EntryOf(const standin::StatementRecord& record, const Target& tar
     entry.rows = record.rowCount;
     entry.status = record.status;
     entry.error = RedactPasswords(record.error, target.secrets);
+    entry.elapsedMs = record.elapsedMs;
     return entry;
 }
 
@@ -88,29 +90,30 @@ std::string Describe(const Invocation& inv, const std::optional<TransferPlan>& p
 
 class Finisher {
 public:
-    Finisher(const Invocation& inv, std::ostream& out, std::ostream& err) : inv_(inv), out_(out), err_(err) {}
+    Finisher(const Invocation& inv, std::ostream& out, std::ostream& err)
+        : inv_(inv), out_(out), err_(err), journal_(MachineJournal({std::filesystem::path(LogFilePath(inv))})) {}
 
-    // Opens the log before anything runs, so that a run is never left unrecorded.
-    bool OpenLog() {
-        if (inv_.mode != Mode::Run) return true;
-        const std::string path = LogFilePath(inv_);
-        log_.open(std::filesystem::path(path), std::ios::app | std::ios::binary);
-        if (!log_) err_ << "qorvat: the log " << path << " cannot be opened for appending\n";
-        return static_cast<bool>(log_);
+    // A run against a database leaves a record; an offline plan touches none.
+    bool Records() const { return !inv_.offline; }
+
+    // Tries the journal and takes the stamp before anything runs, so that a
+    // run is never left unrecorded and its time is its start.
+    bool OpenJournal() {
+        if (!Records()) return true;
+        stamp_ = journal_.Now();
+        if (journal_.Append("").written) return true;
+        err_ << "qorvat: the journal " << LogFilePath(inv_) << " cannot be opened for appending\n";
+        return false;
     }
 
     // What came from outside was redacted with the passwords as it came in;
     // here every connection string's password goes, wherever it stands.
-    int Finish(const Execution& e) {
+    int Finish(const Execution& e, const std::optional<TransferPlan>& plan) {
         std::ostringstream report;
         WriteReport(report, e);
         out_ << RedactPasswords(report.str()) << std::flush;
-        if (inv_.mode == Mode::Run) {
-            std::ostringstream record;
-            WriteLogRecord(record, e, UtcTimestamp(std::chrono::system_clock::now()));
-            log_ << RedactPasswords(record.str()) << std::flush;
-            if (!log_) err_ << "qorvat: the record could not be written to " << LogFilePath(inv_) << "\n";
-        }
+        if (Records() && !journal_.Append(JournalLine(RunRecordOf(inv_, plan, e, stamp_))).written)
+            err_ << "qorvat: the record could not be written to " << LogFilePath(inv_) << "\n";
         return ExitCode(e);
     }
 
@@ -118,7 +121,8 @@ private:
     const Invocation& inv_;
     std::ostream& out_;
     std::ostream& err_;
-    std::ofstream log_;
+    journal::FileJournal journal_;
+    journal::Stamp stamp_;
 };
 
 }  // namespace
@@ -138,7 +142,7 @@ int Execute(const Invocation& inv, std::ostream& out, std::ostream& err) {
         err << "qorvat: " << RedactPasswords(failure.what(), target.secrets) << "\n";
         return kExitUsage;
     }
-    if (!finisher.OpenLog()) return kExitUsage;
+    if (!finisher.OpenJournal()) return kExitUsage;
 
     Execution e;
     e.mode = *inv.mode;
@@ -155,7 +159,7 @@ int Execute(const Invocation& inv, std::ostream& out, std::ostream& err) {
             e.inputs = Describe(inv, plan);
             e.outcome = {Verdict::Refused, engine::kStatusRefusedInput, refusal.what()};
             e.ending = Ending::Refused;
-            return finisher.Finish(e);
+            return finisher.Finish(e, plan);
         }
     }
     e.inputs = Describe(inv, plan);
@@ -169,9 +173,10 @@ int Execute(const Invocation& inv, std::ostream& out, std::ostream& err) {
         OfflinePass(inv, plan, e.databaseKind, dry);
         if (inv.offline || dry.outcome.verdict == Verdict::Refused) {
             e.journal = std::move(dry.journal);
+            e.offlineStatements = true;
             e.outcome = dry.outcome;
             e.ending = e.outcome.verdict == Verdict::Refused ? Ending::Refused : Ending::Planned;
-            return finisher.Finish(e);
+            return finisher.Finish(e, plan);
         }
         expected = dry.journal.statements().size();
     }
@@ -182,7 +187,7 @@ int Execute(const Invocation& inv, std::ostream& out, std::ostream& err) {
     } catch (const std::exception& failure) {
         e.ending = Ending::ConnectionFailed;
         e.failure = RedactPasswords(failure.what(), target.secrets);
-        return finisher.Finish(e);
+        return finisher.Finish(e, plan);
     }
     e.databaseKind = session->DatabaseKind();
 
@@ -213,7 +218,7 @@ int Execute(const Invocation& inv, std::ostream& out, std::ostream& err) {
         const auto category = [](const RegimePlan& r) -> int16_t { return r.runs ? *r.toOldCat : int16_t{-1}; };
         SaveOldRatesCategories(inv.settingsPath, category(plan->regimes[0]), category(plan->regimes[1]), err);
     }
-    return finisher.Finish(e);
+    return finisher.Finish(e, plan);
 }
 
 }  // namespace qor::companion

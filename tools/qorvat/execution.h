@@ -1,5 +1,5 @@
 // One invocation as it ended: what was asked, what ran, and how it ended;
-// what the report prints and the log records. Exit codes for scripts.
+// what the report prints and the journal records. Exit codes for scripts.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +30,9 @@ struct Execution {
     int32_t databaseKind = 0;
     std::string inputs;
     Journal journal;
+    // The statements are the offline host's (a plan --offline, or a refusal
+    // found before connecting): none of them reached a database.
+    bool offlineStatements = false;
     Outcome outcome;
     Ending ending = Ending::Planned;
     // A failure raised by the host or the driver rather than returned as a status.
@@ -41,7 +44,7 @@ const char* EndingText(Ending ending);
 
 // What the terminal (or a script) reads.
 void WriteReport(std::ostream& out, const Execution& execution);
-// One record of the log: time, database, procedure, inputs, statements, outcome.
-void WriteLogRecord(std::ostream& out, const Execution& execution, const std::string& utcTime);
+// The dialog's text that the report shows for the outcome; empty when none.
+std::string ShownMessage(const Execution& execution);
 
 }  // namespace qor::companion

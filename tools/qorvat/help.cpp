@@ -5,15 +5,18 @@ namespace {
 
 constexpr const char* kProgram = R"(qorvat: the VAT changeover procedures from the command line.
 
-usage: qorvat plan [--offline [--dialect oracle|sqlserver]] PROCEDURE [options]
+usage: qorvat plan [--offline [--dialect oracle|sqlserver]] PROCEDURE [options] [--log FILE]
        qorvat run PROCEDURE [options] [--log FILE]
-       qorvat [plan|run] [PROCEDURE] --help
+       qorvat journal [FILE] [--run N]
+       qorvat [plan|run|journal] [PROCEDURE] --help
 
   plan     runs the procedure inside one transaction, shows every statement with
            the rows it touches, and always rolls back. With --offline no database
            is needed: the statements of the chosen dialect are shown.
-  run      the same, committed when every statement succeeds, rolled back otherwise;
-           one record is appended to the log.
+  run      the same, committed when every statement succeeds, rolled back otherwise.
+  journal  prints the journal of the runs: one line a run, or the statements of one.
+Each plan and run on a database appends one record to the journal of the runs,
+the one the add-in writes (see qorvat run --help).
 
 procedures:
   switch    restore tax categories (switch the tax-category codes in every table)
@@ -33,7 +36,7 @@ other options:
                        forms; online instead of the configuration's, offline
                        instead of --dialect
   --settings FILE      the add-in's settings file; see qorvat transfer --help
-  --log FILE           run only; see qorvat run --help
+  --log FILE           the journal to append to; see qorvat run --help
 
 exit codes: 0 committed or planned, 2 bad usage, 3 input refused (nothing ran),
             4 a statement failed (rolled back), 5 no connection,
@@ -59,11 +62,29 @@ Runs PROCEDURE inside one transaction and commits when every statement succeeds;
 otherwise rolls back and prints the failing table's text and status. Shows
 progress when the output is a terminal.
 
-  --log FILE    the log to append the run's record to (default: qorvat.log in the
-                folder of --settings, else in the current folder). The record holds
-                the time (UTC), the database without its password, the procedure,
-                the inputs, every statement with its row count and status, and the
-                outcome.
+  --log FILE    the journal to append the run's record to (default:
+                QorERPSwitchTAXCategory.log in the folder of --settings, the
+                add-in's own journal, else in the current folder). A plan on a
+                database appends its record too; plan --offline records nothing.
+                The record, one JSON line, holds the local time with its offset,
+                the user and computer, the procedure, the database without its
+                password, the inputs, every statement with its rate, status,
+                milliseconds and rows, the outcome and the message shown.
+                qorvat journal prints it.
+)";
+
+constexpr const char* kJournal = R"(usage: qorvat journal [FILE] [--run N] [--settings FILE]
+
+Prints the journal of the runs, the add-in's and qorvat's, one line a run: its
+number, the local time, user@computer, the procedure, the outcome, the number
+of statements and the first message shown. A line that is not a record is
+reported and passed over.
+
+  FILE             the journal (default: QorERPSwitchTAXCategory.log in the folder
+                   of --settings, else in the current folder, as run appends it)
+  --run N          the statements of run N instead: text, bound rate, status,
+                   milliseconds and rows, then the messages
+  --settings FILE  the settings file beside which the journal lies
 )";
 
 constexpr const char* kSwitch = R"(usage: qorvat plan|run switch [--new-cat N] [--to-new-cat N] [--old-cat N] [--to-old-cat N] DATABASE
@@ -101,6 +122,8 @@ several categories, a null category, a new category below 0 or equal to the curr
 )";
 
 }  // namespace
+
+std::string JournalHelpText() { return kJournal; }
 
 std::string HelpText(const Invocation& invocation) {
     if (invocation.procedure) {

@@ -9,5 +9,6 @@ namespace qor::companion {
 
 // The most specific text for the words given with --help.
 std::string HelpText(const Invocation& invocation);
+std::string JournalHelpText();
 
 }  // namespace qor::companion

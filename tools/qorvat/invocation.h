@@ -74,8 +74,10 @@ struct Invocation {
 // argv without the program name. Throws UsageError.
 Invocation ParseArguments(int argc, const char* const* argv);
 
-// The log file: --log, else qorvat.log beside --settings, else in the current folder.
+// The journal file: --log, else QorERPSwitchTAXCategory.log beside --settings, else in the current folder.
 std::string LogFilePath(const Invocation& invocation);
+// QorERPSwitchTAXCategory.log beside the settings file (the add-in's own journal), else in the current folder.
+std::string DefaultJournalPath(const std::string& settingsPath);
 
 const char* ProcedureName(Procedure procedure);
 

@@ -18,6 +18,7 @@ struct StatementEntry {
     int64_t rows = -1;
     int32_t status = 0;
     std::string error;
+    int64_t elapsedMs = 0;
 };
 
 struct ReadEntry {

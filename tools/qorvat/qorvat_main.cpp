@@ -2,17 +2,32 @@
 // the stand-in host. See qorvat --help.
 #include <exception>
 #include <iostream>
+#include <string_view>
 
 #include "driver.h"
 #include "execution.h"
 #include "help.h"
 #include "invocation.h"
+#include "journal_command.h"
 #include "platform.h"
 #include "redaction.h"
 
 int main(int argc, char** argv) {
     using namespace qor::companion;
     PrepareConsole();
+    if (argc > 1 && std::string_view(argv[1]) == "journal") {
+        try {
+            const JournalRequest request = ParseJournalArguments(argc - 2, argv + 2);
+            if (request.help) {
+                std::cout << JournalHelpText();
+                return kExitDone;
+            }
+            return ShowJournal(request, std::cout, std::cerr);
+        } catch (const UsageError& failure) {
+            std::cerr << "qorvat: " << failure.what() << "\n(qorvat journal --help tells how to use it)\n";
+            return kExitUsage;
+        }
+    }
     Invocation invocation;
     try {
         invocation = ParseArguments(argc - 1, argv + 1);

@@ -64,6 +64,12 @@ const char* EndingText(Ending ending) {
     return "?";
 }
 
+std::string ShownMessage(const Execution& e) {
+    // A plan that went through says so in its outcome line; the success text would claim a change.
+    const bool planSucceeded = e.mode == Mode::Plan && e.outcome.verdict == Verdict::Success;
+    return planSucceeded ? std::string() : e.outcome.message;
+}
+
 void WriteReport(std::ostream& out, const Execution& e) {
     out << "qorvat " << (e.mode == Mode::Plan ? "plan " : "run ") << ProcedureName(e.procedure)
         << (e.offline ? " --offline" : "") << "\n";
@@ -82,25 +88,7 @@ void WriteReport(std::ostream& out, const Execution& e) {
         }
     }
     if (!e.failure.empty()) out << "failure: " << e.failure << "\n";
-    // A plan that went through says so in its outcome line; the success text would claim a change.
-    const bool planSucceeded = e.mode == Mode::Plan && e.outcome.verdict == Verdict::Success;
-    if (!e.outcome.message.empty() && !planSucceeded) out << e.outcome.message << "\n";
-    out << "outcome: " << EndingText(e.ending) << "\n";
-}
-
-void WriteLogRecord(std::ostream& out, const Execution& e, const std::string& utcTime) {
-    out << "== " << utcTime << " qorvat " << (e.mode == Mode::Plan ? "plan " : "run ") << ProcedureName(e.procedure)
-        << "\n";
-    out << "database: " << e.database << "\n";
-    if (e.ending != Ending::ConnectionFailed) out << "database kind: " << e.databaseKind << "\n";
-    out << "procedure: " << ProcedureName(e.procedure) << "\n";
-    out << "inputs: " << e.inputs << "\n";
-    for (const ReadEntry& r : e.journal.reads()) out << "read: " << r.sql << " -> " << r.answer << "\n";
-    std::size_t n = 0;
-    for (const StatementEntry& s : e.journal.statements())
-        out << "statement " << ++n << ": " << Details(s) << (s.status == 0 ? ", status 0" : "") << "\n    " << s.sql << "\n";
-    if (!e.failure.empty()) out << "failure: " << e.failure << "\n";
-    if (!e.outcome.message.empty()) out << "message: " << e.outcome.message << "\n";
+    if (const std::string shown = ShownMessage(e); !shown.empty()) out << shown << "\n";
     out << "outcome: " << EndingText(e.ending) << "\n";
 }
 

@@ -1,8 +1,8 @@
 #include "platform/win32_journal.h"
 
 #include "journal/file_journal.h"
-#include "journal/local_machine.h"
 #include "platform/module_path.h"
+#include "platform/win32_journal_file.h"
 
 namespace qor::win32 {
 
@@ -18,10 +18,10 @@ std::vector<std::filesystem::path> JournalPlaces(HMODULE component) {
     return places;
 }
 
-journal::Stamp Win32Journal::Now() { return journal::StampNow(); }
+journal::Stamp Win32Journal::Now() { return JournalStamp(); }
 
 journal::AppendResult Win32Journal::Append(const std::string& recordText) {
-    journal::FileJournal file(JournalPlaces(component_));
+    journal::FileJournal file(JournalPlaces(component_), AppendWholeRecord, JournalStamp);
     return file.Append(recordText);
 }
 

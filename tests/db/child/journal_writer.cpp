@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <string>
 
-#include "journal/local_machine.h"
 #include "journal/record_format.h"
+#include "posix_journal_file.h"
 
 int main(int argc, char** argv) {
     if (argc != 4) return 2;
@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < count; ++i) {
         record.statements = {{tag + " " + std::to_string(i), std::nullopt, 0, 0, std::nullopt, ""}};
         std::string error;
-        if (!qor::journal::AppendWholeRecord(argv[1], qor::journal::FormatRecord(record), error)) {
+        if (!qor::posix::AppendWholeRecord(argv[1], qor::journal::FormatRecord(record), error)) {
             std::printf("failed: %s\n", error.c_str());
             return 1;
         }

@@ -1,4 +1,4 @@
-// A small JSON reader, for the tests to read a journal line back field by field.
+// A small JSON reader: enough to read a journal line back field by field.
 #pragma once
 
 #include <map>
@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-namespace qor::testing {
+namespace qor::companion {
 
 struct JsonValue {
     using Array = std::vector<JsonValue>;
@@ -27,4 +27,4 @@ struct JsonValue {
 // The one JSON value of text (blanks around it allowed); throws std::runtime_error otherwise.
 JsonValue ParseJson(const std::string& text);
 
-}  // namespace qor::testing
+}  // namespace qor::companion

@@ -1,9 +1,9 @@
-#include "support/json_value.h"
+#include "json_value.h"
 
 #include <cstdlib>
 #include <stdexcept>
 
-namespace qor::testing {
+namespace qor::companion {
 namespace {
 
 class Reader {
@@ -127,4 +127,4 @@ private:
 
 JsonValue ParseJson(const std::string& text) { return Reader(text).Document(); }
 
-}  // namespace qor::testing
+}  // namespace qor::companion

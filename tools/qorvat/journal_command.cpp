@@ -1,0 +1,70 @@
+#include "journal_command.h"
+
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+
+#include "execution.h"
+#include "invocation.h"
+#include "journal_table.h"
+
+namespace qor::companion {
+
+JournalRequest ParseJournalArguments(int argc, const char* const* argv) {
+    JournalRequest request;
+    bool runGiven = false;
+    for (int i = 0; i < argc; ++i) {
+        std::string word = argv[i];
+        if (word == "--help" || word == "-h") {
+            request.help = true;
+            continue;
+        }
+        if (word.rfind("--", 0) == 0) {
+            std::string value;
+            const std::size_t equals = word.find('=');
+            if (equals != std::string::npos) {
+                value = word.substr(equals + 1);
+                word.erase(equals);
+            }
+            if (word != "--run" && word != "--settings") throw UsageError("unknown option " + word + " of journal");
+            if (equals == std::string::npos) {
+                if (i + 1 >= argc) throw UsageError(word + " needs a value");
+                value = argv[++i];
+            }
+            if (word == "--run") {
+                if (runGiven) throw UsageError("--run is given twice");
+                runGiven = true;
+                int number = 0;
+                const auto [stop, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+                if (value.empty() || error != std::errc() || stop != value.data() + value.size() || number < 1)
+                    throw UsageError("--run needs the number of a run, 1 or more, not \"" + value + "\"");
+                request.run = number;
+            } else {
+                if (!request.settingsPath.empty()) throw UsageError("--settings is given twice");
+                request.settingsPath = value;
+            }
+            continue;
+        }
+        if (!request.file.empty()) throw UsageError("unexpected word \"" + word + "\": journal reads one file");
+        request.file = word;
+    }
+    if (!request.file.empty() && !request.settingsPath.empty())
+        throw UsageError("name the journal FILE or the --settings beside which it lies, not both");
+    return request;
+}
+
+std::string JournalFilePath(const JournalRequest& request) {
+    return request.file.empty() ? DefaultJournalPath(request.settingsPath) : request.file;
+}
+
+int ShowJournal(const JournalRequest& request, std::ostream& out, std::ostream& err) {
+    const std::string path = JournalFilePath(request);
+    std::ifstream in(std::filesystem::path(path), std::ios::binary);
+    if (!in) {
+        err << "qorvat: the journal " << path << " cannot be read\n";
+        return kExitUsage;
+    }
+    return PrintJournal(in, request.run, out, err);
+}
+
+}  // namespace qor::companion

@@ -1,0 +1,96 @@
+#include "run_record_of.h"
+
+#include "items/item_statements.h"
+#include "journal/record_format.h"
+#include "redaction.h"
+
+namespace qor::companion {
+namespace {
+
+journal::CategoryInput Category(std::string role, std::optional<int16_t> code) {
+    return journal::CategoryInput{std::move(role), code.value_or(-1), ""};
+}
+
+void FillInputs(const Invocation& inv, const std::optional<TransferPlan>& plan, journal::RunRecord& record) {
+    switch (*inv.procedure) {
+        case Procedure::Switch: {
+            const SwitchInput& in = inv.switchInput;
+            record.categories = {Category("newRates", in.newCat), Category("newRatesTo", in.toNewCat),
+                                 Category("inUse", in.oldCat), Category("oldRatesTo", in.toOldCat)};
+            return;
+        }
+        case Procedure::Transfer: {
+            if (plan) {
+                for (const RegimePlan& regime : plan->regimes) {
+                    const std::string name = regime.name;
+                    record.categories.push_back(Category(name + "InUse", regime.oldCat));
+                    record.categories.push_back(Category(name + "OldRatesTo", regime.toOldCat));
+                    record.rates.push_back({name, {regime.rates.begin(), regime.rates.end()}});
+                }
+                return;
+            }
+            // Refused before its rates were judged: the categories as given, the defaults the dialog presets.
+            const TransferInput& in = inv.transfer;
+            record.categories = {Category("normalInUse", in.normal.existing.value_or(0)),
+                                 Category("normalOldRatesTo", in.normal.oldRates),
+                                 Category("reducedInUse", in.reduced.existing.value_or(1)),
+                                 Category("reducedOldRatesTo", in.reduced.oldRates)};
+            return;
+        }
+        case Procedure::Items:
+            record.categories = {Category("new", inv.items.newCategory)};
+            record.keys = inv.items.keyList;
+            record.keyStatement = items::KeyStatement(inv.items.keyList);
+            return;
+    }
+}
+
+void FillOutcome(const Execution& e, journal::RunRecord& record) {
+    using journal::Outcome;
+    record.status = e.outcome.status;
+    record.detail = e.outcome.verdict == Verdict::Success ? "" : e.outcome.message;
+    switch (e.ending) {
+        case Ending::Planned: record.outcome = Outcome::Planned; break;
+        case Ending::Committed: record.outcome = Outcome::Committed; break;
+        case Ending::RolledBack: record.outcome = Outcome::RolledBack; break;
+        case Ending::Refused: record.outcome = Outcome::Refused; break;
+        case Ending::ConnectionFailed: record.outcome = Outcome::Interrupted; break;
+    }
+    if (!e.failure.empty()) {
+        // A raised failure, not a status: the run was cut short wherever it stood.
+        record.outcome = Outcome::Interrupted;
+        record.status.reset();
+        record.detail = e.failure;
+    }
+}
+
+}  // namespace
+
+journal::RunRecord RunRecordOf(const Invocation& inv, const std::optional<TransferPlan>& plan, const Execution& e,
+                               const journal::Stamp& stamp) {
+    journal::RunRecord record;
+    record.time = stamp.localTime;
+    record.user = stamp.user;
+    record.computer = stamp.computer;
+    record.program = kCompanionProgram;
+    record.procedure = std::string(e.mode == Mode::Plan ? "plan " : "run ") + ProcedureName(e.procedure);
+    record.target = e.database;
+    FillInputs(inv, plan, record);
+    for (const StatementEntry& s : e.offlineStatements ? std::vector<StatementEntry>{} : e.journal.statements()) {
+        journal::StatementRecord statement;
+        statement.sql = s.sql;
+        statement.rate = s.rate;
+        statement.status = s.status;
+        statement.elapsedMs = s.elapsedMs;
+        if (s.rows >= 0) statement.rows = s.rows;
+        statement.error = s.error;
+        record.statements.push_back(std::move(statement));
+    }
+    FillOutcome(e, record);
+    if (const std::string shown = ShownMessage(e); !shown.empty()) record.messages = {shown};
+    return record;
+}
+
+std::string JournalLine(const journal::RunRecord& record) { return RedactPasswords(journal::FormatRecord(record)); }
+
+}  // namespace qor::companion

@@ -1,0 +1,25 @@
+// A qorvat plan or run as the journal keeps it: the same record the add-in's
+// dialogs write, filled from the command line and what the run did.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "execution.h"
+#include "journal/journal_port.h"
+#include "journal/run_record.h"
+#include "procedures.h"
+
+namespace qor::companion {
+
+inline constexpr const char* kCompanionProgram = "qorvat";
+
+// plan: the transfer's judged inputs, when they were accepted.
+journal::RunRecord RunRecordOf(const Invocation& invocation, const std::optional<TransferPlan>& plan,
+                               const Execution& execution, const journal::Stamp& stamp);
+
+// The record as one journal line, with every connection string's password
+// gone, wherever it stands.
+std::string JournalLine(const journal::RunRecord& record);
+
+}  // namespace qor::companion
