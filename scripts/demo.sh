@@ -38,17 +38,12 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/qor-demo.XXXXXX")
 xvfb_pid=
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEARCH=win64 WINEDLLOVERRIDES="mscoree=;mshtml="
 journal=
-# The journal as a table when the companion reads journals, else its raw lines.
+# The journal as the companion shows it: one line a run.
 print_journal() {
   [ -n "$journal" ] || return 0
   echo "== The journal of the runs: $journal"
   if [ ! -s "$journal" ]; then echo "  (none: no run was recorded)"; return 0; fi
-  local qorvat=$build/tools/qorvat/qorvat
-  if [ -x "$qorvat" ] && "$qorvat" journal --help >/dev/null 2>&1; then
-    "$qorvat" journal "$journal" || tr -d '\r' <"$journal"
-  else
-    tr -d '\r' <"$journal"
-  fi
+  "$build/tools/qorvat/qorvat" journal "$journal"
 }
 cleanup() {
   wineserver -k >/dev/null 2>&1 || true

@@ -5,12 +5,12 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "support/json_value.h"
+#include "json_value.h"
 
 namespace qor::tools {
 namespace {
 
-using qor::testing::JsonValue;
+using qor::companion::JsonValue;
 
 std::string Number(double value) {
     char text[32];
@@ -44,7 +44,7 @@ std::vector<JsonValue> ReadRecords(const std::string& path, std::vector<std::str
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty()) continue;
         try {
-            records.push_back(qor::testing::ParseJson(line));
+            records.push_back(qor::companion::ParseJson(line));
         } catch (const std::exception& e) {
             out.push_back("journal line " + std::to_string(number) + " is no record: " + e.what());
         }

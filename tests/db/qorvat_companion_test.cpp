@@ -121,7 +121,7 @@ TEST_F(QorvatOnDatabase, PlanChangesNothingAndCountsTheRowsTheRunThenChanges) {
     EXPECT_EQ(record["procedure"].text(), "run transfer");
     EXPECT_EQ(record["outcome"].text(), "committed");
     EXPECT_EQ(record["status"].number(), 0);
-    EXPECT_EQ(record["target"].text(), Connection());
+    EXPECT_EQ(record["target"].text(), kDatabase);
     EXPECT_EQ(StatementsOf(record), ran);
     EXPECT_EQ(StatusesOf(record), std::vector<int>(ran.size(), 0));
     EXPECT_EQ(StatementsOf(records[0]), planned);
@@ -362,8 +362,8 @@ TEST_F(QorvatOnDatabase, APasswordReachesNeitherTheOutputNorTheJournal) {
     const std::string record = ReadWholeFile(log);
     const auto records = JournalRecords(log);
     ASSERT_EQ(records.size(), 3u) << record;
-    EXPECT_EQ(records[0]["target"].text(), bare);
-    EXPECT_EQ(records[1]["target"].text(), bare);
+    EXPECT_EQ(records[0]["target"].text(), kDatabase);
+    EXPECT_EQ(records[1]["target"].text(), kDatabase);
     EXPECT_EQ(records[2]["outcome"].text(), "interrupted");
     EXPECT_NE(records[2]["detail"].text(), "");
     for (const std::string& text : {run.out, run.err, viaConfig.out, viaConfig.err, refused.out, refused.err, record}) {
@@ -402,7 +402,7 @@ TEST_P(QorvatPasswords, TouchOnlyThePasswordItself) {
 
     EXPECT_NE(run.out.find("qorvat run switch\ndatabase: " + bare + "\n"), std::string::npos) << run.out;
     EXPECT_NE(plan.out.find("qorvat plan switch\ndatabase: " + bare + "\n"), std::string::npos) << plan.out;
-    EXPECT_EQ(records[0]["target"].text(), bare);
+    EXPECT_EQ(records[0]["target"].text(), kDatabase);
     for (const std::string& text : {run.out, run.err, plan.out, plan.err, record}) {
         EXPECT_EQ(text.find("***"), std::string::npos) << text;
         EXPECT_EQ(text.find("PWD="), std::string::npos) << text;

@@ -216,6 +216,14 @@ TEST(QorvatRedaction, ReplacesEveryKnownSecretAsAWholeWord) {
     EXPECT_EQ(RedactPasswords("nothing here", {"pw1"}), "nothing here");
 }
 
+// A journal record names the database, never the connection string around it.
+TEST(QorvatRedaction, TheDataSourceLeavesTheConnectionStringBehind) {
+    EXPECT_EQ(DataSourceOf("DSN=erp;UID=admin;PWD=secret"), "erp");
+    EXPECT_EQ(DataSourceOf("DRIVER={MariaDB Unicode};SERVER=db1;DATABASE=erp;UID=admin;PWD={a;b}"), "db1/erp");
+    EXPECT_EQ(DataSourceOf("DRIVER=/x/libmaodbc.so;SOCKET=/tmp/s.sock;database=erp;UID=root"), "erp");
+    EXPECT_EQ(DataSourceOf("UID=admin;PWD=secret"), "");
+}
+
 struct RedactionCase {
     std::string name;
     std::string text;

@@ -37,7 +37,7 @@ std::string FixtureJournal() {
     companion.computer = "laptop";
     companion.program = "qorvat";
     companion.procedure = "run switch";
-    companion.target = "DSN=erp;UID=admin";
+    companion.target = "erp";
     companion.outcome = Outcome::Refused;
     companion.status = -32001;
     companion.messages = {"συγχώνευε"};
@@ -90,7 +90,7 @@ TEST(QorvatJournal, PrintsTheStatementsOfOneRun) {
     // Run 2 is the record after the broken lines: they take no number.
     const Printed second = Print(FixtureJournal(), 2);
     EXPECT_NE(second.out.find("run 2: 2025-03-02 08:00:00  admin@laptop\n"), std::string::npos) << second.out;
-    EXPECT_NE(second.out.find("target: DSN=erp;UID=admin\n"), std::string::npos) << second.out;
+    EXPECT_NE(second.out.find("target: erp\n"), std::string::npos) << second.out;
 }
 
 TEST(QorvatJournal, ARunThatIsNotThereIsAUsageError) {

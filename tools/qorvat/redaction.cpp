@@ -85,6 +85,18 @@ std::string StripPasswords(const std::string& connection) {
     return out;
 }
 
+std::string DataSourceOf(const std::string& connection) {
+    std::string source, server, database;
+    for (const Attribute& a : Attributes(connection)) {
+        if (a.key == "DSN") source = a.value;
+        else if (a.key == "SERVER" || a.key == "HOST") server = a.value;
+        else if (a.key == "DATABASE" || a.key == "DB") database = a.value;
+    }
+    if (source.empty()) source = server;
+    if (database.empty()) return source;
+    return source.empty() ? database : source + "/" + database;
+}
+
 std::vector<std::string> PasswordsIn(const std::string& connection) {
     std::vector<std::string> out;
     for (const Attribute& a : Attributes(connection))

@@ -14,6 +14,11 @@ namespace qor::companion {
 // "}}" standing for one '}'); every other attribute stays as written.
 std::string StripPasswords(const std::string& connection);
 
+// What a journal record names as the place a run went to: the data source
+// (DSN, else the server) and the database, "erp" or "db1/erp"; never the
+// connection string, whose other attributes are no business of the journal.
+std::string DataSourceOf(const std::string& connection);
+
 // The password values a connection string carries, as the driver reads them.
 std::vector<std::string> PasswordsIn(const std::string& connection);
 

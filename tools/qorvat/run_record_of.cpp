@@ -74,7 +74,7 @@ journal::RunRecord RunRecordOf(const Invocation& inv, const std::optional<Transf
     record.computer = stamp.computer;
     record.program = kCompanionProgram;
     record.procedure = std::string(e.mode == Mode::Plan ? "plan " : "run ") + ProcedureName(e.procedure);
-    record.target = e.database;
+    record.target = DataSourceOf(e.database);
     FillInputs(inv, plan, record);
     for (const StatementEntry& s : e.offlineStatements ? std::vector<StatementEntry>{} : e.journal.statements()) {
         journal::StatementRecord statement;
