@@ -57,6 +57,7 @@ run_client() {  # run_client TAG COMMAND...
     case $line in
       "ok - "*) passed=$((passed + 1)); echo "ok - $tag: ${line#ok - }" ;;
       "not ok - "*) failed=$((failed + 1)); echo "not ok - $tag: ${line#not ok - }" ;;
+      "# "*) echo "# $tag: ${line#\# }" ;;
     esac
   done <<<"$out"
   oks=$(grep -c '^ok - ' <<<"$out"); noks=$(grep -c '^not ok - ' <<<"$out")

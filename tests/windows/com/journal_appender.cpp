@@ -99,13 +99,16 @@ int Verify(const std::wstring& file, int count, const std::vector<char>& writers
         const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end + 2 - at);
         at = end == std::string::npos ? text.size() : end + 2;
         ++records;
+        // Who wrote the line, whole or not, tells whether the writers ran side by side.
+        const std::size_t tag = line.find("\"procedure\":\"");
+        const char author = tag == std::string::npos || tag + 13 >= line.size() ? 0 : line[tag + 13];
+        if (author != 0 && previous != 0 && author != previous) ++switches;
+        if (author != 0) previous = author;
         // Whole means the very text that one writer appended next, byte for byte.
         bool whole = false;
         for (const char writer : writers) {
             if (next[writer] < count && line == RecordText(writer, next[writer])) {
                 ++next[writer];
-                if (previous != 0 && previous != writer) ++switches;
-                previous = writer;
                 whole = true;
                 break;
             }
@@ -119,7 +122,7 @@ int Verify(const std::wstring& file, int count, const std::vector<char>& writers
     for (const char writer : writers)
         if (next[writer] != count) lost += std::string(1, writer) + " " + std::to_string(next[writer]) + " ";
     checks.expect(lost.empty(), "every writer's records are there, in its order", lost + "of " + std::to_string(count));
-    checks.expect(records == count * static_cast<int>(writers.size()), "no more lines than records appended",
+    checks.expect(records == count * static_cast<int>(writers.size()), "as many lines as records appended",
                   std::to_string(records) + " lines");
     // Without this the proof would be empty: the writers did run side by side.
     checks.expect(switches > 0, "the writers' records alternate in the file", "one writer ran after the other");
