@@ -57,6 +57,7 @@ run_client() {  # run_client TAG COMMAND...
     case $line in
       "ok - "*) passed=$((passed + 1)); echo "ok - $tag: ${line#ok - }" ;;
       "not ok - "*) failed=$((failed + 1)); echo "not ok - $tag: ${line#not ok - }" ;;
+      "# "*) echo "# $tag: ${line#\# }" ;;
     esac
   done <<<"$out"
   oks=$(grep -c '^ok - ' <<<"$out"); noks=$(grep -c '^not ok - ' <<<"$out")
@@ -86,6 +87,8 @@ cp build-win64/windows/QorERPSwitchTAXCategory.dll "$drive/qor64/"
 cp build-win32/windows/QorERPSwitchTAXCategory.dll "$drive/qor32/"
 cp build-win64/tests/windows/com/windows_client.exe "$drive/qortest64/"
 cp build-win32/tests/windows/com/windows_client.exe "$drive/qortest32/"
+cp build-win64/tests/windows/com/journal_appender.exe "$drive/qortest64/"
+cp build-win32/tests/windows/com/journal_appender.exe "$drive/qortest32/"
 cp tests/windows/com/scripts/*.js tests/windows/com/scripts/*.vbs "$drive/qorscripts/"
 # The Greek texts the VBScript client compares with, as UTF-16 with a byte-order mark.
 { printf '\xff\xfe'; sed 's/$/\r/' tests/windows/com/scripts/expected_contexts.txt | iconv -f UTF-8 -t UTF-16LE; } \
@@ -94,6 +97,8 @@ cp tests/windows/com/scripts/*.js tests/windows/com/scripts/*.vbs "$drive/qorscr
 clsid='{CBECD4E2-E9F7-4195-B3DC-AA0C7CF20B9D}'
 libid='{6385D1CB-2B39-48C0-BFD9-943F55AB1418}'
 progid=QorERPSwitchTAXCategory.clsMain
+# Records each of the two journal appenders writes, some 70 KB each.
+journal_records=60
 
 for arch in 64 32; do
   dll="C:\\qor$arch\\QorERPSwitchTAXCategory.dll"
@@ -101,10 +106,12 @@ for arch in 64 32; do
     # The 64-bit loader for 64-bit tools; plain wine would start them as 32-bit.
     reg="$wine64 reg"; regsvr="$wine64 regsvr32"; cscript="$wine64 cscript"
     client="$wine64 C:\\qortest64\\windows_client.exe"; syskind=win64
+    appender="$wine64 C:\\qortest64\\journal_appender.exe"
   else
     reg="wine C:\\windows\\syswow64\\reg.exe"; regsvr="wine C:\\windows\\syswow64\\regsvr32.exe"
     cscript="wine C:\\windows\\syswow64\\cscript.exe"
     client="wine C:\\qortest32\\windows_client.exe"; syskind=win32
+    appender="wine C:\\qortest32\\journal_appender.exe"
   fi
 
   check "x$arch: regsvr32 registers the DLL" $regsvr /s "$dll"
@@ -121,6 +128,20 @@ for arch in 64 32; do
   run_client "x$arch JScript" $cscript //nologo "C:\\qorscripts\\late_binding.js"
   run_client "x$arch VBScript" $cscript //nologo "C:\\qorscripts\\late_binding_byref.vbs" \
     "C:\\qorscripts\\expected_contexts.txt"
+
+  # Two hosts of one machine appending to one journal at the same moment.
+  journal="C:\\qortest$arch\\journal.log"
+  rm -f "$drive/qortest$arch/journal.log"
+  timeout 180 $appender append "$journal" A $journal_records 2 >"$work/appender-A.out" 2>/dev/null &
+  first=$!
+  timeout 180 $appender append "$journal" B $journal_records 2 >"$work/appender-B.out" 2>/dev/null &
+  second=$!
+  wait $first; first_rc=$?; wait $second; second_rc=$?
+  [ "$first_rc$second_rc" = 00 ] && grep -qx 'done' <(tr -d '\r' <"$work/appender-A.out") &&
+    grep -qx 'done' <(tr -d '\r' <"$work/appender-B.out")
+  result $? "x$arch: two journal appenders ran at once" \
+    "exit codes $first_rc $second_rc: $(cat "$work/appender-A.out" "$work/appender-B.out" | tr -d '\r' | tr '\n' ' ')"
+  run_client "x$arch journal" $appender verify "$journal" $journal_records A B
 
   check "x$arch: regsvr32 /u unregisters the DLL" $regsvr /u /s "$dll"
   check "x$arch: the ProgID is gone" absent "$reg" "HKCR\\$progid"

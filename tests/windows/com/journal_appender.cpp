@@ -1,0 +1,146 @@
+// The Windows tier's proof that the journal's Win32 append keeps records
+// whole when several hosts of one machine write at the same moment.
+//
+//   journal_appender append FILE WRITER COUNT WRITERS
+//     waits until WRITERS appenders of FILE have started, then appends COUNT
+//     records of WRITER (a letter) with AppendWholeRecord as fast as it can
+//     and prints "done".
+//   journal_appender verify FILE COUNT WRITER...
+//     reads FILE back: one "ok - "/"not ok - " line per check, the exit code
+//     is the number of failed checks.
+#include <windows.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "journal/record_format.h"
+#include "platform/win32_journal_file.h"
+#include "support/check.h"
+
+namespace {
+
+struct HandleCloser {
+    void operator()(HANDLE handle) const { CloseHandle(handle); }
+};
+using Handle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>;
+
+// Far beyond what one write of a pipe or a page is kept whole, so that two
+// unlocked writers would split each other's records.
+constexpr std::size_t kFillerSize = 70000;
+
+std::string RecordText(char writer, int index) {
+    qor::journal::RunRecord record;
+    record.procedure = std::string(1, writer);
+    record.keyStatement = std::string(kFillerSize, writer);
+    record.statements = {{std::string(1, writer) + " " + std::to_string(index), std::nullopt, 0, 0, std::nullopt, ""}};
+    return qor::journal::FormatRecord(record);
+}
+
+// A name of the wineserver's (or Windows') object namespace for FILE: no
+// backslashes allowed after the prefix.
+std::wstring BarrierName(std::wstring file, const wchar_t* kind) {
+    for (wchar_t& c : file)
+        if (c == L'\\' || c == L':') c = L'/';
+    return std::wstring(L"Local\\qor-journal-appender-") + kind + L"-" + file;
+}
+
+// Every appender counts itself in on a shared semaphore; the last one in
+// opens the gate that all of them wait on. Whoever comes first creates both.
+bool WaitForEveryAppender(const std::wstring& file, long writers) {
+    const Handle gate{CreateEventW(nullptr, TRUE, FALSE, BarrierName(file, L"gate").c_str())};
+    const Handle arrivals{CreateSemaphoreW(nullptr, 0, writers, BarrierName(file, L"arrivals").c_str())};
+    if (!gate || !arrivals) return false;
+    LONG before = 0;
+    if (!ReleaseSemaphore(arrivals.get(), 1, &before)) return false;
+    if (before + 1 == writers && !SetEvent(gate.get())) return false;
+    return WaitForSingleObject(gate.get(), 120'000) == WAIT_OBJECT_0;
+}
+
+std::string Narrow(const std::wstring& text) {
+    return std::string(text.begin(), text.end());
+}
+
+int Append(const std::wstring& file, char writer, int count, long writers) {
+    if (!WaitForEveryAppender(file, writers)) {
+        std::printf("failed: the other appenders never came\n");
+        return 1;
+    }
+    for (int i = 0; i < count; ++i) {
+        std::string error;
+        if (!qor::win32::AppendWholeRecord(file, RecordText(writer, i), error)) {
+            std::printf("failed: %s\n", error.c_str());
+            return 1;
+        }
+    }
+    std::printf("done\n");
+    std::fflush(stdout);
+    return 0;
+}
+
+int Verify(const std::wstring& file, int count, const std::vector<char>& writers) {
+    qor::wintest::Checks checks;
+    std::ifstream in(file.c_str(), std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    checks.expect(in.good() || in.eof(), "the journal can be read back");
+
+    std::map<char, int> next;
+    for (const char writer : writers) next[writer] = 0;
+    int records = 0, broken = 0, switches = 0;
+    char previous = 0;
+    std::string firstBroken;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = text.find("\r\n", at);
+        const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end + 2 - at);
+        at = end == std::string::npos ? text.size() : end + 2;
+        ++records;
+        // Who wrote the line, whole or not, tells whether the writers ran side by side.
+        const std::size_t tag = line.find("\"procedure\":\"");
+        const char author = tag == std::string::npos || tag + 13 >= line.size() ? 0 : line[tag + 13];
+        if (author != 0 && previous != 0 && author != previous) ++switches;
+        if (author != 0) previous = author;
+        // Whole means the very text that one writer appended next, byte for byte.
+        bool whole = false;
+        for (const char writer : writers) {
+            if (next[writer] < count && line == RecordText(writer, next[writer])) {
+                ++next[writer];
+                whole = true;
+                break;
+            }
+        }
+        if (!whole && broken++ == 0) firstBroken = "record " + std::to_string(records) + ", " +
+                                                  std::to_string(line.size()) + " bytes: " + line.substr(0, 80);
+    }
+    checks.expect(broken == 0, "every line is one writer's whole next record",
+                  std::to_string(broken) + " broken, the first " + firstBroken);
+    std::string lost;
+    for (const char writer : writers)
+        if (next[writer] != count) lost += std::string(1, writer) + " " + std::to_string(next[writer]) + " ";
+    checks.expect(lost.empty(), "every writer's records are there, in its order", lost + "of " + std::to_string(count));
+    checks.expect(records == count * static_cast<int>(writers.size()), "as many lines as records appended",
+                  std::to_string(records) + " lines");
+    // Without this the proof would be empty: the writers did run side by side.
+    checks.expect(switches > 0, "the writers' records alternate in the file", "one writer ran after the other");
+    std::printf("# %s: %d records, the writer changes %d times\n", Narrow(file).c_str(), records, switches);
+    return checks.failed();
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    const std::wstring mode = argc > 1 ? argv[1] : L"";
+    if (mode == L"append" && argc == 6)
+        return Append(argv[2], static_cast<char>(argv[3][0]), std::stoi(argv[4]), std::stol(argv[5]));
+    if (mode == L"verify" && argc >= 5) {
+        std::vector<char> writers;
+        for (int i = 4; i < argc; ++i) writers.push_back(static_cast<char>(argv[i][0]));
+        return Verify(argv[2], std::stoi(argv[3]), writers);
+    }
+    std::fprintf(stderr, "usage: journal_appender append FILE WRITER COUNT WRITERS | verify FILE COUNT WRITER...\n");
+    return 100;
+}
