@@ -12,16 +12,7 @@ bash scripts/install-deps.sh package windows || exit 2
 work=$(mktemp -d /tmp/qor-installer.XXXXXX)
 trap 'wine_env_stop; rm -rf "$work"' EXIT
 
-passed=0
-failed=0
-result() {  # result PASSED NAME [DETAIL]
-  if [ "$1" = 0 ]; then passed=$((passed + 1)); echo "ok - $2"
-  else failed=$((failed + 1)); echo "not ok - $2${3:+: $3}"; fi
-}
-check() {  # check NAME COMMAND...: passes when the command succeeds
-  local name=$1; shift
-  "$@" >/dev/null 2>&1; result $? "$name"
-}
+source "$root/scripts/tier-checks.sh"
 table() {  # table PACKAGE TABLE: its rows, without the three header lines
   msiinfo export "$1" "$2" 2>/dev/null | tr -d '\r' | tail -n +4
 }

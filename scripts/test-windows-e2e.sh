@@ -28,12 +28,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-passed=0
-failed=0
-result() {  # result STATUS NAME [DETAIL]
-  if [ "$1" = 0 ]; then passed=$((passed + 1)); echo "ok - $2"
-  else failed=$((failed + 1)); echo "not ok - $2${3:+: $3}"; fi
-}
+source "$root/scripts/tier-checks.sh"
 
 # The server is stopped by the trap, and by its watcher should this shell be killed outright.
 QOR_DB_WATCH_PID=$$ bash scripts/mariadb-up.sh "$db" >"$work/mariadb-up.log" 2>&1

@@ -37,16 +37,7 @@ xvfb_pid=$!
 for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=:$(cat "$work/display")
 
-passed=0
-failed=0
-result() {  # result PASSED NAME [DETAIL]
-  if [ "$1" = 0 ]; then passed=$((passed + 1)); echo "ok - $2"
-  else failed=$((failed + 1)); echo "not ok - $2${3:+: $3}"; fi
-}
-check() {  # check NAME COMMAND...: passes when the command succeeds
-  local name=$1; shift
-  "$@" >/dev/null 2>&1; result $? "$name"
-}
+source "$root/scripts/tier-checks.sh"
 # Runs a client that prints "ok - ..."/"not ok - ..." lines; counts them, and
 # a crash or a silent stop as one more failure.
 run_client() {  # run_client TAG COMMAND...
