@@ -1,5 +1,7 @@
 #include "journal/record_format.h"
 
+#include "journal/password_scrub.h"
+
 #include <cmath>
 #include <cstdio>
 #include <iomanip>
@@ -8,26 +10,6 @@
 
 namespace qor::journal {
 namespace {
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// The key ends at `at` (the '='); true when it is a password key that starts
-// the text or follows an attribute separator or a blank.
-bool PasswordKeyBefore(std::string_view text, std::size_t at) {
-    for (const std::string_view key : {std::string_view("pwd"), std::string_view("password")}) {
-        if (at < key.size()) continue;
-        const std::size_t start = at - key.size();
-        bool same = true;
-        for (std::size_t i = 0; i < key.size() && same; ++i) same = Lower(text[start + i]) == key[i];
-        if (!same) continue;
-        if (start == 0) return true;
-        const char before = text[start - 1];
-        if (before == ';' || before == ' ' || before == '\t' || before == '"' || before == '\'' || before == '{' ||
-            before == '(' || before == ',')
-            return true;
-    }
-    return false;
-}
 
 // The length of a valid UTF-8 sequence at text[at], or 0.
 std::size_t Utf8Length(std::string_view text, std::size_t at) {
@@ -139,31 +121,6 @@ const char* OutcomeName(Outcome outcome) {
         case Outcome::Planned: return "planned";
     }
     return "interrupted";
-}
-
-std::string ScrubPasswords(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    std::size_t at = 0;
-    while (at < text.size()) {
-        const char c = text[at];
-        out += c;
-        ++at;
-        if (c != '=' || !PasswordKeyBefore(text, at - 1)) continue;
-        // The value: braced to its closing brace ("}}" stands for one '}'), else to ';' or the end.
-        if (at < text.size() && text[at] == '{') {
-            ++at;
-            while (at < text.size()) {
-                if (text[at] == '}' && at + 1 < text.size() && text[at + 1] == '}') at += 2;
-                else if (text[at] == '}') { ++at; break; }
-                else ++at;
-            }
-        } else {
-            while (at < text.size() && text[at] != ';') ++at;
-        }
-        out += "***";
-    }
-    return out;
 }
 
 std::string JsonString(std::string_view raw) {

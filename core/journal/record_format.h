@@ -14,11 +14,7 @@ std::string FormatRecord(const RunRecord& record);
 
 // text as a JSON string, quotes included: quotes, backslashes and control
 // characters escaped, bytes that are no UTF-8 replaced by U+FFFD, and the
-// value of any PWD= or PASSWORD= attribute replaced by ***.
+// value of any PWD= or PASSWORD= attribute replaced by *** (ScrubPasswords).
 std::string JsonString(std::string_view text);
-
-// The value of every PWD= and PASSWORD= attribute (keys in any case, a
-// braced value read to its closing brace) replaced by ***.
-std::string ScrubPasswords(std::string_view text);
 
 }  // namespace qor::journal

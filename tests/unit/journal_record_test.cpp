@@ -19,8 +19,9 @@ class JsonEscaping : public ::testing::TestWithParam<Escape> {};
 TEST_P(JsonEscaping, WritesTheTextAsAJsonString) {
     EXPECT_EQ(JsonString(GetParam().text), GetParam().json);
     // Whatever was escaped reads back as the text itself (a replaced byte aside).
-    if (GetParam().json.find("\xEF\xBF\xBD") == std::string::npos && GetParam().json.find("***") == std::string::npos)
+    if (GetParam().json.find("\xEF\xBF\xBD") == std::string::npos && GetParam().json.find("***") == std::string::npos) {
         EXPECT_EQ(ParseJson(GetParam().json).text(), GetParam().text);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

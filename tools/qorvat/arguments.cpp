@@ -173,11 +173,23 @@ const char* ProcedureName(Procedure procedure) {
     return "?";
 }
 
+OptionWord SplitOption(const std::string& word) {
+    const std::size_t equals = word.find('=');
+    if (equals == std::string::npos) return {word, std::nullopt};
+    return {word.substr(0, equals), word.substr(equals + 1)};
+}
+
+std::string OptionValue(const OptionWord& option, int argc, const char* const* argv, int& i) {
+    if (option.value) return *option.value;
+    if (i + 1 >= argc) throw UsageError(option.name + " needs a value");
+    return argv[++i];
+}
+
 Invocation ParseArguments(int argc, const char* const* argv) {
     Invocation inv;
     std::set<std::string> given;
     for (int i = 0; i < argc; ++i) {
-        std::string word = argv[i];
+        const std::string word = argv[i];
         if (word == "--help" || word == "-h") {
             inv.help = true;
             continue;
@@ -187,20 +199,12 @@ Invocation ParseArguments(int argc, const char* const* argv) {
             continue;
         }
         if (word.rfind("--", 0) == 0) {
-            std::string value;
-            const std::size_t equals = word.find('=');
-            if (equals != std::string::npos) {
-                value = word.substr(equals + 1);
-                word.erase(equals);
-            }
-            if (!CommonOptions().count(word) && !ProcedureOptions().count(word))
-                throw UsageError("unknown option " + word);
-            if (equals == std::string::npos) {
-                if (i + 1 >= argc) throw UsageError(word + " needs a value");
-                value = argv[++i];
-            }
-            if (!given.insert(word).second) throw UsageError(word + " is given twice");
-            Apply(inv, word, value);
+            const OptionWord option = SplitOption(word);
+            if (!CommonOptions().count(option.name) && !ProcedureOptions().count(option.name))
+                throw UsageError("unknown option " + option.name);
+            const std::string value = OptionValue(option, argc, argv, i);
+            if (!given.insert(option.name).second) throw UsageError(option.name + " is given twice");
+            Apply(inv, option.name, value);
             continue;
         }
         if (!inv.mode && !inv.procedure && (word == "plan" || word == "run")) {

@@ -74,6 +74,16 @@ struct Invocation {
 // argv without the program name. Throws UsageError.
 Invocation ParseArguments(int argc, const char* const* argv);
 
+// An option word, "--name" or "--name=value", split at its '='.
+struct OptionWord {
+    std::string name;
+    std::optional<std::string> value;
+};
+OptionWord SplitOption(const std::string& word);
+// The option's value: the one after its '=', else the next word of argv
+// (i moves on to it). Throws UsageError when there is none.
+std::string OptionValue(const OptionWord& option, int argc, const char* const* argv, int& i);
+
 // The journal file: --log, else QorERPSwitchTAXCategory.log beside --settings, else in the current folder.
 std::string LogFilePath(const Invocation& invocation);
 // QorERPSwitchTAXCategory.log beside the settings file (the add-in's own journal), else in the current folder.

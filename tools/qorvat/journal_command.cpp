@@ -14,24 +14,17 @@ JournalRequest ParseJournalArguments(int argc, const char* const* argv) {
     JournalRequest request;
     bool runGiven = false;
     for (int i = 0; i < argc; ++i) {
-        std::string word = argv[i];
+        const std::string word = argv[i];
         if (word == "--help" || word == "-h") {
             request.help = true;
             continue;
         }
         if (word.rfind("--", 0) == 0) {
-            std::string value;
-            const std::size_t equals = word.find('=');
-            if (equals != std::string::npos) {
-                value = word.substr(equals + 1);
-                word.erase(equals);
-            }
-            if (word != "--run" && word != "--settings") throw UsageError("unknown option " + word + " of journal");
-            if (equals == std::string::npos) {
-                if (i + 1 >= argc) throw UsageError(word + " needs a value");
-                value = argv[++i];
-            }
-            if (word == "--run") {
+            const OptionWord option = SplitOption(word);
+            if (option.name != "--run" && option.name != "--settings")
+                throw UsageError("unknown option " + option.name + " of journal");
+            const std::string value = OptionValue(option, argc, argv, i);
+            if (option.name == "--run") {
                 if (runGiven) throw UsageError("--run is given twice");
                 runGiven = true;
                 int number = 0;
