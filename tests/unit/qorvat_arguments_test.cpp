@@ -242,14 +242,17 @@ TEST_P(PasswordRedaction, HidesThePasswordAndNothingElse) {
 INSTANTIATE_TEST_SUITE_P(
     Qorvat, PasswordRedaction,
     ::testing::Values(
+        // A quote does not end a bare value: a password may hold one.
         RedactionCase{"StrayConnectionString", "unexpected word \"DSN=erp;uid=sa;pWd=hunter2\"", {},
-                      "unexpected word \"DSN=erp;uid=sa;pWd=***\""},
+                      "unexpected word \"DSN=erp;uid=sa;pWd=***"},
         RedactionCase{"PasswordKeyWithBlanks", "DSN=erp;Password = a b;UID=sa", {}, "DSN=erp;Password = ***;UID=sa"},
         RedactionCase{"BracedValue", "DSN=erp;PWD={a;b}};c};UID=sa", {}, "DSN=erp;PWD=***;UID=sa"},
         RedactionCase{"BracedValueNeverClosed", "DSN=erp;PWD={a;b\nnext line", {}, "DSN=erp;PWD=***\nnext line"},
         RedactionCase{"ValueEndsAtTheLine", "database: PWD=abc\noutcome: committed", {},
                       "database: PWD=***\noutcome: committed"},
-        RedactionCase{"ValueEndsAtAQuote", "connection 'DSN=x;PWD=abc' refused", {}, "connection 'DSN=x;PWD=***' refused"},
+        RedactionCase{"AQuoteDoesNotEndAValue", "connection 'DSN=x;PWD=ab'c' refused\nnext", {},
+                      "connection 'DSN=x;PWD=***\nnext"},
+        RedactionCase{"QuotedValue", "connection DSN=x;PWD='ab''c' refused", {}, "connection DSN=x;PWD=*** refused"},
         RedactionCase{"OtherKeysKept", "OLDPWD=x;PWDX=y;MYPASSWORD=z;PWD", {}, "OLDPWD=x;PWDX=y;MYPASSWORD=z;PWD"},
         RedactionCase{"ShortPassword", "qorvat plan switch\ndatabase: DSN=erp;PWD=a", {},
                       "qorvat plan switch\ndatabase: DSN=erp;PWD=***"},

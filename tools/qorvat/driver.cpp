@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "engine/statuses.h"
+#include "journal/record_format.h"
 #include "execution.h"
 #include "machine_journal.h"
 #include "offline_host.h"
@@ -74,7 +75,7 @@ StatementEntry EntryOf(const standin::StatementRecord& record, const Target& tar
     if (record.hasParameter) entry.rate = record.parameter;
     entry.rows = record.rowCount;
     entry.status = record.status;
-    entry.error = RedactPasswords(record.error, target.secrets);
+    entry.error = HideSecrets(record.error, target.secrets);
     entry.elapsedMs = record.elapsedMs;
     return entry;
 }
@@ -106,13 +107,14 @@ public:
         return false;
     }
 
-    // What came from outside was redacted with the passwords as it came in;
-    // here every connection string's password goes, wherever it stands.
+    // What came from outside had the given passwords hidden as it came in;
+    // the report and the record each hide every attribute's password, once,
+    // as they are written.
     int Finish(const Execution& e, const std::optional<TransferPlan>& plan) {
         std::ostringstream report;
         WriteReport(report, e);
         out_ << RedactPasswords(report.str()) << std::flush;
-        if (Records() && !journal_.Append(JournalLine(RunRecordOf(inv_, plan, e, stamp_))).written)
+        if (Records() && !journal_.Append(journal::FormatRecord(RunRecordOf(inv_, plan, e, stamp_))).written)
             err_ << "qorvat: the record could not be written to " << LogFilePath(inv_) << "\n";
         return ExitCode(e);
     }
@@ -186,7 +188,7 @@ int Execute(const Invocation& inv, std::ostream& out, std::ostream& err) {
         session = standin::StandinSession::Connect(target.config);
     } catch (const std::exception& failure) {
         e.ending = Ending::ConnectionFailed;
-        e.failure = RedactPasswords(failure.what(), target.secrets);
+        e.failure = HideSecrets(failure.what(), target.secrets);
         return finisher.Finish(e, plan);
     }
     e.databaseKind = session->DatabaseKind();
@@ -208,7 +210,7 @@ int Execute(const Invocation& inv, std::ostream& out, std::ostream& err) {
             unit.End(commit ? 0 : 1);
         } catch (const std::exception& failure) {
             // The unit went away unended, and rolled back.
-            e.failure = RedactPasswords(failure.what(), target.secrets);
+            e.failure = HideSecrets(failure.what(), target.secrets);
             e.ending = inv.mode == Mode::Plan ? Ending::Planned : Ending::RolledBack;
         }
         session->SetStatementObserver(nullptr);
