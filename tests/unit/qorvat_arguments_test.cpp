@@ -142,6 +142,10 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"DialectOnline", {"plan", "switch", "--connect", "x", "--dialect", "oracle"}, "--offline"},
         UsageCase{"UnknownDialect", {"plan", "--offline", "switch", "--dialect", "db2"}, "oracle or sqlserver"},
         UsageCase{"OfflinePlanWithLog", {"plan", "--offline", "switch", "--log", "a.log"}, "records nothing"},
+        // An empty word is a script's unset variable, not the journal in the current folder.
+        UsageCase{"EmptyLog", {"run", "switch", "--connect", "x", "--log", ""}, "--log needs a file"},
+        UsageCase{"EmptyLogAfterEquals", {"run", "switch", "--connect", "x", "--log="}, "--log needs a file"},
+        UsageCase{"EmptySettings", {"plan", "--offline", "transfer", "--settings", ""}, "--settings needs a file"},
         UsageCase{"ItemsWithoutKeys", {"plan", "items", "--connect", "x", "--new-category", "1"}, "--keys or --select"},
         UsageCase{"ItemsBothForms",
                   {"plan", "items", "--connect", "x", "--keys", "1", "--select", "select aa from material"}, "once"},
