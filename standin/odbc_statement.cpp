@@ -80,8 +80,9 @@ std::vector<ColumnInfo> OdbcStatement::Columns() {
         if (!SQL_SUCCEEDED(SQLDescribeColW(stmt_.get(), c, name.data(), static_cast<SQLSMALLINT>(name.size()),
                                            &nameLength, &type, &size, &scale, &nullable)))
             Fail("cannot describe a result column");
-        const std::size_t used = std::min<std::size_t>(static_cast<std::size_t>(nameLength), name.size() - 1);
-        columns.push_back({FromSqlWide(name.data(), used), KindOf(type)});
+        const std::size_t given = std::min<std::size_t>(static_cast<std::size_t>(std::max<SQLSMALLINT>(nameLength, 0)),
+                                                        name.size() - 1);
+        columns.push_back({FromSqlWide(name.data(), SqlWideLength(name.data(), given)), KindOf(type)});
     }
     return columns;
 }
