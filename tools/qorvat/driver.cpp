@@ -227,8 +227,11 @@ int Execute(const Invocation& inv, std::ostream& out, std::ostream& err) {
         // A request to stop ends the run at the statement that runs when it
         // comes: that statement is cancelled, and the next thing the run
         // does is raise, so the unit rolls back.
+        bool cutShort = false;
         const auto stopHere = [&] {
-            if (stops.Requested()) throw std::runtime_error("stopped");
+            if (!stops.Requested()) return;
+            cutShort = true;
+            throw std::runtime_error("stopped");
         };
         session->SetStatementObserver([&](const standin::StatementRecord& record) {
             e.journal.Add(EntryOf(record, target));
@@ -248,15 +251,17 @@ int Execute(const Invocation& inv, std::ostream& out, std::ostream& err) {
                                                                 : Ending::RolledBack;
             unit.End(commit ? 0 : 1);
         } catch (const std::exception& failure) {
-            // The unit went away unended, and rolled back.
+            // The unit went away unended, and rolled back. A statement that
+            // was cancelled may have raised before the run saw the request.
             e.failure = HideSecrets(failure.what(), target.secrets);
             e.ending = inv.mode == Mode::Plan ? Ending::Planned : Ending::RolledBack;
+            if (stops.Requested()) cutShort = true;
         }
         stops.WhileRunning(nullptr);
         session->SetStatementObserver(nullptr);
-        // A request that came once the commit was done stopped nothing: the
-        // record and the exit code say what happened, the commit.
-        if (stops.Requested() && e.ending != Ending::Committed) Stopped(stops, e);
+        // A request that came once the unit had ended stopped nothing: the
+        // record and the exit code say what happened, the commit included.
+        if (cutShort) Stopped(stops, e);
     }
 
     if (e.ending == Ending::Committed && plan && !inv.settingsPath.empty()) {
