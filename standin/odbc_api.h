@@ -20,5 +20,8 @@ static_assert(sizeof(SQLWCHAR) == 2, "the stand-in speaks UTF-16 to the driver")
 std::vector<SQLWCHAR> ToSqlWide(std::string_view utf8);
 // length: count of SQLWCHAR units, not bytes.
 std::string FromSqlWide(const SQLWCHAR* text, std::size_t length);
+// The characters of text before its first NUL, at most limit of them: what a
+// length that a driver gave in bytes rather than characters really holds.
+std::size_t SqlWideLength(const SQLWCHAR* text, std::size_t limit);
 
 }  // namespace qor::standin

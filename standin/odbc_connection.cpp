@@ -52,3 +52,18 @@ namespace qor::standin {
 void OdbcConnection::Abandon() noexcept { SQLEndTran(SQL_HANDLE_DBC, dbc_.get(), SQL_ROLLBACK); }
 
 }  // namespace qor::standin
+
+namespace qor::standin {
+
+void OdbcConnection::MarkRunning(SQLHSTMT stmt) const noexcept {
+    const std::lock_guard<std::mutex> lock(runningGuard_);
+    running_ = stmt;
+}
+
+void OdbcConnection::CancelRunning() const noexcept {
+    // Under the guard, so the handle is not freed while the driver is asked.
+    const std::lock_guard<std::mutex> lock(runningGuard_);
+    if (running_ != SQL_NULL_HSTMT) SQLCancel(running_);
+}
+
+}  // namespace qor::standin

@@ -21,9 +21,12 @@ OdbcDiagnostics ReadDiagnostics(SQLSMALLINT handleType, SQLHANDLE handle) {
                                 static_cast<SQLSMALLINT>(message.size()), &length);
         }
         if (!SQL_SUCCEEDED(rc)) break;
-        const std::string sqlState = FromSqlWide(state.data(), 5);
-        const std::size_t used = std::min<std::size_t>(static_cast<std::size_t>(length), message.size() - 1);
-        const std::string text = FromSqlWide(message.data(), used);
+        const std::string sqlState = FromSqlWide(state.data(), SqlWideLength(state.data(), 5));
+        // Some drivers give the length in bytes rather than in characters:
+        // the text ends at its NUL, whatever the length says.
+        const std::size_t given = std::min<std::size_t>(static_cast<std::size_t>(std::max<SQLSMALLINT>(length, 0)),
+                                                        message.size() - 1);
+        const std::string text = FromSqlWide(message.data(), SqlWideLength(message.data(), given));
         if (record == 1) {
             result.nativeError = native;
             result.sqlState = sqlState;

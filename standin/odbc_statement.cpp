@@ -32,7 +32,16 @@ ColumnKind KindOf(SQLSMALLINT sqlType) {
 
 }  // namespace
 
-OdbcStatement::OdbcStatement(const OdbcConnection& connection) : stmt_(SQL_HANDLE_STMT, connection.handle()) {}
+OdbcStatement::OdbcStatement(const OdbcConnection& connection)
+    : connection_(connection), stmt_(SQL_HANDLE_STMT, connection.handle()) {}
+
+SQLRETURN OdbcStatement::Execute(std::vector<SQLWCHAR>& text) {
+    // Marked as running while the driver has it, so that another thread may cancel it.
+    connection_.MarkRunning(stmt_.get());
+    const SQLRETURN rc = SQLExecDirectW(stmt_.get(), text.data(), SQL_NTS);
+    connection_.MarkRunning(SQL_NULL_HSTMT);
+    return rc;
+}
 
 void OdbcStatement::Fail(const std::string& what) const {
     throw HostFailure(what + ": " + Diagnostics().text);
@@ -40,7 +49,7 @@ void OdbcStatement::Fail(const std::string& what) const {
 
 bool OdbcStatement::ExecuteDirect(const std::string& sql) {
     std::vector<SQLWCHAR> text = ToSqlWide(sql);
-    return Succeeded(SQLExecDirectW(stmt_.get(), text.data(), SQL_NTS));
+    return Succeeded(Execute(text));
 }
 
 bool OdbcStatement::ExecuteWithDouble(const std::string& sql, double parameter) {
@@ -51,7 +60,7 @@ bool OdbcStatement::ExecuteWithDouble(const std::string& sql, double parameter) 
     if (!Succeeded(SQLBindParameter(stmt_.get(), 1, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 15, 0,
                                     &boundParameter_, 0, nullptr)))
         return false;
-    return Succeeded(SQLExecDirectW(stmt_.get(), text.data(), SQL_NTS));
+    return Succeeded(Execute(text));
 }
 
 int64_t OdbcStatement::RowCount() {
@@ -71,8 +80,9 @@ std::vector<ColumnInfo> OdbcStatement::Columns() {
         if (!SQL_SUCCEEDED(SQLDescribeColW(stmt_.get(), c, name.data(), static_cast<SQLSMALLINT>(name.size()),
                                            &nameLength, &type, &size, &scale, &nullable)))
             Fail("cannot describe a result column");
-        const std::size_t used = std::min<std::size_t>(static_cast<std::size_t>(nameLength), name.size() - 1);
-        columns.push_back({FromSqlWide(name.data(), used), KindOf(type)});
+        const std::size_t given = std::min<std::size_t>(static_cast<std::size_t>(std::max<SQLSMALLINT>(nameLength, 0)),
+                                                        name.size() - 1);
+        columns.push_back({FromSqlWide(name.data(), SqlWideLength(name.data(), given)), KindOf(type)});
     }
     return columns;
 }

@@ -40,8 +40,10 @@ public:
 
 private:
     Value ReadColumn(SQLUSMALLINT column, ColumnKind kind);
+    SQLRETURN Execute(std::vector<SQLWCHAR>& text);
     [[noreturn]] void Fail(const std::string& what) const;
 
+    const OdbcConnection& connection_;
     OdbcHandle stmt_;
     double boundParameter_ = 0.0;  // must outlive the SQLExecute that reads it
 };

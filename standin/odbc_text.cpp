@@ -17,4 +17,10 @@ std::string FromSqlWide(const SQLWCHAR* text, std::size_t length) {
     return Utf16ToUtf8(wide);
 }
 
+std::size_t SqlWideLength(const SQLWCHAR* text, std::size_t limit) {
+    std::size_t length = 0;
+    while (length < limit && text[length] != 0) ++length;
+    return length;
+}
+
 }  // namespace qor::standin

@@ -41,7 +41,11 @@ std::string StandinConfig::FullConnectionString() const {
     if (password.empty()) return connection;
     std::string result = connection;
     if (!result.empty() && result.back() != ';') result += ';';
-    return result + "PWD=" + password + ";";
+    // In braces, every '}' doubled, as the connection string rules have it:
+    // a password may hold ';', '}', '{' or blanks at its ends.
+    std::string braced = "{";
+    for (const char c : password) braced += c == '}' ? std::string("}}") : std::string(1, c);
+    return result + "PWD=" + braced + "};";
 }
 
 StandinConfig ParseStandinConfig(const std::string& text) {

@@ -12,7 +12,7 @@ namespace qor::standin {
 struct StandinConfig {
     // ODBC connection string, e.g. "DRIVER={MariaDB Unicode};SOCKET=...;DATABASE=qor;UID=root".
     std::string connection;
-    // Appended to the connection string as PWD=... when not empty.
+    // Appended to the connection string as PWD={...} when not empty.
     std::string password;
     int32_t sessionLevel = 503;
     int16_t isAdmin = -1;

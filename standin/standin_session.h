@@ -72,6 +72,8 @@ public:
 
     const StandinConfig& config() const { return config_; }
     const OdbcConnection& connection() const { return connection_; }
+    // From another thread: the statement that runs now is asked to stop.
+    void CancelRunning() const noexcept { connection_.CancelRunning(); }
 
     // Used by the data sets: the outcome of a query.
     void NoteQuery(bool ok, const std::string& error, int64_t roundTrips);

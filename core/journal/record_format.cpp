@@ -45,16 +45,20 @@ std::string OrNull(const std::optional<T>& value) {
     return value ? std::to_string(*value) : "null";
 }
 
-std::string TextOrNull(const std::string& text) { return text.empty() ? "null" : JsonString(text); }
+// A text that came from outside the run's statements (a driver's error, a
+// message, the target), scrubbed here and only here, before it is escaped:
+// scrubbing an escaped string could cut it inside an escape.
+std::string Outside(const std::string& text) { return JsonString(ScrubPasswords(text)); }
+
+std::string OutsideOrNull(const std::string& text) { return text.empty() ? "null" : Outside(text); }
 
 // Writes "name":value pairs and array items with the commas between them.
 class Json {
 public:
     Json& field(const char* name, const std::string& rawValue) {
         separate();
-        out_ += '"';
-        out_ += name;
-        out_ += "\":";
+        out_ += JsonString(name);
+        out_ += ':';
         out_ += rawValue;
         return *this;
     }
@@ -79,7 +83,7 @@ std::string Inputs(const RunRecord& r) {
         categories.item(Json()
                             .field("role", JsonString(c.role))
                             .field("code", std::to_string(c.code))
-                            .field("text", TextOrNull(c.text))
+                            .field("text", OutsideOrNull(c.text))
                             .object());
     Json rates;
     for (const RegimeRates& regime : r.rates) {
@@ -87,6 +91,8 @@ std::string Inputs(const RunRecord& r) {
         for (const double rate : regime.rates) values.item(Number(rate));
         rates.field(regime.regime.c_str(), values.array());
     }
+    // The keys are recorded as they were sent, like the statements: a later
+    // check reads them back from here.
     return Json()
         .field("categories", categories.array())
         .field("rates", rates.object())
@@ -97,6 +103,7 @@ std::string Inputs(const RunRecord& r) {
 
 std::string Statements(const RunRecord& r) {
     Json statements;
+    // Each statement exactly as it was sent, to be laid beside the server's own log.
     for (const StatementRecord& s : r.statements)
         statements.item(Json()
                             .field("sql", JsonString(s.sql))
@@ -104,7 +111,7 @@ std::string Statements(const RunRecord& r) {
                             .field("status", OrNull(s.status))
                             .field("ms", std::to_string(s.elapsedMs))
                             .field("rows", OrNull(s.rows))
-                            .field("error", TextOrNull(s.error))
+                            .field("error", OutsideOrNull(s.error))
                             .object());
     return statements.array();
 }
@@ -123,8 +130,7 @@ const char* OutcomeName(Outcome outcome) {
     return "interrupted";
 }
 
-std::string JsonString(std::string_view raw) {
-    const std::string text = ScrubPasswords(raw);
+std::string JsonString(std::string_view text) {
     std::string out = "\"";
     std::size_t at = 0;
     while (at < text.size()) {
@@ -161,21 +167,21 @@ std::string JsonString(std::string_view raw) {
 
 std::string FormatRecord(const RunRecord& r) {
     Json messages;
-    for (const std::string& m : r.messages) messages.item(JsonString(m));
+    for (const std::string& m : r.messages) messages.item(Outside(m));
     std::string line = Json()
                            .field("time", JsonString(r.time))
-                           .field("user", JsonString(r.user))
-                           .field("computer", JsonString(r.computer))
+                           .field("user", Outside(r.user))
+                           .field("computer", Outside(r.computer))
                            .field("program", JsonString(r.program))
                            .field("version", JsonString(r.version))
                            .field("sessionLevel", OrNull(r.sessionLevel))
                            .field("procedure", JsonString(r.procedure))
-                           .field("target", TextOrNull(r.target))
+                           .field("target", OutsideOrNull(r.target))
                            .field("inputs", Inputs(r))
                            .field("statements", Statements(r))
                            .field("outcome", JsonString(OutcomeName(r.outcome)))
                            .field("status", OrNull(r.status))
-                           .field("detail", TextOrNull(r.detail))
+                           .field("detail", OutsideOrNull(r.detail))
                            .field("messages", messages.array())
                            .object();
     line += "\r\n";

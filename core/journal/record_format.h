@@ -1,6 +1,9 @@
 // The journal's one format: a run as one JSON object on one line, UTF-8
 // with Greek as it is (Notepad shows it), ended by CR LF. Every field is
-// always written, null where the run has no value for it.
+// always written, null where the run has no value for it. The statements and
+// the key texts are written exactly as they were sent; every other text has
+// the value of any PWD= or PASSWORD= attribute hidden (ScrubPasswords), once,
+// before it is escaped.
 #pragma once
 
 #include <string>
@@ -13,8 +16,8 @@ namespace qor::journal {
 std::string FormatRecord(const RunRecord& record);
 
 // text as a JSON string, quotes included: quotes, backslashes and control
-// characters escaped, bytes that are no UTF-8 replaced by U+FFFD, and the
-// value of any PWD= or PASSWORD= attribute replaced by *** (ScrubPasswords).
+// characters escaped, bytes that are no UTF-8 replaced by U+FFFD; nothing
+// else changed.
 std::string JsonString(std::string_view text);
 
 }  // namespace qor::journal

@@ -1,7 +1,8 @@
 // One run of a procedure as the journal keeps it: who ran what, when, with
 // which inputs, every statement sent and how the run ended. Filled by the
-// add-in's dialogs and by the command-line companion alike; nothing in it
-// ever holds a password or a connection string.
+// add-in's dialogs and by the command-line companion alike. It never holds
+// a password or a connection string of its own making; the texts that come
+// from outside are scrubbed as the record is written (record_format.h).
 #pragma once
 
 #include <cstdint>

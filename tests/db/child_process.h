@@ -29,6 +29,11 @@ public:
     // SIGKILL and wait; returns the wait status.
     int Kill();
 
+    // Sends the signal, and nothing more.
+    void Signal(int signal);
+    // Its wait status once it has ended; nullopt when it still runs at the deadline.
+    std::optional<int> Wait(std::chrono::milliseconds timeout);
+
 private:
     pid_t pid_ = -1;
     int output_ = -1;

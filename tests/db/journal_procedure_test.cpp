@@ -11,6 +11,7 @@
 #include "child_process.h"
 #include "procedure_rig.h"
 #include "json_value.h"
+#include "support/strict_journal.h"
 #include "support/temp_folder.h"
 
 namespace qor::dbtest {
@@ -108,6 +109,7 @@ TEST(JournalAppend, TwoProcessesAppendingAtOnceLeaveWholeRecords) {
         EXPECT_EQ(record["statements"].array().at(0)["sql"].text(), tag + " " + std::to_string(next[tag]++));
     }
     EXPECT_EQ(lines, 2 * kEach);
+    EXPECT_EQ(qor::testing::StrictJournalFaults({file}), "");
     EXPECT_EQ(next["A"], kEach);
     EXPECT_EQ(next["B"], kEach);
 }

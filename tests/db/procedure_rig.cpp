@@ -3,11 +3,20 @@
 #include <filesystem>
 #include <fstream>
 
+#include <gtest/gtest.h>
+
+#include "support/strict_journal.h"
+
 namespace qor::dbtest {
 
 std::vector<std::string> AddinRig::JournalLines() const {
     std::vector<std::string> lines;
-    std::ifstream file(folder.path() / journal::kJournalFileName, std::ios::binary);
+    const std::filesystem::path journal = folder.path() / journal::kJournalFileName;
+    // Whatever the test reads back, a reader that is not ours reads too.
+    if (std::filesystem::exists(journal)) {
+        EXPECT_EQ(qor::testing::StrictJournalFaults({journal}), "");
+    }
+    std::ifstream file(journal, std::ios::binary);
     for (std::string line; std::getline(file, line);) lines.push_back(line);
     return lines;
 }

@@ -7,13 +7,18 @@
 #include <fstream>
 #include <sstream>
 
+#include <gtest/gtest.h>
+
 #include "support/shell_quote.h"
+#include "support/strict_journal.h"
 
 namespace qor::dbtest {
 using companion::ParseJson;
 using qor::testing::ShellQuote;
 
 std::vector<JsonValue> JournalRecords(const std::string& path) {
+    // Every record that a test reads back passes a reader that is not ours first.
+    EXPECT_EQ(qor::testing::StrictJournalFaults({path}), "") << path;
     std::vector<JsonValue> records;
     std::ifstream in(path, std::ios::binary);
     for (std::string line; std::getline(in, line);) records.push_back(ParseJson(line));

@@ -47,7 +47,10 @@ TEST(StandinConfigFile, ReadsEveryKeyAndKeepsDefaultsForTheRest) {
         "selected_keys = select aa from material where aa>100\n"
         "selected_count = 3\n");
     EXPECT_EQ(config.FullConnectionString(),
-              "DRIVER={MariaDB Unicode};SOCKET=/tmp/x.sock;DATABASE=qor;UID=root;PWD=s3cret;");
+              "DRIVER={MariaDB Unicode};SOCKET=/tmp/x.sock;DATABASE=qor;UID=root;PWD={s3cret};");
+    // Braces keep a ';' inside, and a '}' is doubled.
+    EXPECT_EQ(ParseStandinConfig("connection = DSN=erp\npassword = a;b}c{\n").FullConnectionString(),
+              "DSN=erp;PWD={a;b}}c{};");
     EXPECT_EQ(config.sessionLevel, 600);
     EXPECT_EQ(config.isAdmin, 0);
     EXPECT_EQ(config.databaseKind, 12);

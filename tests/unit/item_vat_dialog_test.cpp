@@ -1,3 +1,5 @@
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -361,6 +363,14 @@ TEST(ItemDialog, EntriesAfterAnEmptyValueListEntryArePositionsNotListPlaces) {
     EXPECT_EQ(run.host.statements[0].sql.rfind("update material set vatctgr =2 where vatctgr=0 and", 0), 0u);
 }
 
+// The Greek guide as a reader sees it: its line breaks as blanks.
+std::string GuideText() {
+    std::ifstream file(std::filesystem::path(QOR_SOURCE_DIR) / "docs" / "guide-el.md", std::ios::binary);
+    std::string text, word;
+    while (file >> word) text += (text.empty() ? "" : " ") + word;
+    return text;
+}
+
 // A failure the host raises inside a handler: a message with its
 // description, and the window stays open.
 class RaisedFailure : public ::testing::TestWithParam<bool> {
@@ -391,6 +401,9 @@ TEST_P(RaisedFailure, InTheUpdateIsReportedAndTheDialogStaysOpen) {
     ASSERT_EQ(run.shown().size(), 2u);
     EXPECT_EQ(run.shown()[0].text, std::string(kRunFailed) + "\r\nconnection to the server lost");
     EXPECT_EQ(run.shown()[0].flags(), 16);
+    // The Greek guide tells the user what this box means, quoting it as it is shown.
+    const std::string firstLine = run.shown()[0].text.substr(0, run.shown()[0].text.find("\r\n"));
+    EXPECT_NE(GuideText().find("«" + firstLine + "»"), std::string::npos) << firstLine;
     EXPECT_EQ(run.shown()[1].text, kDone);
     ASSERT_EQ(run.host.statements.size(), 1u);
     EXPECT_EQ(run.host.statements[0].sql, kUpdate1215);

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
+#include "journal/password_scrub.h"
 #include "journal/record_format.h"
 #include "json_value.h"
+#include "support/strict_journal.h"
+#include "support/temp_folder.h"
 
 namespace qor::journal {
 namespace {
@@ -19,7 +25,7 @@ class JsonEscaping : public ::testing::TestWithParam<Escape> {};
 TEST_P(JsonEscaping, WritesTheTextAsAJsonString) {
     EXPECT_EQ(JsonString(GetParam().text), GetParam().json);
     // Whatever was escaped reads back as the text itself (a replaced byte aside).
-    if (GetParam().json.find("\xEF\xBF\xBD") == std::string::npos && GetParam().json.find("***") == std::string::npos) {
+    if (GetParam().json.find("\xEF\xBF\xBD") == std::string::npos) {
         EXPECT_EQ(ParseJson(GetParam().json).text(), GetParam().text);
     }
 }
@@ -34,10 +40,8 @@ INSTANTIATE_TEST_SUITE_P(
         Escape{"Nul", std::string("a\0b", 3), "\"a\\u0000b\""},
         Escape{"NoUtf8", "x\xff\xc3(y\xe2\x82", "\"x\xEF\xBF\xBD\xEF\xBF\xBD(y\xEF\xBF\xBD\xEF\xBF\xBD\""},
         Escape{"Surrogate", "\xed\xa0\x80", "\"\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\""},
-        Escape{"Password", "[MariaDB] DSN=erp;UID=admin;PWD=s3cr3t;SERVER=db", "\"[MariaDB] DSN=erp;UID=admin;PWD=***;SERVER=db\""},
-        Escape{"BracedPassword", "Password={a;b}}c};Uid=x", "\"Password=***;Uid=x\""},
-        Escape{"PasswordAtTheEnd", "uid=x pwd=s3cr3t", "\"uid=x pwd=***\""},
-        Escape{"NotAPasswordKey", "update t set mypwd=1", "\"update t set mypwd=1\""}),
+        // The escaping alone changes no word: the scrubbing is the record's, before it.
+        Escape{"PasswordLeftToTheRecord", "PWD=abc\"", "\"PWD=abc\\\"\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 RunRecord FullRecord() {
@@ -99,14 +103,12 @@ TEST(JournalRecord, IsOneLineOfJsonWithEveryFieldInItsOrder) {
     EXPECT_EQ(record["messages"].array().at(0).text(), "Προσοχή.\r\nΝα ξεκινήσει η εκτέλεση;");
 }
 
-TEST(JournalRecord, NoPasswordReachesItFromAnyText) {
+TEST(JournalRecord, NoPasswordReachesItFromTextsFromOutside) {
     // Texts that came from the host or its driver may echo a connection string back.
     const std::string connection = "DRIVER={MariaDB Unicode};SERVER=db;UID=admin;PWD=s3cr3t;PASSWORD={x;y}";
     RunRecord r = FullRecord();
     r.target = connection;
     r.categories.push_back({"new", 2, connection});
-    r.keys = connection;
-    r.keyStatement = connection;
     r.statements.back().error = connection;
     r.outcome = Outcome::Interrupted;
     r.detail = connection;
@@ -120,6 +122,92 @@ TEST(JournalRecord, NoPasswordReachesItFromAnyText) {
         EXPECT_EQ(key.find("assword"), std::string::npos);
         EXPECT_EQ(key.find("onnection"), std::string::npos);
     }
+}
+
+TEST(JournalRecord, TheStatementsAndTheKeysAreWrittenAsTheyWereSent) {
+    // The journal is laid beside the server's own log, and a later check
+    // reads the keys back from it.
+    const std::string keys = "select aa from material where name = 'PWD=abc\"' or note = 'password={x'";
+    RunRecord r = FullRecord();
+    r.keys = keys;
+    r.keyStatement = keys;
+    r.statements.front().sql = "update material set vatctgr = 2 where aa in (" + keys + ")";
+    const companion::JsonValue record = ParseJson(FormatRecord(r));
+    EXPECT_EQ(record["inputs"]["keys"].text(), keys);
+    EXPECT_EQ(record["inputs"]["keyStatement"].text(), keys);
+    EXPECT_EQ(record["statements"].array().front()["sql"].text(), r.statements.front().sql);
+}
+
+struct HostileText {
+    const char* name;
+    std::string text;
+};
+
+void PrintTo(const HostileText& c, std::ostream* os) { *os << c.name; }
+
+// What a database, a driver or a user can put into a text, byte by byte.
+const std::vector<HostileText>& HostileTextTable() {
+    static const std::vector<HostileText> texts{
+        {"PasswordBeforeAQuote", "select aa from material where name = 'PWD=abc\"' "},
+        {"PasswordBeforeABackslash", "PWD=abc\\"},
+        {"QuotedPasswordWithBackslashes", "Password=\"a\\\"b\\\\\";x"},
+        {"BracedPasswordNeverClosed", "pwd={\"\\u0041\\"},
+        {"EscapesAsText", "\\u0000 \\ud800 \\\" \\n"},
+        {"EveryControlCharacter", [] {
+             std::string t;
+             for (int c = 0; c < 0x20; ++c) t += static_cast<char>(c);
+             return t + "\x7f";
+         }()},
+        {"TerminalEscapes", "\x1b[2J\x1b]0;title\x07 \xc2\x9b" "31m"},
+        {"NoUtf8", "\xff\xfe x\xc3( \xc0\xaf \xe2\x82 \xf4\x90\x80\x80 \xf8\x88\x80\x80\x80"},
+        {"EncodedSurrogates", "\xed\xa0\x80\xed\xbf\xbf"},
+        {"LineSeparators", "a\xe2\x80\xa8" "b\xe2\x80\xa9" "c\xe2\x80\xae"},
+        {"GreekAndTypographicQuotes", "Σφάλμα “PWD=μυστικό” «PASSWORD='x''y'»"},
+        {"NaNAsText", "NaN Infinity -Infinity"},
+        {"Nul", std::string("a\0PWD=\0b", 8)},
+    };
+    return texts;
+}
+
+bool IsUtf8(const std::string& text) {
+    return JsonString(text).find("\xEF\xBF\xBD") == std::string::npos;
+}
+
+RunRecord HostileRecord(const std::string& text) {
+    RunRecord r = FullRecord();
+    r.user = r.computer = r.target = r.detail = text;
+    r.categories.push_back({"new", 2, text});
+    r.keys = r.keyStatement = text;
+    r.rates.push_back({"other", {std::nan(""), std::numeric_limits<double>::infinity(), -0.0, 1e308, 5e-324}});
+    r.statements.push_back({text, std::nan(""), 0, 0, 0, text});
+    r.messages.push_back(text);
+    return r;
+}
+
+class HostileTexts : public ::testing::TestWithParam<HostileText> {};
+
+TEST_P(HostileTexts, ReadBackAsSentWhereTheyAreNoOutsideText) {
+    const std::string& text = GetParam().text;
+    const companion::JsonValue record = ParseJson(FormatRecord(HostileRecord(text)));
+    if (IsUtf8(text)) {
+        EXPECT_EQ(record["inputs"]["keys"].text(), text);
+        EXPECT_EQ(record["statements"].array().back()["sql"].text(), text);
+        EXPECT_EQ(record["detail"].text(), ScrubPasswords(text));
+        EXPECT_EQ(record["messages"].array().back().text(), ScrubPasswords(text));
+    }
+    EXPECT_TRUE(record["statements"].array().back()["rate"].isNull());
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, HostileTexts, ::testing::ValuesIn(HostileTextTable()),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(JournalRecord, EveryHostileRecordPassesAStrictReader) {
+    std::string journal;
+    for (const HostileText& t : HostileTextTable()) journal += FormatRecord(HostileRecord(t.text));
+    journal += FormatRecord(RunRecord{});
+    const qor::testing::TempFolder folder;
+    const auto path = folder.Write("hostile.log", journal);
+    EXPECT_EQ(qor::testing::StrictJournalFaults({path}), "");
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include "addin/clsMain.h"
 #include "support/dialog_rig.h"
 #include "json_value.h"
+#include "support/strict_journal.h"
+#include "support/temp_folder.h"
 
 namespace qor {
 namespace {
@@ -25,6 +27,14 @@ protected:
     void ExecuteAndEnd(HeadlessForm& f) {
         f.UserClick("ID_EXECUTE");
         f.UserClick("ID_CANCEL");
+    }
+    // Whatever a run appended, a reader that is not ours reads too.
+    void TearDown() override {
+        if (rig.journal.records.empty()) return;
+        std::string journal;
+        for (const std::string& record : rig.journal.records) journal += record;
+        const testing::TempFolder folder;
+        EXPECT_EQ(testing::StrictJournalFaults({folder.Write("journal.log", journal)}), "");
     }
 };
 

@@ -142,6 +142,10 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"DialectOnline", {"plan", "switch", "--connect", "x", "--dialect", "oracle"}, "--offline"},
         UsageCase{"UnknownDialect", {"plan", "--offline", "switch", "--dialect", "db2"}, "oracle or sqlserver"},
         UsageCase{"OfflinePlanWithLog", {"plan", "--offline", "switch", "--log", "a.log"}, "records nothing"},
+        // An empty word is a script's unset variable, not the journal in the current folder.
+        UsageCase{"EmptyLog", {"run", "switch", "--connect", "x", "--log", ""}, "--log needs a file"},
+        UsageCase{"EmptyLogAfterEquals", {"run", "switch", "--connect", "x", "--log="}, "--log needs a file"},
+        UsageCase{"EmptySettings", {"plan", "--offline", "transfer", "--settings", ""}, "--settings needs a file"},
         UsageCase{"ItemsWithoutKeys", {"plan", "items", "--connect", "x", "--new-category", "1"}, "--keys or --select"},
         UsageCase{"ItemsBothForms",
                   {"plan", "items", "--connect", "x", "--keys", "1", "--select", "select aa from material"}, "once"},
@@ -242,14 +246,17 @@ TEST_P(PasswordRedaction, HidesThePasswordAndNothingElse) {
 INSTANTIATE_TEST_SUITE_P(
     Qorvat, PasswordRedaction,
     ::testing::Values(
+        // A quote does not end a bare value: a password may hold one.
         RedactionCase{"StrayConnectionString", "unexpected word \"DSN=erp;uid=sa;pWd=hunter2\"", {},
-                      "unexpected word \"DSN=erp;uid=sa;pWd=***\""},
+                      "unexpected word \"DSN=erp;uid=sa;pWd=***"},
         RedactionCase{"PasswordKeyWithBlanks", "DSN=erp;Password = a b;UID=sa", {}, "DSN=erp;Password = ***;UID=sa"},
         RedactionCase{"BracedValue", "DSN=erp;PWD={a;b}};c};UID=sa", {}, "DSN=erp;PWD=***;UID=sa"},
         RedactionCase{"BracedValueNeverClosed", "DSN=erp;PWD={a;b\nnext line", {}, "DSN=erp;PWD=***\nnext line"},
         RedactionCase{"ValueEndsAtTheLine", "database: PWD=abc\noutcome: committed", {},
                       "database: PWD=***\noutcome: committed"},
-        RedactionCase{"ValueEndsAtAQuote", "connection 'DSN=x;PWD=abc' refused", {}, "connection 'DSN=x;PWD=***' refused"},
+        RedactionCase{"AQuoteDoesNotEndAValue", "connection 'DSN=x;PWD=ab'c' refused\nnext", {},
+                      "connection 'DSN=x;PWD=***\nnext"},
+        RedactionCase{"QuotedValue", "connection DSN=x;PWD='ab''c' refused", {}, "connection DSN=x;PWD=*** refused"},
         RedactionCase{"OtherKeysKept", "OLDPWD=x;PWDX=y;MYPASSWORD=z;PWD", {}, "OLDPWD=x;PWDX=y;MYPASSWORD=z;PWD"},
         RedactionCase{"ShortPassword", "qorvat plan switch\ndatabase: DSN=erp;PWD=a", {},
                       "qorvat plan switch\ndatabase: DSN=erp;PWD=***"},

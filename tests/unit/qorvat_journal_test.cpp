@@ -9,6 +9,8 @@
 #include "journal_command.h"
 #include "journal_table.h"
 #include "invocation.h"
+#include "json_value.h"
+#include "support/temp_folder.h"
 
 namespace qor::companion {
 namespace {
@@ -112,6 +114,152 @@ TEST(QorvatJournal, ReadsTheFileThatRunAppendsTo) {
     for (const std::vector<const char*>& wrong :
          std::vector<std::vector<const char*>>{{"--run", "0"}, {"--run", "x"}, {"--run"}, {"a.log", "b.log"}, {"--all"}})
         EXPECT_THROW(parse(wrong), UsageError) << wrong.front();
+}
+
+// The reader takes JSON and nothing that only looks like it.
+struct JsonCase {
+    const char* name;
+    std::string text;
+    bool accepted;
+};
+
+void PrintTo(const JsonCase& c, std::ostream* os) { *os << c.name; }
+
+class JsonReading : public ::testing::TestWithParam<JsonCase> {};
+
+TEST_P(JsonReading, AcceptsOnlyJson) {
+    if (GetParam().accepted) {
+        EXPECT_NO_THROW(ParseJson(GetParam().text)) << GetParam().text;
+    } else {
+        EXPECT_THROW(ParseJson(GetParam().text), std::runtime_error) << GetParam().text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, JsonReading,
+    ::testing::Values(
+        JsonCase{"Escapes", R"(["\u00e9\u03a6\uD83D\uDE00\u0000\/\b\f"])", true},
+        JsonCase{"Numbers", "[0, -0, 12.5, -1e5, 2E+3, 4e-2, 1e308]", true},
+        JsonCase{"ShortEscape", R"(["\u12"])", false},
+        JsonCase{"EscapeWithASign", R"(["\u+123"])", false},
+        JsonCase{"EscapeWithBlanks", R"(["\u 123"])", false},
+        JsonCase{"EscapeWithHexPrefix", R"(["\u0x12"])", false},
+        JsonCase{"EscapeNotHex", R"(["\u00g0"])", false},
+        JsonCase{"LoneHighSurrogate", R"(["\ud800"])", false},
+        JsonCase{"HighSurrogateThenText", R"(["\ud800x"])", false},
+        JsonCase{"TwoHighSurrogates", R"(["\ud800\ud800"])", false},
+        JsonCase{"LoneLowSurrogate", R"(["\udc00"])", false},
+        JsonCase{"Nan", "[nan]", false},
+        JsonCase{"NaN", "[NaN]", false},
+        JsonCase{"Infinity", "[Infinity]", false},
+        JsonCase{"MinusInfinity", "[-Infinity]", false},
+        JsonCase{"Hex", "[0x1F]", false},
+        JsonCase{"LeadingZero", "[012]", false},
+        JsonCase{"LeadingPlus", "[+1]", false},
+        JsonCase{"LeadingPoint", "[.5]", false},
+        JsonCase{"TrailingPoint", "[1.]", false},
+        JsonCase{"OutOfRange", "[1e999]", false},
+        JsonCase{"BytesThatAreNoUtf8", "[\"\xff\"]", false},
+        JsonCase{"EncodedSurrogate", "[\"\xed\xa0\x80\"]", false},
+        JsonCase{"OverlongSlash", "[\"\xc0\xaf\"]", false},
+        JsonCase{"RawControl", "[\"a\x01\"]", false},
+        JsonCase{"NestedToTheBound", std::string(64, '[') + std::string(64, ']'), true},
+        JsonCase{"NestedPastTheBound", std::string(65, '[') + std::string(65, ']'), false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(QorvatJournal, AVeryDeepLineIsNoRecordAndTheRestIsRead) {
+    std::string deep;
+    for (int i = 0; i < 100000; ++i) deep += "{\"a\":[";
+    const Printed p = Print(deep + "\r\n" + std::string(100000, '[') + "\r\n" + FixtureJournal(), std::nullopt);
+    EXPECT_EQ(p.exitCode, 0);
+    EXPECT_NE(p.err.find("line 1 of the journal is not a record"), std::string::npos) << p.err.substr(0, 300);
+    EXPECT_NE(p.err.find("line 2 of the journal is not a record"), std::string::npos) << p.err.substr(0, 300);
+    EXPECT_NE(p.out.find("\n2    2025-03-02 08:00:00"), std::string::npos) << p.out;
+}
+
+TEST(QorvatJournal, TheFirstRecordIsReadAfterAByteOrderMark) {
+    const Printed table = Print("\xEF\xBB\xBF" + FixtureJournal(), std::nullopt);
+    EXPECT_EQ(table.out, Print(FixtureJournal(), std::nullopt).out);
+    EXPECT_NE(Print("\xEF\xBB\xBF" + FixtureJournal(), 1).out.find("run 1: 2025-03-01 22:14:05"), std::string::npos);
+}
+
+TEST(QorvatJournal, ControlCharactersReachTheTerminalEscaped) {
+    RunRecord r;
+    r.time = "2025-03-01T22:14:05.120+02:00";
+    r.user = "ad\x1b[2Jmin";
+    r.computer = "pc\a";
+    r.procedure = "run\tswitch";
+    r.target = "erp\x1b]0;owned\x07";
+    r.detail = "a\x7f" "b\xc2\x9b" "31m\xe2\x80\xae" "c\xe2\x81\xa6";
+    r.statements = {{"update t set x = 1\x1b[1A", std::nullopt, 0, 1, std::nullopt, "e\x08rr"}};
+    r.messages = {"Προσοχή.\r\nΝαι\x1b[0m"};
+    const std::string journal = journal::FormatRecord(r);
+    for (const std::optional<int> run : {std::optional<int>(), std::optional<int>(1)}) {
+        const Printed p = Print(journal, run);
+        EXPECT_EQ(p.exitCode, 0);
+        for (const char c : p.out)
+            EXPECT_TRUE(c == '\n' || (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f))
+                << "a raw control character " << static_cast<int>(c) << " in\n" << p.out;
+        for (const std::string bad : {"\xc2\x9b", "\xe2\x80\xae", "\xe2\x81\xa6"})
+            EXPECT_EQ(p.out.find(bad), std::string::npos) << p.out;
+        EXPECT_NE(p.out.find("ad\\u001b[2Jmin@pc\\u0007"), std::string::npos) << p.out;
+        EXPECT_NE(p.out.find("Προσοχή. Ναι\\u001b[0m"), std::string::npos) << p.out;
+    }
+    const Printed one = Print(journal, 1);
+    EXPECT_NE(one.out.find("procedure: run\\u0009switch\n"), std::string::npos) << one.out;
+    EXPECT_NE(one.out.find("target: erp\\u001b]0;owned\\u0007\n"), std::string::npos) << one.out;
+    EXPECT_NE(one.out.find("a\\u007fb\\u009b31m\\u202ec\\u2066"), std::string::npos) << one.out;
+    EXPECT_NE(one.out.find("[1] update t set x = 1\\u001b[1A\n"), std::string::npos) << one.out;
+    EXPECT_NE(one.out.find("error: e\\u0008rr"), std::string::npos) << one.out;
+}
+
+// A field of the wrong type anywhere that the table or one run reads: the
+// line is no record for either, and the records after it keep their numbers.
+TEST(QorvatJournal, TheTableAndOneRunAgreeOnWhatIsARecord) {
+    const std::string good = journal::FormatRecord([] {
+        RunRecord r;
+        r.time = "2025-03-03T10:00:00.000+02:00";
+        r.procedure = "ERPDoActions";
+        r.outcome = Outcome::Committed;
+        r.statements = {{"update Client set TaxCat = 0 where TaxCat = 5", std::nullopt, 0, 3, 4, ""}};
+        return r;
+    }());
+    const std::vector<std::pair<std::string, std::string>> wrongs{
+        {"\"sql\":\"update", "\"sql\":1,\"x\":\"update"},
+        {"\"ms\":3", "\"ms\":\"3\""},
+        {"\"rows\":4", "\"rows\":[4]"},
+        {"\"error\":null", "\"error\":false"},
+        {"\"detail\":null", "\"detail\":{}"},
+        {"\"target\":null", "\"target\":7"},
+        {"\"version\":\"2.8.0.0\"", "\"version\":2.8"},
+        {"\"status\":null", "\"status\":\"0\""},
+        {"\"messages\":[]", "\"messages\":[1]"},
+        {"\"statements\":[", "\"statements\":[1,"},
+    };
+    for (const auto& [from, to] : wrongs) {
+        std::string wrong = good;
+        ASSERT_NE(wrong.find(from), std::string::npos) << from;
+        wrong.replace(wrong.find(from), from.size(), to);
+        const std::string journal = wrong + good;
+        const Printed table = Print(journal, std::nullopt);
+        EXPECT_NE(table.err.find("line 1 of the journal is not a record"), std::string::npos) << to;
+        EXPECT_EQ(table.out.find("\n2 "), std::string::npos) << to << "\n" << table.out;
+        const Printed first = Print(journal, 1);
+        EXPECT_EQ(first.exitCode, 0) << to << first.err;
+        EXPECT_NE(first.out.find("run 1: 2025-03-03 10:00:00"), std::string::npos) << to << first.out;
+        EXPECT_NE(first.err.find("line 1 of the journal is not a record"), std::string::npos) << to;
+        EXPECT_EQ(Print(journal, 2).exitCode, 2) << to;
+    }
+}
+
+TEST(QorvatJournal, AFolderIsNoJournal) {
+    const qor::testing::TempFolder folder;
+    JournalRequest request;
+    request.file = folder.path().string();
+    std::ostringstream out, err;
+    EXPECT_EQ(ShowJournal(request, out, err), 2);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_NE(err.str().find("cannot be read"), std::string::npos) << err.str();
 }
 
 }  // namespace

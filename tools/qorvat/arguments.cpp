@@ -102,6 +102,8 @@ void Apply(Invocation& inv, const std::string& option, const std::string& value)
     if (option == "--connect") inv.connect = value;
     else if (option == "--config") inv.configPath = value;
     else if (option == "--database-kind") inv.databaseKind = ParseInteger<int32_t>(option, value);
+    else if ((option == "--settings" || option == "--log") && value.empty())
+        throw UsageError(option + " needs a file, not an empty word");
     else if (option == "--settings") inv.settingsPath = value;
     else if (option == "--log") inv.logPath = value;
     else if (option == "--dialect") {

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "engine/statuses.h"
+#include "journal/record_format.h"
 #include "execution.h"
 #include "machine_journal.h"
 #include "offline_host.h"
@@ -14,6 +15,7 @@
 #include "settings_source.h"
 #include "standin/host_unit_of_work.h"
 #include "standin/standin_session.h"
+#include "stop_requests.h"
 
 namespace qor::companion {
 namespace {
@@ -31,16 +33,29 @@ Target ResolveTarget(const Invocation& inv) {
     Target target;
     if (!inv.configPath.empty()) {
         try {
+            if (std::filesystem::is_directory(std::filesystem::path(inv.configPath)))
+                throw std::runtime_error(inv.configPath + " is a folder");
             target.config = standin::ReadStandinConfig(inv.configPath);
         } catch (const std::exception& failure) {
             throw UsageError(std::string("the configuration cannot be read: ") + failure.what());
         }
     }
     if (!inv.connect.empty()) target.config.connection = inv.connect;
+    // Refused here, before a connection is tried or a record is written: a
+    // connection string of nothing reaches no database.
+    if (target.config.connection.find_first_not_of(" \t") == std::string::npos)
+        throw UsageError("the configuration " + inv.configPath + " gives no connection (a line \"connection = ...\")");
     if (inv.databaseKind) target.config.databaseKind = *inv.databaseKind;
     target.secrets = PasswordsIn(target.config.connection);
     target.secrets.push_back(target.config.password);
     return target;
+}
+
+void RequireFolderOf(const std::string& what, const std::string& file) {
+    const std::filesystem::path folder = std::filesystem::path(file).parent_path();
+    std::error_code ignored;
+    if (!folder.empty() && !std::filesystem::is_directory(folder, ignored))
+        throw UsageError("the folder of " + what + " " + file + " does not exist");
 }
 
 int32_t OfflineKind(const Invocation& inv) {
@@ -74,7 +89,7 @@ StatementEntry EntryOf(const standin::StatementRecord& record, const Target& tar
     if (record.hasParameter) entry.rate = record.parameter;
     entry.rows = record.rowCount;
     entry.status = record.status;
-    entry.error = RedactPasswords(record.error, target.secrets);
+    entry.error = HideSecrets(record.error, target.secrets);
     entry.elapsedMs = record.elapsedMs;
     return entry;
 }
@@ -106,13 +121,14 @@ public:
         return false;
     }
 
-    // What came from outside was redacted with the passwords as it came in;
-    // here every connection string's password goes, wherever it stands.
+    // What came from outside had the given passwords hidden as it came in;
+    // the report and the record each hide every attribute's password, once,
+    // as they are written.
     int Finish(const Execution& e, const std::optional<TransferPlan>& plan) {
         std::ostringstream report;
         WriteReport(report, e);
         out_ << RedactPasswords(report.str()) << std::flush;
-        if (Records() && !journal_.Append(JournalLine(RunRecordOf(inv_, plan, e, stamp_))).written)
+        if (Records() && !journal_.Append(journal::FormatRecord(RunRecordOf(inv_, plan, e, stamp_))).written)
             err_ << "qorvat: the record could not be written to " << LogFilePath(inv_) << "\n";
         return ExitCode(e);
     }
@@ -125,6 +141,14 @@ private:
     journal::Stamp stamp_;
 };
 
+// The run was stopped by a request: the record says so in its detail.
+void Stopped(const StopRequests& stops, Execution& e) {
+    e.stopExitCode = stops.Requested();
+    e.failure = std::string("stopped by ") + stops.RequestName() +
+                (e.ending == Ending::ConnectionFailed ? " before anything was run"
+                                                      : "; the changes of the run were rolled back");
+}
+
 }  // namespace
 
 int Execute(const Invocation& inv, std::ostream& out, std::ostream& err) {
@@ -132,6 +156,9 @@ int Execute(const Invocation& inv, std::ostream& out, std::ostream& err) {
     Target target;
     std::optional<std::array<settings::RateArray, 2>> defaults;
     try {
+        // Neither the settings file nor the journal makes a folder of its own.
+        if (!inv.settingsPath.empty()) RequireFolderOf("--settings", inv.settingsPath);
+        if (finisher.Records()) RequireFolderOf("the journal", LogFilePath(inv));
         if (!inv.offline) target = ResolveTarget(inv);
         if (inv.procedure == Procedure::Transfer && !inv.settingsPath.empty()) {
             if (!std::filesystem::is_regular_file(std::filesystem::path(inv.settingsPath)))
@@ -181,25 +208,42 @@ int Execute(const Invocation& inv, std::ostream& out, std::ostream& err) {
         expected = dry.journal.statements().size();
     }
 
+    // From the connection on, a stop is a request to the run: it rolls back
+    // and is recorded. Before it nothing has touched the database.
+    StopRequests stops;
     std::shared_ptr<standin::StandinSession> session;
     try {
         session = standin::StandinSession::Connect(target.config);
     } catch (const std::exception& failure) {
         e.ending = Ending::ConnectionFailed;
-        e.failure = RedactPasswords(failure.what(), target.secrets);
+        e.failure = HideSecrets(failure.what(), target.secrets);
+        if (stops.Requested()) Stopped(stops, e);
         return finisher.Finish(e, plan);
     }
     e.databaseKind = session->DatabaseKind();
 
     {
         Progress progress(out, StdoutIsTerminal(), expected);
+        // A request to stop ends the run at the statement that runs when it
+        // comes: that statement is cancelled, and the next thing the run
+        // does is raise, so the unit rolls back.
+        bool cutShort = false;
+        const auto stopHere = [&] {
+            if (!stops.Requested()) return;
+            cutShort = true;
+            throw std::runtime_error("stopped");
+        };
         session->SetStatementObserver([&](const standin::StatementRecord& record) {
             e.journal.Add(EntryOf(record, target));
             progress.StatementDone();
+            stopHere();
         });
+        stops.WhileRunning([&session] { session->CancelRunning(); });
         try {
+            stopHere();
             standin::HostUnitOfWork unit(*session);
             e.outcome = RunProcedure(inv, plan, *session, unit.pLockedObj(), e.journal);
+            stopHere();
             const bool commit = inv.mode == Mode::Run && e.outcome.verdict == Verdict::Success;
             e.ending = inv.mode == Mode::Plan                   ? Ending::Planned
                        : commit                                 ? Ending::Committed
@@ -207,11 +251,17 @@ int Execute(const Invocation& inv, std::ostream& out, std::ostream& err) {
                                                                 : Ending::RolledBack;
             unit.End(commit ? 0 : 1);
         } catch (const std::exception& failure) {
-            // The unit went away unended, and rolled back.
-            e.failure = RedactPasswords(failure.what(), target.secrets);
+            // The unit went away unended, and rolled back. A statement that
+            // was cancelled may have raised before the run saw the request.
+            e.failure = HideSecrets(failure.what(), target.secrets);
             e.ending = inv.mode == Mode::Plan ? Ending::Planned : Ending::RolledBack;
+            if (stops.Requested()) cutShort = true;
         }
+        stops.WhileRunning(nullptr);
         session->SetStatementObserver(nullptr);
+        // A request that came once the unit had ended stopped nothing: the
+        // record and the exit code say what happened, the commit included.
+        if (cutShort) Stopped(stops, e);
     }
 
     if (e.ending == Ending::Committed && plan && !inv.settingsPath.empty()) {

@@ -18,6 +18,8 @@ inline constexpr int kExitRefused = 3;     // input refused as the dialogs refus
 inline constexpr int kExitFailed = 4;      // a statement (or a read) failed; rolled back
 inline constexpr int kExitConnection = 5;  // the database could not be reached
 inline constexpr int kExitHostFailure = 6; // the host raised a failure mid-way; rolled back
+inline constexpr int kExitInterrupted = 130; // stopped by SIGINT (Ctrl+C); rolled back
+inline constexpr int kExitTerminated = 143;  // stopped by SIGTERM (Ctrl+Break); rolled back
 
 enum class Ending { Planned, Committed, RolledBack, Refused, ConnectionFailed };
 
@@ -37,6 +39,8 @@ struct Execution {
     Ending ending = Ending::Planned;
     // A failure raised by the host or the driver rather than returned as a status.
     std::string failure;
+    // The exit code of a stop request (Ctrl+C, SIGTERM) that cut the run short; 0: none did.
+    int stopExitCode = 0;
 };
 
 int ExitCode(const Execution& execution);

@@ -29,7 +29,9 @@ database (not with --offline):
                        database_kind...); --connect overrides its connection.
                        Keep the password in this file, readable by you alone:
                        on the command line the process list and the shell's
-                       history would keep it.
+                       history would keep it. It goes to the driver in braces,
+                       so it may hold ';' or '}'. A file that gives no
+                       connection is refused (exit 2) before anything is tried.
 
 other options:
   --database-kind N    30 gives the Oracle forms, any other value the SQL Server
@@ -37,10 +39,12 @@ other options:
                        instead of --dialect
   --settings FILE      the add-in's settings file; see qorvat transfer --help
   --log FILE           the journal to append to; see qorvat run --help
+                       (the folder of either must exist: none is made)
 
 exit codes: 0 committed or planned, 2 bad usage, 3 input refused (nothing ran),
             4 a statement failed (rolled back), 5 no connection,
-            6 a host failure mid-way (rolled back)
+            6 a host failure mid-way (rolled back),
+            130 or 143 stopped by Ctrl+C (SIGINT) or SIGTERM (rolled back)
 )";
 
 constexpr const char* kPlan = R"(usage: qorvat plan [--offline [--dialect oracle|sqlserver]] PROCEDURE [options]
@@ -70,15 +74,22 @@ progress when the output is a terminal.
                 the user and computer, the procedure, the database without its
                 password, the inputs, every statement with its rate, status,
                 milliseconds and rows, the outcome and the message shown.
-                qorvat journal prints it.
+                The statements and the keys are recorded as they were sent; in
+                every other text (a driver's error, a message) the value of a
+                PWD= or PASSWORD= is hidden. qorvat journal prints it.
+
+Ctrl+C or SIGTERM during a run cancels the statement that runs, rolls the run
+back and records it as interrupted; the exit code is 130 or 143.
 )";
 
 constexpr const char* kJournal = R"(usage: qorvat journal [FILE] [--run N] [--settings FILE]
 
 Prints the journal of the runs, the add-in's and qorvat's, one line a run: its
 number, the local time, user@computer, the procedure, the outcome, the number
-of statements and the first message shown. A line that is not a record is
-reported and passed over.
+of statements and the first message shown. A line that is not a record (not
+JSON, a field missing or of the wrong kind, nested too deeply) is reported and
+passed over, and takes no number. Control characters in the texts are shown
+as \uXXXX. A FILE that cannot be read, or is a folder, is exit 2.
 
   FILE             the journal (default: QorERPSwitchTAXCategory.log in the folder
                    of --settings, else in the current folder, as run appends it)

@@ -52,6 +52,12 @@ std::string JournalFilePath(const JournalRequest& request) {
 
 int ShowJournal(const JournalRequest& request, std::ostream& out, std::ostream& err) {
     const std::string path = JournalFilePath(request);
+    // A folder opens as a stream that reads nothing, and would show an empty journal.
+    std::error_code ignored;
+    if (std::filesystem::is_directory(std::filesystem::path(path), ignored)) {
+        err << "qorvat: the journal " << path << " cannot be read: it is a folder\n";
+        return kExitUsage;
+    }
     std::ifstream in(std::filesystem::path(path), std::ios::binary);
     if (!in) {
         err << "qorvat: the journal " << path << " cannot be read\n";

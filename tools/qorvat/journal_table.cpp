@@ -2,7 +2,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <cstdio>
 #include <exception>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -13,6 +18,8 @@
 namespace qor::companion {
 namespace {
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 // "2025-03-01T22:14:05.120+02:00" as "2025-03-01 22:14:05", the time of the
 // machine that ran it.
 std::string ShownTime(const std::string& iso) {
@@ -20,18 +27,46 @@ std::string ShownTime(const std::string& iso) {
     return iso.substr(0, 10) + " " + iso.substr(11, 8);
 }
 
-// Line breaks of a message as blanks, so a run stays on its line.
-std::string OneLine(const std::string& text) {
+// A text of a record as a terminal may show it: a line break as a blank (a
+// CR dropped), so a run stays on its line, and every other control
+// character escaped as \uXXXX, so a record cannot move the cursor, ring the
+// bell or turn the text around. Bytes that are no UTF-8 never get here: the
+// reader refuses them.
+std::string Shown(const std::string& text) {
     std::string out;
-    for (const char c : text) {
-        if (c == '\r') continue;
-        out += c == '\n' ? ' ' : c;
+    const auto escape = [&](uint32_t code) {
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(code));
+        out += escaped;
+    };
+    for (std::size_t at = 0; at < text.size();) {
+        const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+        const unsigned char c = byte(at);
+        if (c == '\r') {
+            ++at;
+        } else if (c == '\n') {
+            out += ' ';
+            ++at;
+        } else if (c < 0x20 || c == 0x7F) {
+            escape(c);
+            ++at;
+        } else if (c == 0xC2 && at + 1 < text.size() && byte(at + 1) >= 0x80 && byte(at + 1) <= 0x9F) {
+            escape(byte(at + 1));  // C1 controls, U+0080 to U+009F
+            at += 2;
+        } else if (c == 0xE2 && at + 2 < text.size() && byte(at + 1) == 0x80 && byte(at + 2) >= 0xA8 &&
+                   byte(at + 2) <= 0xAE) {
+            escape(0x2000 + (byte(at + 2) & 0x3F));  // U+2028 to U+202E: line breaks, embeddings, overrides
+            at += 3;
+        } else if (c == 0xE2 && at + 2 < text.size() && byte(at + 1) == 0x81 && byte(at + 2) >= 0xA6 &&
+                   byte(at + 2) <= 0xA9) {
+            escape(0x2040 + (byte(at + 2) & 0x3F));  // the isolates, U+2066 to U+2069
+            at += 3;
+        } else {
+            out += static_cast<char>(c);
+            ++at;
+        }
     }
     return out;
-}
-
-std::string TextOr(const JsonValue& value, const std::string& none) {
-    return value.isNull() ? none : value.text();
 }
 
 // What a terminal shows of UTF-8 text: one column a character.
@@ -42,22 +77,94 @@ std::size_t Width(const std::string& text) {
     return width;
 }
 
-struct Run {
-    std::size_t line = 0;
-    JsonValue record;
+[[noreturn]] void NoRecord(const std::string& why) { throw std::runtime_error(why); }
+
+const JsonValue& Field(const JsonValue& object, const std::string& name) {
+    if (!std::holds_alternative<std::shared_ptr<JsonValue::Object>>(object.data)) NoRecord("not an object");
+    const auto found = object.object().find(name);
+    if (found == object.object().end()) NoRecord("no field " + name);
+    return found->second;
+}
+
+std::optional<std::string> TextField(const JsonValue& object, const std::string& name) {
+    const JsonValue& value = Field(object, name);
+    if (value.isNull()) return std::nullopt;
+    if (!std::holds_alternative<std::string>(value.data)) NoRecord("the field " + name + " is not text");
+    return value.text();
+}
+
+std::optional<double> NumberField(const JsonValue& object, const std::string& name) {
+    const JsonValue& value = Field(object, name);
+    if (value.isNull()) return std::nullopt;
+    if (!std::holds_alternative<double>(value.data)) NoRecord("the field " + name + " is not a number");
+    return value.number();
+}
+
+const JsonValue::Array& ArrayField(const JsonValue& object, const std::string& name) {
+    const JsonValue& value = Field(object, name);
+    if (!std::holds_alternative<std::shared_ptr<JsonValue::Array>>(value.data))
+        NoRecord("the field " + name + " is not a list");
+    return value.array();
+}
+
+struct ShownStatement {
+    std::string sql;
+    std::optional<double> rate, status, ms, rows;
+    std::string error;
 };
+
+// Every field that the table or one run shows, read once and checked once:
+// a line is a record for both, or for neither, and has one number in both.
+struct ShownRun {
+    std::string time, user, computer, program, version, procedure, outcome, detail;
+    std::optional<std::string> target;
+    std::optional<double> status;
+    std::vector<ShownStatement> statements;
+    std::vector<std::string> messages;
+};
+
+ShownRun RunOf(const JsonValue& r) {
+    const auto text = [&](const char* name, const char* none) { return Shown(TextField(r, name).value_or(none)); };
+    ShownRun run;
+    run.time = text("time", "-");
+    run.user = text("user", "?");
+    run.computer = text("computer", "?");
+    run.program = text("program", "-");
+    run.version = text("version", "");
+    run.procedure = text("procedure", "-");
+    run.outcome = text("outcome", "-");
+    run.detail = text("detail", "");
+    if (const auto target = TextField(r, "target")) run.target = Shown(*target);
+    run.status = NumberField(r, "status");
+    for (const JsonValue& s : ArrayField(r, "statements")) {
+        ShownStatement statement;
+        const std::optional<std::string> sql = TextField(s, "sql");
+        if (!sql) NoRecord("a statement without its text");
+        statement.sql = Shown(*sql);
+        statement.rate = NumberField(s, "rate");
+        statement.status = NumberField(s, "status");
+        statement.ms = NumberField(s, "ms");
+        statement.rows = NumberField(s, "rows");
+        statement.error = Shown(TextField(s, "error").value_or(""));
+        run.statements.push_back(std::move(statement));
+    }
+    for (const JsonValue& m : ArrayField(r, "messages")) {
+        if (!std::holds_alternative<std::string>(m.data)) NoRecord("a message that is not text");
+        run.messages.push_back(Shown(m.text()));
+    }
+    return run;
+}
 
 using Row = std::array<std::string, 7>;
 
-Row RowOf(int number, const JsonValue& r) {
-    const auto& messages = r["messages"].array();
+Row RowOf(int number, const ShownRun& r) {
     return {std::to_string(number),
-            ShownTime(TextOr(r["time"], "-")),
-            TextOr(r["user"], "?") + "@" + TextOr(r["computer"], "?"),
-            TextOr(r["procedure"], "-"),
-            TextOr(r["outcome"], "-"),
-            std::to_string(r["statements"].array().size()),
-            messages.empty() ? std::string() : OneLine(messages.front().text())};
+            ShownTime(r.time),
+            r.user + "@" + r.computer,
+            r.procedure,
+            r.outcome,
+            std::to_string(r.statements.size()),
+            r.messages.empty() ? std::string() : r.messages.front()};
 }
 
 void PrintTable(const std::vector<Row>& rows, std::ostream& out) {
@@ -79,27 +186,26 @@ void PrintTable(const std::vector<Row>& rows, std::ostream& out) {
     for (const Row& row : rows) print(row);
 }
 
-std::string Number(const JsonValue& value) { return value.isNull() ? "-" : FormatNumber(value.number()); }
+std::string Number(const std::optional<double>& value) { return value ? FormatNumber(*value) : "-"; }
 
-void PrintRun(int number, const JsonValue& r, std::ostream& out) {
-    out << "run " << number << ": " << ShownTime(TextOr(r["time"], "-")) << "  " << TextOr(r["user"], "?") << "@"
-        << TextOr(r["computer"], "?") << "\n";
-    out << "program: " << TextOr(r["program"], "-") << " " << TextOr(r["version"], "") << "\n";
-    out << "procedure: " << TextOr(r["procedure"], "-") << "\n";
-    if (!r["target"].isNull()) out << "target: " << r["target"].text() << "\n";
-    out << "outcome: " << TextOr(r["outcome"], "-") << ", status " << Number(r["status"]);
-    if (!r["detail"].isNull() && !r["detail"].text().empty()) out << ": " << OneLine(r["detail"].text());
+void PrintRun(int number, const ShownRun& r, std::ostream& out) {
+    out << "run " << number << ": " << ShownTime(r.time) << "  " << r.user << "@" << r.computer << "\n";
+    out << "program: " << r.program << " " << r.version << "\n";
+    out << "procedure: " << r.procedure << "\n";
+    if (r.target) out << "target: " << *r.target << "\n";
+    out << "outcome: " << r.outcome << ", status " << Number(r.status);
+    if (!r.detail.empty()) out << ": " << r.detail;
     out << "\n";
     std::size_t n = 0;
-    for (const JsonValue& s : r["statements"].array()) {
-        out << "[" << ++n << "] " << s["sql"].text() << "\n    ";
-        if (!s["rate"].isNull()) out << "? = " << Number(s["rate"]) << ", ";
-        out << "status " << Number(s["status"]) << ", " << Number(s["ms"]) << " ms";
-        if (!s["rows"].isNull()) out << ", rows " << Number(s["rows"]);
-        if (!s["error"].isNull() && !s["error"].text().empty()) out << ", error: " << OneLine(s["error"].text());
+    for (const ShownStatement& s : r.statements) {
+        out << "[" << ++n << "] " << s.sql << "\n    ";
+        if (s.rate) out << "? = " << Number(s.rate) << ", ";
+        out << "status " << Number(s.status) << ", " << Number(s.ms) << " ms";
+        if (s.rows) out << ", rows " << Number(s.rows);
+        if (!s.error.empty()) out << ", error: " << s.error;
         out << "\n";
     }
-    for (const JsonValue& m : r["messages"].array()) out << "message: " << OneLine(m.text()) << "\n";
+    for (const std::string& m : r.messages) out << "message: " << m << "\n";
 }
 
 }  // namespace
@@ -112,20 +218,25 @@ int PrintJournal(std::istream& journal, std::optional<int> run, std::ostream& ou
         ++lineNumber;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.find_first_not_of(" \t") == std::string::npos) continue;
+        // An editor of old saved the file with a byte order mark before its first record.
+        if (lineNumber == 1 && line.rfind(kByteOrderMark, 0) == 0) line.erase(0, kByteOrderMark.size());
         try {
-            const JsonValue record = ParseJson(line);
             // A record is an object with the fields a run has; reading them is the check.
-            Row row = RowOf(number + 1, record);
+            const ShownRun record = RunOf(ParseJson(line));
             ++number;
             if (run && *run == number) {
                 PrintRun(number, record, out);
                 return kExitDone;
             }
-            rows.push_back(std::move(row));
+            if (!run) rows.push_back(RowOf(number, record));
         } catch (const std::exception& why) {
-            err << "qorvat: line " << lineNumber << " of the journal is not a record, passed over (" << why.what()
+            err << "qorvat: line " << lineNumber << " of the journal is not a record, passed over (" << Shown(why.what())
                 << ")\n";
         }
+    }
+    if (journal.bad()) {
+        err << "qorvat: the journal cannot be read to its end\n";
+        return kExitUsage;
     }
     if (run) {
         err << "qorvat: there is no run " << *run << " in the journal; it holds " << number << "\n";

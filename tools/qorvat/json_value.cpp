@@ -1,6 +1,7 @@
 #include "json_value.h"
 
-#include <cstdlib>
+#include <charconv>
+#include <cstdint>
 #include <stdexcept>
 
 namespace qor::companion {
@@ -36,23 +37,87 @@ private:
         at_ += w.size();
         return true;
     }
-    void Utf8(unsigned code, std::string& out) {
-        if (code < 0x80) out += static_cast<char>(code);
-        else if (code < 0x800) out += static_cast<char>(0xC0 | (code >> 6)), out += static_cast<char>(0x80 | (code & 0x3F));
-        else
-            out += static_cast<char>(0xE0 | (code >> 12)), out += static_cast<char>(0x80 | ((code >> 6) & 0x3F)),
-                out += static_cast<char>(0x80 | (code & 0x3F));
+    static void Utf8(uint32_t code, std::string& out) {
+        if (code < 0x80) {
+            out += static_cast<char>(code);
+        } else if (code < 0x800) {
+            out += static_cast<char>(0xC0 | (code >> 6));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        } else if (code < 0x10000) {
+            out += static_cast<char>(0xE0 | (code >> 12));
+            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (code >> 18));
+            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        }
+    }
+    // The four hex digits of a \u escape, exactly four.
+    uint32_t Hex4() {
+        if (at_ + 4 > text_.size()) Fail("a short \\u escape");
+        uint32_t code = 0;
+        for (int i = 0; i < 4; ++i) {
+            const char c = text_[at_++];
+            code <<= 4;
+            if (c >= '0' && c <= '9') code |= static_cast<uint32_t>(c - '0');
+            else if ((c | 0x20) >= 'a' && (c | 0x20) <= 'f') code |= static_cast<uint32_t>((c | 0x20) - 'a' + 10);
+            else Fail("a bad \\u escape");
+        }
+        return code;
+    }
+    // A \u escape, the one after it too when it is the low half of a pair.
+    uint32_t Escaped() {
+        const uint32_t code = Hex4();
+        if (code >= 0xDC00 && code <= 0xDFFF) Fail("an unpaired surrogate");
+        if (code < 0xD800 || code > 0xDBFF) return code;
+        if (text_.compare(at_, 2, "\\u") != 0) Fail("an unpaired surrogate");
+        at_ += 2;
+        const uint32_t low = Hex4();
+        if (low < 0xDC00 || low > 0xDFFF) Fail("an unpaired surrogate");
+        return 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+    }
+    // The length of the UTF-8 sequence at at_ (surrogates and overlong forms
+    // are none); fails where there is none.
+    std::size_t Utf8Length() {
+        const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text_[i]); };
+        const unsigned char lead = byte(at_);
+        if (lead < 0x80) return 1;
+        std::size_t length = 0;
+        uint32_t code = 0;
+        if (lead >= 0xC2 && lead <= 0xDF) length = 2, code = lead & 0x1F;
+        else if (lead >= 0xE0 && lead <= 0xEF) length = 3, code = lead & 0x0F;
+        else if (lead >= 0xF0 && lead <= 0xF4) length = 4, code = lead & 0x07;
+        else Fail("bytes that are no UTF-8");
+        if (at_ + length > text_.size()) Fail("bytes that are no UTF-8");
+        for (std::size_t i = 1; i < length; ++i) {
+            if ((byte(at_ + i) & 0xC0) != 0x80) Fail("bytes that are no UTF-8");
+            code = (code << 6) | (byte(at_ + i) & 0x3F);
+        }
+        if ((length == 3 && code < 0x800) || (length == 4 && code < 0x10000) || code > 0x10FFFF ||
+            (code >= 0xD800 && code <= 0xDFFF))
+            Fail("bytes that are no UTF-8");
+        return length;
     }
     std::string String() {
         if (!Take('"')) Fail("a string expected");
         std::string out;
         while (true) {
             if (at_ >= text_.size()) Fail("an open string");
-            const unsigned char c = static_cast<unsigned char>(text_[at_++]);
-            if (c == '"') return out;
+            const unsigned char c = static_cast<unsigned char>(text_[at_]);
+            if (c == '"') {
+                ++at_;
+                return out;
+            }
             if (c < 0x20) Fail("a raw control character in a string");
-            if (c != '\\') { out += static_cast<char>(c); continue; }
-            if (at_ >= text_.size()) Fail("an open escape");
+            if (c != '\\') {
+                const std::size_t length = Utf8Length();
+                out.append(text_, at_, length);
+                at_ += length;
+                continue;
+            }
+            if (++at_ >= text_.size()) Fail("an open escape");
             const char e = text_[at_++];
             switch (e) {
                 case '"': out += '"'; break;
@@ -63,16 +128,46 @@ private:
                 case 't': out += '\t'; break;
                 case 'b': out += '\b'; break;
                 case 'f': out += '\f'; break;
-                case 'u':
-                    if (at_ + 4 > text_.size()) Fail("a short \\u escape");
-                    Utf8(static_cast<unsigned>(std::strtoul(text_.substr(at_, 4).c_str(), nullptr, 16)), out);
-                    at_ += 4;
-                    break;
+                case 'u': Utf8(Escaped(), out); break;
                 default: Fail("an unknown escape");
             }
         }
     }
+    bool Digit() const { return at_ < text_.size() && text_[at_] >= '0' && text_[at_] <= '9'; }
+    void Digits() {
+        if (!Digit()) Fail("a digit expected");
+        while (Digit()) ++at_;
+    }
+    // JSON's own number form and nothing more: no hex, no nan, no infinity,
+    // no leading '+' or '.', read without regard to the locale.
+    double Number() {
+        const std::size_t start = at_;
+        if (at_ < text_.size() && text_[at_] == '-') ++at_;
+        if (!Digit()) Fail("a value expected");
+        if (text_[at_] == '0') ++at_;
+        else Digits();
+        if (at_ < text_.size() && text_[at_] == '.') {
+            ++at_;
+            Digits();
+        }
+        if (at_ < text_.size() && (text_[at_] == 'e' || text_[at_] == 'E')) {
+            ++at_;
+            if (at_ < text_.size() && (text_[at_] == '+' || text_[at_] == '-')) ++at_;
+            Digits();
+        }
+        double number = 0;
+        const auto [stop, error] = std::from_chars(text_.data() + start, text_.data() + at_, number);
+        if (error != std::errc() || stop != text_.data() + at_) Fail("a number out of range");
+        return number;
+    }
     JsonValue Value() {
+        // A journal record nests four deep; far deeper is no record, and
+        // would run the reader out of stack.
+        if (++depth_ > kMaxDepth) Fail("nested too deeply");
+        struct Leave {
+            int& depth;
+            ~Leave() { --depth; }
+        } leave{depth_};
         Blanks();
         JsonValue value;
         if (at_ >= text_.size()) Fail("a value expected");
@@ -110,17 +205,16 @@ private:
         } else if (Word("false")) {
             value.data = false;
         } else {
-            char* end = nullptr;
-            const double number = std::strtod(text_.c_str() + at_, &end);
-            if (end == text_.c_str() + at_) Fail("a value expected");
-            at_ = static_cast<std::size_t>(end - text_.c_str());
-            value.data = number;
+            value.data = Number();
         }
         return value;
     }
 
+    static constexpr int kMaxDepth = 64;
+
     const std::string& text_;
     std::size_t at_ = 0;
+    int depth_ = 0;
 };
 
 }  // namespace

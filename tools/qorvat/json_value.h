@@ -24,7 +24,10 @@ struct JsonValue {
     const JsonValue& operator[](const std::string& key) const { return object().at(key); }
 };
 
-// The one JSON value of text (blanks around it allowed); throws std::runtime_error otherwise.
+// The one JSON value of text (blanks around it allowed); throws
+// std::runtime_error otherwise. Only JSON passes: a \u escape of four hex
+// digits, surrogates in pairs, UTF-8 text, JSON's number form (no nan, no
+// hex), and at most 64 levels of nesting.
 JsonValue ParseJson(const std::string& text);
 
 }  // namespace qor::companion

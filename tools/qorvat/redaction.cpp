@@ -113,7 +113,11 @@ constexpr std::string_view kHidden = "***";
 }  // namespace
 
 std::string RedactPasswords(std::string_view text, const std::vector<std::string>& secrets) {
-    std::string out = journal::ScrubPasswords(text);
+    return HideSecrets(journal::ScrubPasswords(text), secrets);
+}
+
+std::string HideSecrets(std::string_view text, const std::vector<std::string>& secrets) {
+    std::string out(text);
     for (const std::string& secret : secrets) {
         if (secret.empty()) continue;
         for (std::size_t at = out.find(secret); at != std::string::npos; at = out.find(secret, at)) {

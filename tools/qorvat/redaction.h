@@ -32,4 +32,9 @@ std::vector<std::string> PasswordsIn(const std::string& connection);
 // one letter or an everyday word leaves them as they were written.
 std::string RedactPasswords(std::string_view text, const std::vector<std::string>& secrets = {});
 
+// Only the second half of RedactPasswords: each of secrets, where it stands as
+// a word of its own. For a text from outside that goes on into the report or
+// the journal, which hide the attributes' passwords as they write it.
+std::string HideSecrets(std::string_view text, const std::vector<std::string>& secrets);
+
 }  // namespace qor::companion

@@ -43,6 +43,7 @@ std::vector<TableTotal> Totals(const Journal& journal) {
 }  // namespace
 
 int ExitCode(const Execution& e) {
+    if (e.stopExitCode != 0) return e.stopExitCode;
     if (e.ending == Ending::ConnectionFailed) return kExitConnection;
     if (!e.failure.empty()) return kExitHostFailure;
     switch (e.outcome.verdict) {

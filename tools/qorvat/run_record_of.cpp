@@ -1,7 +1,6 @@
 #include "run_record_of.h"
 
 #include "items/item_statements.h"
-#include "journal/record_format.h"
 #include "redaction.h"
 
 namespace qor::companion {
@@ -90,7 +89,5 @@ journal::RunRecord RunRecordOf(const Invocation& inv, const std::optional<Transf
     if (const std::string shown = ShownMessage(e); !shown.empty()) record.messages = {shown};
     return record;
 }
-
-std::string JournalLine(const journal::RunRecord& record) { return RedactPasswords(journal::FormatRecord(record)); }
 
 }  // namespace qor::companion

@@ -18,8 +18,4 @@ inline constexpr const char* kCompanionProgram = "qorvat";
 journal::RunRecord RunRecordOf(const Invocation& invocation, const std::optional<TransferPlan>& plan,
                                const Execution& execution, const journal::Stamp& stamp);
 
-// The record as one journal line, with every connection string's password
-// gone, wherever it stands.
-std::string JournalLine(const journal::RunRecord& record);
-
 }  // namespace qor::companion

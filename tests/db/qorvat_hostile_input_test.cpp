@@ -1,0 +1,161 @@
+// qorvat against what a hostile or an unlucky site hands it: texts that look
+// like passwords in the statements and in the driver's Greek messages, a
+// configuration that names no database, a password that needs braces, and
+// folders that are not there.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "qorvat_process_support.h"
+#include "support/strict_journal.h"
+#include "support/temp_folder.h"
+#include "table_rows.h"
+#include "throwaway_server.h"
+
+namespace qor::dbtest {
+namespace {
+
+class QorvatHostile : public FreshDatabase {
+protected:
+    std::string Connection() const { return ConfigFor(kDatabase).connection; }
+    qor::testing::TempFolder folder;
+};
+
+// The update of one item fails in a trigger whose message is Greek and
+// carries a password form that ends in a quote.
+void ArmGreekFailureOnItem11(const std::string& database, const qor::testing::TempFolder& folder) {
+    const auto script = folder.Write("hostile_trigger.sql",
+                                     "SET SESSION sql_mode = 'STRICT_TRANS_TABLES,NO_ENGINE_SUBSTITUTION';\n"
+                                     "DELIMITER //\n"
+                                     "CREATE TRIGGER material_hostile BEFORE UPDATE ON material FOR EACH ROW\n"
+                                     "BEGIN\n"
+                                     "  IF OLD.aa = 11 THEN\n"
+                                     "    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Σφάλμα ενημέρωσης: PWD=abc\" τέλος; ο πίνακας material';\n"
+                                     "  END IF;\n"
+                                     "END//\n"
+                                     "DELIMITER ;\n");
+    RunClientScript(database, script.string());
+}
+
+TEST_F(QorvatHostile, TextsThatLookLikePasswordsLeaveValidRecordsAndTheStatementsAsSent) {
+    ArmGreekFailureOnItem11(kDatabase, folder);
+    const std::string log = (folder.path() / "hostile.log").string();
+    const std::string select = "select aa from material where aa = 11 or name = 'PWD=abc\"' ";
+    const ProcessResult plan =
+        RunQorvat({"plan", "items", "--connect", Connection(), "--select", select, "--new-category", "3", "--log", log});
+    EXPECT_EQ(plan.exitCode, 4) << plan.out << plan.err;
+    const ProcessResult run = RunQorvat(
+        {"run", "items", "--connect", Connection(), "--keys", "11, 12", "--new-category", "3", "--log", log});
+    EXPECT_EQ(run.exitCode, 4) << run.out << run.err;
+
+    EXPECT_EQ(qor::testing::StrictJournalFaults({log}), "") << ReadWholeFile(log);
+    const auto records = JournalRecords(log);
+    ASSERT_EQ(records.size(), 2u) << ReadWholeFile(log);
+    // The statement and the keys as they were sent.
+    EXPECT_EQ(records[0]["inputs"]["keys"].text(), select);
+    const JsonValue& failed = records[0]["statements"].array().back();
+    EXPECT_NE(failed["sql"].text().find(select), std::string::npos) << failed["sql"].text();
+    EXPECT_EQ(failed["status"].number(), 1644);
+    for (const JsonValue& record : records) {
+        const std::string error = record["statements"].array().back()["error"].text();
+        // The driver's Greek text, whole, cut at its end, its password form hidden.
+        const std::string end = "Σφάλμα ενημέρωσης: PWD=***; ο πίνακας material";
+        ASSERT_GE(error.size(), end.size()) << error;
+        EXPECT_EQ(error.substr(error.size() - end.size()), end) << error;
+        EXPECT_EQ(error.find('\0'), std::string::npos) << error;
+        EXPECT_EQ(error.find("abc"), std::string::npos) << error;
+    }
+    EXPECT_EQ(run.out.find(std::string(1, '\0')), std::string::npos);
+}
+
+struct NoConnectionCase {
+    std::string name;
+    std::string config;  // the file's text; "/" for a folder in its place
+    std::string said;
+};
+
+void PrintTo(const NoConnectionCase& c, std::ostream* os) { *os << c.name; }
+
+class QorvatNoConnection : public QorvatHostile, public ::testing::WithParamInterface<NoConnectionCase> {};
+
+// Refused before any connection is tried: exit 2, no record, no journal.
+TEST_P(QorvatNoConnection, IsAUsageErrorBeforeAnythingIsTried) {
+    std::filesystem::path config = folder.path() / "standin.conf";
+    if (GetParam().config == "/") std::filesystem::create_directory(config);
+    else config = folder.Write("standin.conf", GetParam().config);
+    const std::string log = (folder.path() / "none.log").string();
+    const ProcessResult run = RunQorvat({"run", "switch", "--config", config.string(), "--log", log});
+    EXPECT_EQ(run.exitCode, 2) << run.out << run.err;
+    EXPECT_NE(run.err.find(GetParam().said), std::string::npos) << run.err;
+    EXPECT_EQ(run.out, "");
+    EXPECT_FALSE(std::filesystem::exists(log)) << ReadWholeFile(log);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Configs, QorvatNoConnection,
+    ::testing::Values(NoConnectionCase{"AFolder", "/", "is a folder"},
+                      NoConnectionCase{"AnEmptyFile", "", "gives no connection"},
+                      NoConnectionCase{"NoConnectionLine", "# the night's database\npassword = x\nsession_level = 503\n",
+                                       "gives no connection"},
+                      NoConnectionCase{"ABlankConnection", "connection =   \n", "gives no connection"}),
+    [](const auto& info) { return info.param.name; });
+
+TEST_F(QorvatHostile, APasswordWithASemicolonAndABraceConnects) {
+    const std::string password = "p;w}d{x}";
+    RunClient("", "create or replace user 'qorvat'@'localhost' identified by 'p;w}d{x}'; grant all on " +
+                      std::string(kDatabase) + ".* to 'qorvat'@'localhost'");
+    std::string bare = Connection();
+    bare.replace(bare.find("UID=root"), 8, "UID=qorvat");
+    const auto config = folder.Write("standin.conf", "connection = " + bare + "\npassword = " + password + "\n");
+    const std::string log = (folder.path() / "braces.log").string();
+    // Braced by hand on the command line, then braced by the program from the configuration's line.
+    const ProcessResult viaLine = RunQorvat({"plan", "switch", "--connect", bare + ";PWD={p;w}}d{x}}}", "--log", log});
+    EXPECT_EQ(viaLine.exitCode, 0) << viaLine.out << viaLine.err;
+    const ProcessResult viaConfig = RunQorvat({"run", "switch", "--config", config.string(), "--log", log});
+    EXPECT_EQ(viaConfig.exitCode, 0) << viaConfig.out << viaConfig.err;
+    const std::string journal = ReadWholeFile(log);
+    ASSERT_EQ(JournalRecords(log).size(), 2u) << journal;
+    for (const std::string& text : {viaConfig.out, viaConfig.err, viaLine.out, viaLine.err, journal}) {
+        EXPECT_EQ(text.find("p;w"), std::string::npos) << text;
+        EXPECT_EQ(text.find("d{x"), std::string::npos) << text;
+    }
+}
+
+struct MissingFolderCase {
+    std::string name;
+    std::vector<std::string> arguments;  // "@": the connection; "MISSING": a file in a folder that is not there
+};
+
+void PrintTo(const MissingFolderCase& c, std::ostream* os) { *os << c.name; }
+
+class QorvatMissingFolder : public QorvatHostile, public ::testing::WithParamInterface<MissingFolderCase> {};
+
+TEST_P(QorvatMissingFolder, IsRefusedAndNoFolderIsMade) {
+    const std::filesystem::path missing = folder.path() / "not-there";
+    std::vector<std::string> arguments;
+    for (const std::string& a : GetParam().arguments)
+        arguments.push_back(a == "@" ? Connection() : a == "MISSING" ? (missing / "deeper" / "file").string() : a);
+    const auto before = DumpHostTables(*session);
+    const ProcessResult result = RunQorvat(arguments);
+    EXPECT_EQ(result.exitCode, 2) << result.out << result.err;
+    EXPECT_NE(result.err.find("does not exist"), std::string::npos) << result.err;
+    EXPECT_FALSE(std::filesystem::exists(missing));
+    EXPECT_EQ(DumpHostTables(*Connect()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, QorvatMissingFolder,
+    ::testing::Values(
+        MissingFolderCase{"SwitchSettings", {"run", "switch", "--connect", "@", "--settings", "MISSING"}},
+        MissingFolderCase{"SwitchLog", {"run", "switch", "--connect", "@", "--log", "MISSING"}},
+        MissingFolderCase{"ItemsSettings", {"run", "items", "--connect", "@", "--keys", "11", "--new-category", "3",
+                                            "--settings", "MISSING"}},
+        MissingFolderCase{"ItemsLog", {"plan", "items", "--connect", "@", "--keys", "11", "--new-category", "3",
+                                       "--log", "MISSING"}},
+        MissingFolderCase{"TransferLog", {"run", "transfer", "--connect", "@", "--normal-rates", "25", "--normal-to",
+                                          "10", "--log", "MISSING"}},
+        MissingFolderCase{"OfflineSettings", {"plan", "--offline", "switch", "--settings", "MISSING"}}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace qor::dbtest
