@@ -15,7 +15,7 @@ for target in "$build"/*_fuzz; do
   corpus=$build/corpus/$name
   mkdir -p "$corpus"
   [ -d "$root/tests/fuzz/seeds/$name" ] && cp -n "$root/tests/fuzz/seeds/$name"/* "$corpus"/ 2>/dev/null || true
-  if "$target" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 "$corpus" >"$build/$name.log" 2>&1; then
+  if "$target" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 -artifact_prefix="$build/" "$corpus" >"$build/$name.log" 2>&1; then
     echo "fuzz $name: $(grep -Eo "number_of_executed_units: [0-9]+" "$build/$name.log" | grep -Eo "[0-9]+") runs, no crash"
   else
     echo "fuzz $name: FAILED"; tail -40 "$build/$name.log"; status=1
