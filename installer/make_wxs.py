@@ -52,6 +52,8 @@ SAME_FOLDER = ("The {other} QorERPSwitchTAXCategory is already installed in [INS
 # Where each architecture remembers its folder, in its own registry view, so
 # an upgrade lands in the same one and the other architecture can refuse it.
 REMEMBER_KEY = r"Software\QorERPSwitchTAXCategory"
+
+
 def attrs(**values) -> str:
     return " ".join(f"{k}={quoteattr(v)}" for k, v in values.items() if v is not None)
 
@@ -92,11 +94,11 @@ def wxs(arch_name: str, version: str, dll: str, settings: str, journal: str, hel
     <Media Id="1" Cabinet="addin.cab" EmbedCab="yes" />
     <Condition {attrs(Message=NOT_ADMIN)}>Privileged</Condition>
     <Condition {attrs(Message=NOT_PER_MACHINE)}>ALLUSERS = 1 OR (ALLUSERS = 2 AND NOT (MSIINSTALLPERUSER = 1))</Condition>
-    <Property Id="REMEMBEREDDIR" Secure="yes">
+    <Property Id="REMEMBEREDDIR">
       <RegistrySearch {attrs(Id="RememberedFolder", Root="HKLM", Key=REMEMBER_KEY, Name="InstallDir", Type="raw",
                              Win64=a["win64"])} />
     </Property>
-    <Property Id="OTHERARCHDIR" Secure="yes">
+    <Property Id="OTHERARCHDIR">
       <RegistrySearch {attrs(Id="OtherArchitectureFolder", Root="HKLM", Key=REMEMBER_KEY, Name="InstallDir",
                              Type="raw", Win64=other_win64)} />
     </Property>
@@ -126,6 +128,10 @@ def wxs(arch_name: str, version: str, dll: str, settings: str, journal: str, hel
           <Component {attrs(Id="Settings", Guid=a["settings"], Win64=a["win64"])}>
             <File {attrs(Id="SettingsIni", Name=f"{PRODUCT}.ini", Source=os.path.basename(settings), KeyPath="yes")} />
           </Component>
+          <!-- The journal, empty, keyed on itself: with NeverOverwrite (package.sh)
+               an existing journal is never replaced, in any reinstall mode. Its
+               rights (MsiLockPermissionsEx) come with the file, so a journal
+               that was there before keeps the rights it had. -->
           <Component {attrs(Id="Journal", Guid=a["journal"], Win64=a["win64"])}>
             <File {attrs(Id="JournalLog", Name=f"{PRODUCT}.log", Source=os.path.basename(journal), KeyPath="yes")} />
           </Component>

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installer tier: the Windows Installer packages of both architectures, built
-# and checked as tables, then installed, upgraded and removed by Wine's
-# msiexec in a fresh throwaway prefix per architecture. One line per check,
-# then "N passed, M failed"; exits non-zero when anything failed.
+# and checked as tables (where Wine's installer cannot show what Windows
+# does), then installed, rebuilt, upgraded, repaired, moved and removed by
+# Wine's msiexec in a fresh throwaway prefix per architecture, and both
+# architectures together in one more. One line per check, then
+# "N passed, M failed"; exits non-zero when anything failed.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -20,7 +22,8 @@ row_field() {  # row_field PACKAGE TABLE KEY COLUMN
   table "$1" "$2" | awk -F'\t' -v k="$3" -v c="$4" '$1 == k { print $c }'
 }
 
-# The packages: the release, a later version for the upgrade, and a signed one.
+# The packages: the release, a later version for the upgrade, and a signed one,
+# which is also a rebuild of the release with a product code of its own.
 version=2.8.0
 next=2.8.1
 build() {  # build OUTDIR [OPTIONS...]
