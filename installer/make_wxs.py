@@ -49,6 +49,9 @@ NOT_PER_MACHINE = ("QorERPSwitchTAXCategory installs for all users of the machin
                    "Leave ALLUSERS and MSIINSTALLPERUSER off the command line.")
 SAME_FOLDER = ("The {other} QorERPSwitchTAXCategory is already installed in [INSTALLDIR]. "
                "Each architecture needs a folder of its own: give this one another INSTALLDIR.")
+UNCLEAR_FOLDER = ("The {other} QorERPSwitchTAXCategory is installed on this machine. Give INSTALLDIR as a plain "
+                  "full path (no short 8.3 names, no / and no . or .. parts), so that the two folders can be "
+                  "told apart.")
 # Where each architecture remembers its folder, in its own registry view, so
 # an upgrade lands in the same one and the other architecture can refuse it.
 REMEMBER_KEY = r"Software\QorERPSwitchTAXCategory"
@@ -163,9 +166,16 @@ def edits(arch_name: str, version: str) -> list:
     # backslash), compared without regard to case. On 32-bit Windows there
     # is no other architecture, and no 64-bit view to read.
     same_folder = 'OTHERARCHDIR AND (OTHERARCHDIR ~= INSTALLDIR) AND NOT (REMOVE ~= "ALL")'
+    # A folder spelled so that the text comparison cannot see it is the
+    # other one (C:\PROGRA~1\..., C:/..., \.\) is refused too, while the
+    # other architecture is installed.
+    unclear_folder = ('OTHERARCHDIR AND (INSTALLDIR >< "~" OR INSTALLDIR >< "/" OR INSTALLDIR >< "\\.\\" '
+                      'OR INSTALLDIR >< "\\..\\") AND NOT (REMOVE ~= "ALL")')
     if arch_name == "x86":
         same_folder = "VersionNT64 AND " + same_folder
-    message = SAME_FOLDER.format(other=other["bits"])
+        unclear_folder = "VersionNT64 AND " + unclear_folder
+    refusals = (("RefuseSameFolder", SAME_FOLDER, same_folder, 1010),
+                ("RefuseUnclearFolder", UNCLEAR_FOLDER, unclear_folder, 1011))
     return [
         # The older product goes before this one is costed, so that a rebuild
         # of the same version replaces it in place.
@@ -181,9 +191,10 @@ def edits(arch_name: str, version: str) -> list:
         "UPDATE CustomAction SET Type = 51 WHERE Action = 'UseRememberedFolder'",
         "UPDATE CustomAction SET Type = 51 WHERE Action = 'SetInstallLocation'",
         # Type 19: stop the install with a message, once the folders are resolved.
-        f"INSERT INTO CustomAction (Action, Type, Target) VALUES ('RefuseSameFolder', 19, {sql_text(message)})",
-        *(f"INSERT INTO {table} (Action, Condition, Sequence) VALUES ('RefuseSameFolder', {sql_text(same_folder)}, 1010)"
-          for table in ("InstallUISequence", "InstallExecuteSequence")),
+        *(f"INSERT INTO CustomAction (Action, Type, Target) VALUES ('{action}', 19, "
+          f"{sql_text(message.format(other=other['bits']))})" for action, message, _, _ in refusals),
+        *(f"INSERT INTO {table} (Action, Condition, Sequence) VALUES ('{action}', {sql_text(condition)}, {sequence})"
+          for action, _, condition, sequence in refusals for table in ("InstallUISequence", "InstallExecuteSequence")),
         # The properties a user interface passes on to the elevated install.
         "UPDATE Property SET Value = 'WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_DETECTED;INSTALLDIR;REMEMBEREDDIR;OTHERARCHDIR' "
         "WHERE Property = 'SecureCustomProperties'",

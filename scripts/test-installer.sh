@@ -140,6 +140,10 @@ for arch in x64 x86; do
     [ "$seq" -lt "$(sequence_of "$pkg" InstallExecuteSequence InstallValidate)" ] &&
     [ -n "$(sequence_of "$pkg" InstallUISequence RefuseSameFolder)" ]
   result $? "$arch: the other architecture's folder is refused, compared resolved and without case" "$seq $cond"
+  cond=$(row_field "$pkg" InstallExecuteSequence RefuseUnclearFolder 2)
+  [ "$(row_field "$pkg" CustomAction RefuseUnclearFolder 2)" = 19 ] && grep -qF 'OTHERARCHDIR AND (INSTALLDIR >< "~"' <<<"$cond" &&
+    [ "$(sequence_of "$pkg" InstallExecuteSequence RefuseUnclearFolder)" -lt "$(sequence_of "$pkg" InstallExecuteSequence InstallValidate)" ]
+  result $? "$arch: beside the other architecture, a folder spelled past that comparison is refused" "$cond"
 
   # Per machine, by an administrator, and shown as the field expects.
   table "$pkg" LaunchCondition | grep -q "^Privileged	Installing QorERPSwitchTAXCategory needs administrator rights" &&
@@ -415,8 +419,12 @@ fresh_prefix
 use_arch x64
 msiexec /i "$pkg" /qn; result $? "both: the x64 package installs"
 use_arch x86
-! msiexec /i "$pkg" 'INSTALLDIR=c:\program files\qorerpswitchtaxcategory' /qn && ! installed "$unix_pkg"
-result $? "both: x86 into the x64 folder (other case, no final backslash) is refused"
+for spelling in 'c:\program files\qorerpswitchtaxcategory' 'C:\PROGRA~1\QorERPSwitchTAXCategory' \
+    'C:/Program Files/QorERPSwitchTAXCategory' 'C:\Program Files\.\QorERPSwitchTAXCategory' \
+    'C:\Program Files\ERP\..\QorERPSwitchTAXCategory'; do
+  ! msiexec /i "$pkg" "INSTALLDIR=$spelling" /qn && ! installed "$unix_pkg"
+  result $? "both: x86 into the x64 folder spelled $spelling is refused"
+done
 check "both: the refused install left the x64 DLL alone" test -f "$WINEPREFIX/drive_c/Program Files/QorERPSwitchTAXCategory/QorERPSwitchTAXCategory.dll"
 msiexec /i "$pkg" /qn; result $? "both: the x86 package installs beside it"
 use_arch x64
