@@ -5,27 +5,43 @@
 #   --sign CERT.pfx   signs the DLLs and the packages (Authenticode); the
 #                     certificate's password comes from QOR_SIGN_PASSWORD or a
 #                     prompt, never from the command line
-#   --version X.Y.Z   product version (default 2.8.0)
+#   --version X.Y.Z   product version (default 2.8.0); the DLL's file version
+#                     and the journal's are X.Y.Z.0
 #   --out DIR         where the packages go (default dist/)
+#   --help-url URL    the help link of "Programs and Features" (default: the
+#                     README's section for the engineer who deploys the add-in)
 # QOR_SIGN_TIMESTAMP=URL adds a timestamp from that server to each signature.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
+usage="usage: package.sh [--sign CERT.pfx] [--version X.Y.Z] [--out DIR] [--help-url URL]"
 version=2.8.0
 out=$root/dist
 cert=
+help_url=README.md#for-the-engineer-who-deploys-the-add-in
 while [ $# -gt 0 ]; do
+  [ $# -ge 2 ] || { echo "$usage" >&2; exit 2; }
   case $1 in
     --sign) cert=$(realpath "$2"); shift 2 ;;
     --version) version=$2; shift 2 ;;
     --out) out=$(realpath -m "$2"); shift 2 ;;
-    *) echo "usage: package.sh [--sign CERT.pfx] [--version X.Y.Z] [--out DIR]" >&2; exit 2 ;;
+    --help-url) help_url=$2; shift 2 ;;
+    *) echo "$usage" >&2; exit 2 ;;
   esac
 done
+# Windows Installer reads a product version as major.minor.build, at most
+# 255.255.65535, and compares nothing beyond it.
+if ! [[ $version =~ ^(0|[1-9][0-9]*)\.(0|[1-9][0-9]*)\.(0|[1-9][0-9]*)$ ]] ||
+   [ ${#BASH_REMATCH[1]} -gt 3 ] || [ "${BASH_REMATCH[1]}" -gt 255 ] ||
+   [ ${#BASH_REMATCH[2]} -gt 3 ] || [ "${BASH_REMATCH[2]}" -gt 255 ] ||
+   [ ${#BASH_REMATCH[3]} -gt 5 ] || [ "${BASH_REMATCH[3]}" -gt 65535 ]; then
+  echo "package.sh: --version takes X.Y.Z (at most 255.255.65535), not '$version'" >&2
+  exit 2
+fi
 
 bash scripts/install-deps.sh package windows
-bash scripts/build-windows.sh >/dev/null
+QOR_VERSION=$version bash scripts/build-windows.sh >/dev/null
 
 password=
 if [ -n "$cert" ]; then
@@ -43,6 +59,13 @@ sign() {  # sign IN OUT DESCRIPTION
     "${ts[@]}" -in "$1" -out "$2" >/dev/null
 }
 
+add_bits() {  # add_bits PACKAGE COMPONENT BITS: ORs BITS into the component's Attributes, keeping the others
+  local attributes
+  attributes=$(msiinfo export "$1" Component | tr -d '\r' | awk -F'\t' -v k="$2" 'NR > 3 && $1 == k { print $4 }')
+  [ -n "$attributes" ] || { echo "package.sh: no $2 component in $1" >&2; exit 1; }
+  msibuild "$1" -q "UPDATE Component SET Attributes = $((attributes | $3)) WHERE Component = '$2'"
+}
+
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 mkdir -p "$out"
@@ -56,18 +79,29 @@ for arch in x64 x86; do
     cp "$build/windows/QorERPSwitchTAXCategory.dll" "$dir/"
   fi
   cp installer/QorERPSwitchTAXCategory.ini "$dir/"
+  : >"$dir/QorERPSwitchTAXCategory.log"
   python3 installer/make_wxs.py --arch $arch --version "$version" --dll "$dir/QorERPSwitchTAXCategory.dll" \
-    --settings "$dir/QorERPSwitchTAXCategory.ini" "$dir/package.wxs"
+    --settings "$dir/QorERPSwitchTAXCategory.ini" --journal "$dir/QorERPSwitchTAXCategory.log" \
+    --help-url "$help_url" --edits "$dir/edits.sql" "$dir/package.wxs"
   # wixl warns on stderr about attributes it does not know; the package is checked below.
   (cd "$dir" && wixl -a $arch -o package.msi package.wxs 2>wixl.log) || { cat "$dir/wixl.log" >&2; exit 1; }
 
-  # What wixl cannot write. The settings file is installed only where none
-  # exists and stays on upgrade and uninstall (Permanent 16, NeverOverwrite
-  # 128, the other bits kept) ...
-  attributes=$(msiinfo export "$dir/package.msi" Component | tr -d '\r' | awk -F'\t' '$1 == "Settings" { print $4 }')
-  [ -n "$attributes" ] || { echo "package.sh: no Settings component in the $arch package" >&2; exit 1; }
-  msibuild "$dir/package.msi" -q "UPDATE Component SET Attributes = $((attributes | 16 | 128)) WHERE Component = 'Settings'"
-  # ... and the users who run the add-in may write that one file, never the folder of the DLL.
+  # What wixl cannot write: the edits make_wxs.py lists ...
+  while IFS= read -r statement; do
+    msibuild "$dir/package.msi" -q "$statement" || { echo "package.sh: $arch: failed: $statement" >&2; exit 1; }
+  done <"$dir/edits.sql"
+  # ... the settings file and the journal, installed only where none exists
+  # and kept on upgrade, repair and uninstall (Permanent 16, NeverOverwrite
+  # 128) ...
+  add_bits "$dir/package.msi" Settings $((16 | 128))
+  add_bits "$dir/package.msi" Journal $((16 | 128))
+  # ... and the users who run the add-in may write the settings file and add
+  # to the journal, never touch the folder of the DLL. The journal's rights
+  # are spelled in hex, read 0x1, append 0x4, read attributes and extended
+  # attributes 0x88, read control and synchronize 0x120000, without write
+  # data 0x2 or delete 0x10000 (a generic write would allow a rewrite), and
+  # protected, so that a folder that grants Users more (an INSTALLDIR outside
+  # Program Files) does not hand it down.
   msibuild "$dir/package.msi" -i installer/MsiLockPermissionsEx.idt
 
   target=$out/QorERPSwitchTAXCategory-$version-$arch.msi

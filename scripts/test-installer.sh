@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installer tier: the Windows Installer packages of both architectures, built
-# and checked as tables, then installed, upgraded and removed by Wine's
-# msiexec in a fresh throwaway prefix per architecture. One line per check,
-# then "N passed, M failed"; exits non-zero when anything failed.
+# and checked as tables (where Wine's installer cannot show what Windows
+# does), then installed, rebuilt, upgraded, repaired, moved and removed by
+# Wine's msiexec in a fresh throwaway prefix per architecture, and both
+# architectures together in one more. One line per check, then
+# "N passed, M failed"; exits non-zero when anything failed.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -20,7 +22,8 @@ row_field() {  # row_field PACKAGE TABLE KEY COLUMN
   table "$1" "$2" | awk -F'\t' -v k="$3" -v c="$4" '$1 == k { print $c }'
 }
 
-# The packages: the release, a later version for the upgrade, and a signed one.
+# The packages: the release, a later version for the upgrade, and a signed one,
+# which is also a rebuild of the release with a product code of its own.
 version=2.8.0
 next=2.8.1
 build() {  # build OUTDIR [OPTIONS...]
@@ -39,39 +42,153 @@ QOR_SIGN_PASSWORD=$password build "$work/signed" --sign "$work/signer.pfx" </dev
 result $? "package.sh --sign signs with the password from the environment" "$(tail -n 3 "$work/package.log")"
 ! grep -qF "$password" "$work/package.log"; result $? "the password shows nowhere in the output"
 
+pe_version() {  # pe_version DLL: the file version of its version resource, a.b.c.d
+  python3 - "$1" <<'PY'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+at = data.find(struct.pack("<I", 0xFEEF04BD))
+ms, ls = struct.unpack_from("<II", data, at + 8) if at >= 0 else (0, 0)
+print(f"{ms >> 16}.{ms & 0xffff}.{ls >> 16}.{ls & 0xffff}" if at >= 0 else "none")
+PY
+}
+extract_dll() {  # extract_dll PACKAGE: the path of its DLL, unpacked under $work/extract
+  rm -rf "$work/extract" && mkdir -p "$work/extract"
+  (cd "$work/extract" && msiextract "$1" >/dev/null 2>&1)
+  find "$work/extract" -name QorERPSwitchTAXCategory.dll | head -n1
+}
+sequence_of() {  # sequence_of PACKAGE TABLE ACTION
+  row_field "$1" "$2" "$3" 3
+}
+
+# --version takes X.Y.Z only, and refuses before it builds anything.
+for bad in 2.8 2.8.0.0 v2.8.0 2.8.0-rc1 02.8.0 2.8.x 256.0.0 2.256.0 2.8.65536 ' 2.8.0' '2.8.0 ' ''; do
+  out=$(timeout 20 bash scripts/package.sh --out "$work/bad" --version "$bad" 2>&1); rc=$?
+  [ $rc = 2 ] && grep -q 'X.Y.Z' <<<"$out" && [ ! -e "$work/bad" ]
+  result $? "package.sh --version refuses '$bad'" "rc=$rc $(head -c 200 <<<"$out")"
+done
+
 for arch in x64 x86; do
   pkg=$work/dist/QorERPSwitchTAXCategory-$version-$arch.msi
   signed=$work/signed/QorERPSwitchTAXCategory-$version-$arch.msi
-  [ $arch = x64 ] && bit64=256 || bit64=0
+  nextpkg=$work/next/QorERPSwitchTAXCategory-$next-$arch.msi
+  if [ $arch = x64 ]; then bit64=256 bits=64-bit own_view=16 other_view=0
+  else bit64=0 bits=32-bit own_view=0 other_view=16; fi
   check "$arch: the package is named by version and architecture" test -s "$pkg"
   [ "$(row_field "$pkg" Property ProductVersion 2)" = $version ]; result $? "$arch: ProductVersion is $version"
   [ "$(row_field "$pkg" Property ALLUSERS 2)" = 1 ]; result $? "$arch: installs per machine"
+
+  # The versions, from one place.
+  [ "$(row_field "$pkg" File AddInDll 5)" = $version.0 ] && [ "$(row_field "$pkg" File AddInDll 6)" = 1033 ] &&
+    [ "$(row_field "$nextpkg" File AddInDll 5)" = $next.0 ]
+  result $? "$arch: the DLL's File row carries its version and language" \
+    "$(row_field "$pkg" File AddInDll 5)/$(row_field "$pkg" File AddInDll 6), next $(row_field "$nextpkg" File AddInDll 5)"
+  got=$(pe_version "$(extract_dll "$pkg")")/$(pe_version "$(extract_dll "$nextpkg")")
+  [ "$got" = $version.0/$next.0 ]; result $? "$arch: the DLL's file version is the package's" "$got"
+  dll=$(extract_dll "$nextpkg")
+  grep -qaF "$next.0" "$dll" && ! grep -qaF "$version.0" "$dll"
+  result $? "$arch: the journal's version text in the DLL is the package's ($next.0)"
+
+  # A rebuild of the same version replaces the installed one: the row that
+  # finds older products includes its maximum, and a downgrade is only a
+  # later version.
+  rows=$(table "$pkg" Upgrade | awk -F'\t' '$7 == "WIX_UPGRADE_DETECTED" { print $2 "|" $3 "|" $5 }')
+  [ "${rows%|*}" = "|$version" ] && (( ${rows##*|} & 512 )); result $? "$arch: the upgrade row includes $version itself" "$rows"
+  rows=$(table "$pkg" Upgrade | awk -F'\t' '$7 == "WIX_DOWNGRADE_DETECTED" { print $2 "|" $3 "|" $5 }')
+  [ "${rows%|*}" = "$version|" ] && ! (( ${rows##*|} & 256 )); result $? "$arch: only a later version is a downgrade" "$rows"
+  [ "$(row_field "$pkg" Property ProductCode 2)" != "$(row_field "$signed" Property ProductCode 2)" ] &&
+    [ "$(row_field "$pkg" Property UpgradeCode 2)" = "$(row_field "$nextpkg" Property UpgradeCode 2)" ] &&
+    [ "$(row_field "$pkg" Property UpgradeCode 2)" = "$(row_field "$signed" Property UpgradeCode 2)" ]
+  result $? "$arch: every build has a new product code and the one upgrade code"
+  [ "$(sequence_of "$pkg" InstallExecuteSequence RemoveExistingProducts)" -lt \
+    "$(sequence_of "$pkg" InstallExecuteSequence InstallInitialize)" ]
+  result $? "$arch: the older product goes before this one is installed"
+
+  # The settings file and the journal.
   got=$(row_field "$pkg" Component Settings 4)
   [ "$got" = $((bit64 | 16 | 128)) ]; result $? "$arch: the settings component is Permanent and NeverOverwrite" "Attributes=$got"
+  got=$(row_field "$pkg" Component Journal 4)/$(row_field "$pkg" Component Journal 6)/$(row_field "$pkg" File JournalLog 3)/$(row_field "$pkg" File JournalLog 4)
+  [ "$got" = "$((bit64 | 16 | 128))/JournalLog/QorERPSwitchTAXCategory.log/0" ]
+  result $? "$arch: the journal is an empty file, installed only where none exists and kept" "$got"
   got=$(row_field "$pkg" Component AddIn 4)
   [ "$got" = $bit64 ]; result $? "$arch: the DLL's component keeps its own attributes" "Attributes=$got"
-  rows=$(table "$pkg" MsiLockPermissionsEx)
-  [ "$rows" = "$(printf 'SettingsUsersReadWrite\tSettingsIni\tFile\tD:(A;;GRGW;;;BU)(A;;GA;;;BA)(A;;GA;;;SY)\t')" ]
-  result $? "$arch: local Users may read and write the settings file, and nothing else" "$rows"
-  ! msiinfo tables "$pkg" 2>/dev/null | tr -d '\r' | grep -qx SelfReg && [ -z "$(table "$pkg" CustomAction)" ] &&
-    ! table "$pkg" InstallExecuteSequence | grep -q '^SelfReg'
-  result $? "$arch: the package never runs the DLL to register it"
-  [ "$(row_field "$pkg" Property UpgradeCode 2)" = "$(row_field "$work/next/QorERPSwitchTAXCategory-$next-$arch.msi" Property UpgradeCode 2)" ]
-  result $? "$arch: the upgrade code is the same in every version"
+  rows=$(table "$pkg" MsiLockPermissionsEx | sort)
+  [ "$rows" = "$(printf '%s\t%s\tFile\t%s\t\n' \
+      JournalUsersReadAppend JournalLog 'D:P(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x12008D;;;BU)' \
+      SettingsUsersReadWrite SettingsIni 'D:(A;;GRGW;;;BU)(A;;GA;;;BA)(A;;GA;;;SY)' | sort)" ]
+  result $? "$arch: Users may write the settings file, read and append to the journal, nothing else" "$rows"
+
+  # No code of its own: only actions that set a property or stop with a message.
+  ! msiinfo tables "$pkg" 2>/dev/null | tr -d '\r' | grep -qx SelfReg &&
+    ! table "$pkg" InstallExecuteSequence | grep -q '^SelfReg' &&
+    [ -z "$(table "$pkg" CustomAction | awk -F'\t' '{ t = $2 % 64 } t != 51 && t != 35 && t != 19')" ]
+  result $? "$arch: the package runs no code: no self-registration, custom actions of types 51, 35 and 19 only" \
+    "$(table "$pkg" CustomAction | cut -f1,2 | tr '\n' ' ')"
+
+  # The command line wins over the remembered folder, which wins over the default.
+  rows=$(table "$pkg" RegLocator | awk -F'\t' '{ print $1 "|" $2 "|" $3 "|" $4 "|" $5 }' | sort | tr '\n' ' ')
+  [ "$rows" = "OtherArchitectureFolder|2|Software\\QorERPSwitchTAXCategory|InstallDir|$((2 | other_view)) RememberedFolder|2|Software\\QorERPSwitchTAXCategory|InstallDir|$((2 | own_view)) " ]
+  result $? "$arch: each architecture's folder is read from its own registry view" "$rows"
+  [ "$(row_field "$pkg" CustomAction UseRememberedFolder 2)/$(row_field "$pkg" CustomAction UseRememberedFolder 3)/$(row_field "$pkg" CustomAction UseRememberedFolder 4)" = "51/INSTALLDIR/[REMEMBEREDDIR]" ] &&
+    [ "$(row_field "$pkg" InstallExecuteSequence UseRememberedFolder 2)" = "REMEMBEREDDIR AND NOT INSTALLDIR" ] &&
+    [ "$(sequence_of "$pkg" InstallExecuteSequence AppSearch)" -lt "$(sequence_of "$pkg" InstallExecuteSequence UseRememberedFolder)" ] &&
+    [ "$(sequence_of "$pkg" InstallExecuteSequence UseRememberedFolder)" -lt "$(sequence_of "$pkg" InstallExecuteSequence CostFinalize)" ]
+  result $? "$arch: the remembered folder is used only when the command line names none"
+  cond=$(row_field "$pkg" InstallExecuteSequence RefuseSameFolder 2)
+  seq=$(sequence_of "$pkg" InstallExecuteSequence RefuseSameFolder)
+  [ "$(row_field "$pkg" CustomAction RefuseSameFolder 2)" = 19 ] && grep -qF 'OTHERARCHDIR ~= INSTALLDIR' <<<"$cond" &&
+    [ "$seq" -gt "$(sequence_of "$pkg" InstallExecuteSequence CostFinalize)" ] &&
+    [ "$seq" -lt "$(sequence_of "$pkg" InstallExecuteSequence InstallValidate)" ] &&
+    [ -n "$(sequence_of "$pkg" InstallUISequence RefuseSameFolder)" ]
+  result $? "$arch: the other architecture's folder is refused, compared resolved and without case" "$seq $cond"
+  cond=$(row_field "$pkg" InstallExecuteSequence RefuseUnclearFolder 2)
+  [ "$(row_field "$pkg" CustomAction RefuseUnclearFolder 2)" = 19 ] && grep -qF 'OTHERARCHDIR AND (INSTALLDIR >< "~"' <<<"$cond" &&
+    [ "$(sequence_of "$pkg" InstallExecuteSequence RefuseUnclearFolder)" -lt "$(sequence_of "$pkg" InstallExecuteSequence InstallValidate)" ]
+  result $? "$arch: beside the other architecture, a folder spelled past that comparison is refused" "$cond"
+
+  # Per machine, by an administrator, and shown as the field expects.
+  table "$pkg" LaunchCondition | grep -q "^Privileged	Installing QorERPSwitchTAXCategory needs administrator rights" &&
+    table "$pkg" LaunchCondition | grep -q "^ALLUSERS = 1 OR (ALLUSERS = 2 AND NOT (MSIINSTALLPERUSER = 1))	QorERPSwitchTAXCategory installs for all users"
+  result $? "$arch: an install without administrator rights or per user is refused, with a message"
   table "$pkg" LaunchCondition | grep -q "^NOT WIX_DOWNGRADE_DETECTED	A newer version"
   result $? "$arch: an older package refuses to install over a newer one, with a message"
+  [ "$(row_field "$pkg" Property ProductName 2)" = "QorERPSwitchTAXCategory ($bits)" ] &&
+    [ -n "$(row_field "$pkg" Property Manufacturer 2)" ] && [ -n "$(row_field "$pkg" Property ARPHELPLINK 2)" ] &&
+    [ "$(row_field "$pkg" Property ARPNOMODIFY 2)" = 1 ] && [ -z "$(row_field "$pkg" Property ARPNOREPAIR 2)" ] &&
+    [ "$(row_field "$pkg" CustomAction SetInstallLocation 3)/$(row_field "$pkg" CustomAction SetInstallLocation 4)" = "ARPINSTALLLOCATION/[INSTALLDIR]" ] &&
+    [ "$(sequence_of "$pkg" InstallExecuteSequence SetInstallLocation)" -gt "$(sequence_of "$pkg" InstallExecuteSequence CostFinalize)" ] &&
+    [ "$(sequence_of "$pkg" InstallExecuteSequence SetInstallLocation)" -lt "$(sequence_of "$pkg" InstallExecuteSequence RegisterProduct)" ]
+  result $? "$arch: Programs and Features: '($bits)', publisher, folder, help link, no Change, Repair kept"
 
   check "$arch: the signed package's signature verifies" osslsigncode verify -CAfile "$work/cert.pem" -in "$signed"
-  rm -rf "$work/extract" && mkdir -p "$work/extract"
-  (cd "$work/extract" && msiextract "$signed" >/dev/null 2>&1)
-  dll=$(find "$work/extract" -name QorERPSwitchTAXCategory.dll | head -n1)
+  dll=$(extract_dll "$signed")
   check "$arch: the DLL inside the signed package is signed" osslsigncode verify -CAfile "$work/cert.pem" -in "$dll"
   ! osslsigncode verify -CAfile "$work/cert.pem" -in "$pkg" >/dev/null 2>&1
   result $? "$arch: the unsigned package carries no signature"
 done
-[ "$(row_field "$work/dist/QorERPSwitchTAXCategory-$version-x64.msi" Property UpgradeCode 2)" != \
-  "$(row_field "$work/dist/QorERPSwitchTAXCategory-$version-x86.msi" Property UpgradeCode 2)" ]
+x64pkg=$work/dist/QorERPSwitchTAXCategory-$version-x64.msi
+x86pkg=$work/dist/QorERPSwitchTAXCategory-$version-x86.msi
+[ "$(row_field "$x64pkg" Property UpgradeCode 2)" != "$(row_field "$x86pkg" Property UpgradeCode 2)" ]
 result $? "each architecture has its own upgrade code"
+
+# What both architectures write to one place on 64-bit Windows is one
+# component, the same in both packages, and in no other component.
+shared_rows() {  # shared_rows PACKAGE: the shared component's row, then its registry rows
+  table "$1" Component | awk -F'\t' '$1 == "SharedRegistration"'
+  table "$1" Registry | awk -F'\t' '$6 == "SharedRegistration"' | sort
+}
+shared_rows "$x64pkg" >"$work/shared-x64.txt"; shared_rows "$x86pkg" >"$work/shared-x86.txt"
+cmp -s "$work/shared-x64.txt" "$work/shared-x86.txt" && [ "$(wc -l <"$work/shared-x64.txt")" -gt 1 ] &&
+  ! (( $(row_field "$x64pkg" Component SharedRegistration 4) & 256 ))
+result $? "the shared registration is one component, identical in both packages and not 64-bit" \
+  "$(diff "$work/shared-x64.txt" "$work/shared-x86.txt" | head -c 400)"
+for pkg in "$x64pkg" "$x86pkg"; do
+  # Outside the shared component, HKCR rows lie under the redirected
+  # subtrees or name the architecture.
+  stray=$(table "$pkg" Registry | awk -F'\t' '$2 == 0 && $6 != "SharedRegistration" && $3 !~ /^(CLSID|Interface)\\/ && $3 !~ /\\win(32|64)$/')
+  expected=$(grep -v '^#' windows/com/registry_entries.txt | awk -F'\t' 'NF == 3 && $1 !~ /^(CLSID|Interface)\\/ && $1 !~ /syskind/ && $3 != "[DLL]"' | wc -l)
+  [ -z "$stray" ] && [ "$(table "$pkg" Registry | awk -F'\t' '$6 == "SharedRegistration"' | wc -l)" = "$expected" ]
+  result $? "$(basename "$pkg"): every shared value is in the shared component, and only there" "$stray"
+done
 
 clsid='{CBECD4E2-E9F7-4195-B3DC-AA0C7CF20B9D}'
 libid='{6385D1CB-2B39-48C0-BFD9-943F55AB1418}'
@@ -95,7 +212,51 @@ has_value() {  # has_value KEY VALUEOPT EXPECTED
 installed() {  # installed PACKAGE: its product code is registered with the installer
   $reg query "HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$(row_field "$1" Property ProductCode 2)" >/dev/null 2>&1
 }
-msiexec() { timeout 180 "$wine64" msiexec "$@" >/dev/null 2>&1; }
+# Windows 7 and later keep one HKLM\Software\Classes for 32-bit and 64-bit
+# programs outside CLSID and Interface, so a ProgID that either architecture
+# writes is one key, gone when either removes it. Wine's msiexec writes a
+# 32-bit component's ProgID to a Wow6432Node copy of its own instead, which a
+# 64-bit client never reads. After each msiexec the tier folds the two into
+# one as Windows has it: a removal of either removes both; otherwise what is
+# there is in both.
+progid_one="HKLM\\Software\\Classes\\$progid"
+progid_copy="HKLM\\Software\\Classes\\Wow6432Node\\$progid"
+progid_state() {  # progid_state: "one copy", 1 for a key that is there
+  local one=0 copy=0
+  "$wine64" reg query "$progid_one" >/dev/null 2>&1 && one=1
+  "$wine64" reg query "$progid_copy" >/dev/null 2>&1 && copy=1
+  echo "$one $copy"
+}
+copy_key() {  # copy_key FROM TO: every value of FROM and its subkeys, written under TO
+  local key= line name data
+  "$wine64" reg query "$1" /s 2>/dev/null | tr -d '\r' | while IFS= read -r line; do
+    case $line in
+      HKEY_*) key=${line#*"$progid"} ;;
+      "    "*)
+        name=$(awk -F'    ' '{ print $2 }' <<<"$line"); data=$(awk -F'    ' '{ print $4 }' <<<"$line")
+        if [ "$name" = "(Default)" ]; then "$wine64" reg add "$2$key" /ve /d "$data" /f
+        else "$wine64" reg add "$2$key" /v "$name" /d "$data" /f; fi >/dev/null 2>&1 ;;
+    esac
+  done
+}
+fold_progid() {  # fold_progid STATE_BEFORE
+  local one copy one_before copy_before
+  read -r one_before copy_before <<<"$1"
+  read -r one copy <<<"$(progid_state)"
+  if { [ "$one_before" = 1 ] && [ "$one" = 0 ]; } || { [ "$copy_before" = 1 ] && [ "$copy" = 0 ]; }; then
+    "$wine64" reg delete "$progid_one" /f >/dev/null 2>&1
+    "$wine64" reg delete "$progid_copy" /f >/dev/null 2>&1
+  elif [ "$copy" = 1 ] && [ "$one" = 0 ]; then copy_key "$progid_copy" "$progid_one"
+  elif [ "$one" = 1 ] && [ "$copy" = 0 ]; then copy_key "$progid_one" "$progid_copy"
+  fi
+}
+msiexec() {
+  local before rc
+  before=$(progid_state)
+  timeout 180 "$wine64" msiexec "$@" >/dev/null 2>&1; rc=$?
+  fold_progid "$before"
+  return $rc
+}
 run_client() {  # run_client TAG: the script client's checks, and one for a silent stop
   local out rc line
   out=$(timeout 120 $cscript //nologo 'C:\qortest\execute_switch.js' 2>/dev/null | tr -d '\r'); rc=$?
@@ -109,54 +270,102 @@ run_client() {  # run_client TAG: the script client's checks, and one for a sile
   result $? "$1: the script client ran to its end" "exit code $rc"
 }
 
-for arch in x64 x86; do
-  wine_env_stop
-  rm -rf "$work/prefix"
-  wine_env_start "$work"
-  pkg=Z:$(sed 's|/|\\|g' <<<"$work/dist/QorERPSwitchTAXCategory-$version-$arch.msi")
-  pkg_next=Z:$(sed 's|/|\\|g' <<<"$work/next/QorERPSwitchTAXCategory-$next-$arch.msi")
+winpath() { echo "Z:$(sed 's|/|\\|g' <<<"$1")"; }
+use_arch() {  # use_arch ARCH: the tools, folders and packages of one architecture in the prefix
+  arch=$1
   unix_pkg=$work/dist/QorERPSwitchTAXCategory-$version-$arch.msi
   unix_next=$work/next/QorERPSwitchTAXCategory-$next-$arch.msi
+  unix_signed=$work/signed/QorERPSwitchTAXCategory-$version-$arch.msi
+  pkg=$(winpath "$unix_pkg"); pkg_next=$(winpath "$unix_next"); pkg_signed=$(winpath "$unix_signed")
   if [ $arch = x64 ]; then
-    reg="$wine64 reg"; regsvr="$wine64 regsvr32"; cscript="$wine64 cscript"
+    reg="$wine64 reg"; regsvr="$wine64 regsvr32"; cscript="$wine64 cscript"; bits=64-bit
     folder='C:\Program Files\QorERPSwitchTAXCategory'; unix_folder="$WINEPREFIX/drive_c/Program Files/QorERPSwitchTAXCategory"
     syskind=win64; build_dll=build-win64/windows/QorERPSwitchTAXCategory.dll
   else
     reg="wine C:\\windows\\syswow64\\reg.exe"; regsvr="wine C:\\windows\\syswow64\\regsvr32.exe"
-    cscript="wine C:\\windows\\syswow64\\cscript.exe"
+    cscript="wine C:\\windows\\syswow64\\cscript.exe"; bits=32-bit
     folder='C:\Program Files (x86)\QorERPSwitchTAXCategory'; unix_folder="$WINEPREFIX/drive_c/Program Files (x86)/QorERPSwitchTAXCategory"
     syskind=win32; build_dll=build-win32/windows/QorERPSwitchTAXCategory.dll
   fi
   dll="$folder\\QorERPSwitchTAXCategory.dll"
   ini=$unix_folder/QorERPSwitchTAXCategory.ini
+  journal=$unix_folder/QorERPSwitchTAXCategory.log
+}
+fresh_prefix() {
+  wine_env_stop
+  rm -rf "$work/prefix"
+  wine_env_start "$work"
   mkdir -p "$WINEPREFIX/drive_c/qortest"
   cp tests/windows/installer/execute_switch.js "$WINEPREFIX/drive_c/qortest/"
+}
+uninstall_entries() {  # uninstall_entries: how many entries "Programs and Features" shows for this architecture
+  $reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s /v DisplayName 2>/dev/null | tr -d '\r' |
+    grep -cF "QorERPSwitchTAXCategory ($bits)"
+}
+
+for arch in x64 x86; do
+  fresh_prefix
+  use_arch $arch
+
+  # Per machine only, whatever the command line says.
+  ! msiexec /i "$pkg" 'ALLUSERS=""' /qn && ! installed "$unix_pkg" && [ ! -e "$unix_folder" ]
+  result $? "$arch: ALLUSERS=\"\" (per user) is refused"
+  # Windows resolves this to a per-user install, which the package refuses;
+  # Wine's installer knows no MSIINSTALLPERUSER and installs for the machine.
+  if msiexec /i "$pkg" ALLUSERS=2 MSIINSTALLPERUSER=1 /qn; then
+    installed "$unix_pkg" && has_value "HKLM\\Software\\Classes\\CLSID\\$clsid\\InprocServer32" /ve "$dll"
+    result $? "$arch: ALLUSERS=2 MSIINSTALLPERUSER=1 is refused, or installs for the machine where it means that"
+    msiexec /x "$pkg" /qn
+  else
+    ! installed "$unix_pkg"; result $? "$arch: ALLUSERS=2 MSIINSTALLPERUSER=1 is refused"
+  fi
 
   # A silent install into the default folder.
   msiexec /i "$pkg" /qn; result $? "$arch: msiexec /i /qn installs $version"
   check "$arch: the DLL is in the program files folder of its architecture" test -f "$unix_folder/QorERPSwitchTAXCategory.dll"
   cmp -s "$ini" installer/QorERPSwitchTAXCategory.ini; result $? "$arch: the settings file holds the default rates"
+  [ -f "$journal" ] && [ ! -s "$journal" ]; result $? "$arch: the journal is there, empty"
   check "$arch: ProgID names the class" has_value "HKCR\\$progid\\CLSID" /ve "$clsid"
   check "$arch: InprocServer32 is the installed DLL" has_value "HKCR\\CLSID\\$clsid\\InprocServer32" /ve "$dll"
   check "$arch: ThreadingModel is Apartment" has_value "HKCR\\CLSID\\$clsid\\InprocServer32" "/v ThreadingModel" Apartment
   check "$arch: the type library is registered" has_value "HKCR\\TypeLib\\$libid\\1.0\\0\\$syskind" /ve "$dll"
+  product_key="HKLM\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\$(row_field "$unix_pkg" Property ProductCode 2)"
+  has_value "$product_key" "/v InstallLocation" "$folder\\" && has_value "$product_key" "/v DisplayName" "QorERPSwitchTAXCategory ($bits)"
+  result $? "$arch: Programs and Features shows the name with ($bits) and the folder"
   run_client "$arch after install"
   dump_registration "$work/by-package.txt"
 
-  # The administrator's own rates and a run's categories, then the upgrade.
+  # A rebuild of the same version replaces it in place.
+  msiexec /i "$pkg_signed" /qn; result $? "$arch: a rebuild of $version installs over $version"
+  installed "$unix_signed" && ! installed "$unix_pkg" && [ "$(uninstall_entries)" = 1 ]
+  result $? "$arch: the rebuild replaced it: one product, one entry in Programs and Features" "$(uninstall_entries) entries"
+  run_client "$arch after the rebuild"
+
+  # The administrator's own rates, a run's categories and journal, then the upgrade.
   printf '[NEWVATSNORMAL]\r\nVatHigh=24\r\nVatLow=13\r\nVatVLow=6\r\n[OLDTAXCATEGS]\r\nCategNormal=10\r\n' >"$ini"
   cp "$ini" "$work/edited.ini"
+  printf '{"procedure":"NewVATApply","outcome":"committed"}\r\n' >"$journal"
+  cp "$journal" "$work/journal.log"
   msiexec /i "$pkg_next" /qn; result $? "$arch: msiexec /i /qn installs $next over $version"
-  installed "$unix_next" && ! installed "$unix_pkg"; result $? "$arch: $next replaced $version: one product left"
-  check "$arch: the upgrade stays in the same folder" test -f "$unix_folder/QorERPSwitchTAXCategory.dll"
+  installed "$unix_next" && ! installed "$unix_signed" && [ "$(uninstall_entries)" = 1 ]
+  result $? "$arch: $next replaced $version: one product left"
   check "$arch: the edited settings file survives the upgrade" cmp -s "$ini" "$work/edited.ini"
+  check "$arch: the journal survives the upgrade" cmp -s "$journal" "$work/journal.log"
   run_client "$arch after upgrade"
   ! msiexec /i "$pkg" /qn; result $? "$arch: $version refuses to install over $next"
   installed "$unix_next" && ! installed "$unix_pkg"; result $? "$arch: the refused install changed nothing"
 
+  # A repair that reinstalls every file keeps what the administrator and the runs wrote.
+  rm -f "$unix_folder/QorERPSwitchTAXCategory.dll"
+  msiexec /i "$pkg_next" REINSTALL=ALL REINSTALLMODE=a /qn; result $? "$arch: a repair (REINSTALL=ALL REINSTALLMODE=a) runs"
+  check "$arch: the repair puts the DLL back" test -f "$unix_folder/QorERPSwitchTAXCategory.dll"
+  check "$arch: the edited settings file survives the repair" cmp -s "$ini" "$work/edited.ini"
+  check "$arch: the journal survives the repair" cmp -s "$journal" "$work/journal.log"
+
   msiexec /x "$pkg_next" /qn; result $? "$arch: msiexec /x /qn uninstalls"
   check "$arch: the DLL is gone" test ! -e "$unix_folder/QorERPSwitchTAXCategory.dll"
   check "$arch: the edited settings file stays behind" cmp -s "$ini" "$work/edited.ini"
+  check "$arch: the journal stays behind" cmp -s "$journal" "$work/journal.log"
   registered_nowhere; result $? "$arch: ProgID, class, interface and type library are gone from the registry"
   ! installed "$unix_next"; result $? "$arch: the product is no longer installed"
 
@@ -167,23 +376,92 @@ for arch in x64 x86; do
   diff "$work/by-package.txt" "$work/by-regsvr32.txt" >"$work/registration.diff" && [ -s "$work/by-package.txt" ]
   result $? "$arch: the package and DllRegisterServer write the same keys and values" "$(head -c 600 "$work/registration.diff")"
   $regsvr /u /s "$dll" >/dev/null 2>&1
+  registered_nowhere; result $? "$arch: regsvr32 /u alone leaves nothing registered"
   rm -f "$unix_folder/QorERPSwitchTAXCategory.dll"
 
-  # A new install where the settings file is left: the file is kept as it is.
-  msiexec /i "$pkg" /qn; result $? "$arch: reinstalls where a settings file was left"
+  # A new install where the settings file and the journal are left: both kept as they are.
+  msiexec /i "$pkg" /qn; result $? "$arch: reinstalls where a settings file and a journal were left"
   check "$arch: the left settings file is not overwritten" cmp -s "$ini" "$work/edited.ini"
+  check "$arch: the left journal is not overwritten" cmp -s "$journal" "$work/journal.log"
   msiexec /x "$pkg" /qn
 
-  # An install into the folder the administrator names.
-  msiexec /i "$pkg" 'INSTALLDIR=C:\ERP\AddIn' /qn; result $? "$arch: msiexec /i INSTALLDIR=... installs"
-  check "$arch: the DLL is in INSTALLDIR" test -f "$WINEPREFIX/drive_c/ERP/AddIn/QorERPSwitchTAXCategory.dll"
-  cmp -s "$WINEPREFIX/drive_c/ERP/AddIn/QorERPSwitchTAXCategory.ini" installer/QorERPSwitchTAXCategory.ini
+  # An install into the folder the administrator names; an upgrade without
+  # INSTALLDIR stays there, one with INSTALLDIR moves.
+  erp='C:\ERP\AddIn'; unix_erp=$WINEPREFIX/drive_c/ERP/AddIn
+  moved='C:\ERP\Moved'; unix_moved=$WINEPREFIX/drive_c/ERP/Moved
+  msiexec /i "$pkg" "INSTALLDIR=$erp" /qn; result $? "$arch: msiexec /i INSTALLDIR=... installs"
+  check "$arch: the DLL is in INSTALLDIR" test -f "$unix_erp/QorERPSwitchTAXCategory.dll"
+  cmp -s "$unix_erp/QorERPSwitchTAXCategory.ini" installer/QorERPSwitchTAXCategory.ini
   result $? "$arch: the settings file is in INSTALLDIR"
   check "$arch: InprocServer32 is the DLL in INSTALLDIR" \
-    has_value "HKCR\\CLSID\\$clsid\\InprocServer32" /ve 'C:\ERP\AddIn\QorERPSwitchTAXCategory.dll'
+    has_value "HKCR\\CLSID\\$clsid\\InprocServer32" /ve "$erp\\QorERPSwitchTAXCategory.dll"
   run_client "$arch in INSTALLDIR"
-  msiexec /x "$pkg" /qn; result $? "$arch: uninstalls from INSTALLDIR"
+  printf '{"procedure":"ERPDoActions"}\r\n' >"$unix_erp/QorERPSwitchTAXCategory.log"
+  msiexec /i "$pkg_signed" /qn; result $? "$arch: a rebuild without INSTALLDIR installs over it"
+  check "$arch: ... in the remembered folder" test -f "$unix_erp/QorERPSwitchTAXCategory.dll"
+  check "$arch: ... and not in the default one" test ! -e "$unix_folder/QorERPSwitchTAXCategory.dll"
+  msiexec /i "$pkg_next" "INSTALLDIR=$moved" /qn; result $? "$arch: an upgrade with INSTALLDIR=another folder installs"
+  test -f "$unix_moved/QorERPSwitchTAXCategory.dll" && test ! -e "$unix_erp/QorERPSwitchTAXCategory.dll" &&
+    has_value "HKCR\\CLSID\\$clsid\\InprocServer32" /ve "$moved\\QorERPSwitchTAXCategory.dll"
+  result $? "$arch: INSTALLDIR on the command line wins over the remembered folder"
+  cmp -s "$unix_moved/QorERPSwitchTAXCategory.ini" installer/QorERPSwitchTAXCategory.ini &&
+    [ -f "$unix_moved/QorERPSwitchTAXCategory.log" ] && [ ! -s "$unix_moved/QorERPSwitchTAXCategory.log" ] &&
+    grep -q ERPDoActions "$unix_erp/QorERPSwitchTAXCategory.log" && test -f "$unix_erp/QorERPSwitchTAXCategory.ini"
+  result $? "$arch: the new folder gets the defaults and an empty journal, the old one keeps its own"
+  run_client "$arch in the new folder"
+  msiexec /x "$pkg_next" /qn; result $? "$arch: uninstalls from INSTALLDIR"
 done
+
+# Both architectures on one machine: one folder each, and removing one
+# leaves the other working (the ProgID and the type library's name are one
+# set of values for both).
+fresh_prefix
+use_arch x64
+msiexec /i "$pkg" /qn; result $? "both: the x64 package installs"
+use_arch x86
+for spelling in 'c:\program files\qorerpswitchtaxcategory' 'C:\PROGRA~1\QorERPSwitchTAXCategory' \
+    'C:/Program Files/QorERPSwitchTAXCategory' 'C:\Program Files\.\QorERPSwitchTAXCategory' \
+    'C:\Program Files\ERP\..\QorERPSwitchTAXCategory'; do
+  ! msiexec /i "$pkg" "INSTALLDIR=$spelling" /qn && ! installed "$unix_pkg"
+  result $? "both: x86 into the x64 folder spelled $spelling is refused"
+done
+check "both: the refused install left the x64 DLL alone" test -f "$WINEPREFIX/drive_c/Program Files/QorERPSwitchTAXCategory/QorERPSwitchTAXCategory.dll"
+msiexec /i "$pkg" /qn; result $? "both: the x86 package installs beside it"
+use_arch x64
+! msiexec /i "$pkg_next" 'INSTALLDIR=C:\PROGRAM FILES (X86)\QORERPSWITCHTAXCATEGORY\' /qn && installed "$unix_pkg"
+result $? "both: an x64 upgrade into the x86 folder is refused and the x64 install stays"
+run_client "both, x64"
+use_arch x86
+run_client "both, x86"
+msiexec /x "$pkg" /qn; result $? "both: the x86 package uninstalls"
+use_arch x64
+check "both: after the x86 uninstall the ProgID still names the class" has_value "HKCR\\$progid\\CLSID" /ve "$clsid"
+run_client "both, x64 after the x86 uninstall"
+use_arch x86
+msiexec /i "$pkg" /qn; result $? "both: the x86 package installs again"
+use_arch x64
+msiexec /x "$pkg" /qn; result $? "both: the x64 package uninstalls"
+use_arch x86
+run_client "both, x86 after the x64 uninstall"
+msiexec /x "$pkg" /qn; result $? "both: the x86 package uninstalls last"
+use_arch x64; registered_nowhere && { use_arch x86; registered_nowhere; }
+result $? "both: the last uninstall leaves nothing registered in either view"
+
+# The same with regsvr32: unregistering one architecture keeps the shared
+# values while the other's class is registered.
+for a in x64 x86; do
+  use_arch $a
+  mkdir -p "$unix_folder" && cp "$build_dll" "$unix_folder/"
+  check "both: regsvr32 registers the $a DLL" $regsvr /s "$dll"
+done
+check "both: regsvr32 /u the x86 DLL" $regsvr /u /s "$dll"
+use_arch x64
+check "both: after regsvr32 /u of x86 the ProgID still names the class" has_value "HKCR\\$progid\\CLSID" /ve "$clsid"
+check "both: ... and the type library keeps its name" has_value "HKCR\\TypeLib\\$libid\\1.0" /ve QorSwitchTAXCategory
+run_client "both, x64 after regsvr32 /u of x86"
+check "both: regsvr32 /u the x64 DLL" $regsvr /u /s "$dll"
+registered_nowhere && { use_arch x86; registered_nowhere; }
+result $? "both: the last regsvr32 /u leaves nothing registered in either view"
 
 echo "$passed passed, $failed failed"
 [ "$failed" = 0 ]

@@ -10,10 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "journal/addin_version.h"
+
 namespace qor::journal {
 
 inline constexpr const char* kAddinProgram = "QorERPSwitchTAXCategory.dll";
-inline constexpr const char* kAddinVersion = "2.8.0.0";
 
 // Failed: a statement run outside a unit of work (the item change) returned
 // a non-zero status; there was nothing to roll back. Planned: a run that
@@ -53,7 +54,7 @@ struct RunRecord {
     std::string user;
     std::string computer;
     std::string program = kAddinProgram;
-    std::string version = kAddinVersion;
+    std::string version = AddinVersion();
     // What the rights check read; none where it did not ask.
     std::optional<int32_t> sessionLevel;
     // The entry method (ERPDoActions, NewVATApply, UpdateVATCateg) or the

@@ -81,6 +81,20 @@ LONG DeleteIfEmpty(const std::wstring& path) {
     return status == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : status;
 }
 
+// Whether the class is registered in the other architecture's view of HKCR.
+// The shared values (the ProgID, the type library's name) are one physical
+// set on 64-bit Windows; they stay while that registration needs them. On
+// 32-bit Windows the flag is ignored and this view is ours, already emptied.
+bool OtherArchitectureRegistered() {
+    constexpr REGSAM kOtherView = sizeof(void*) == 8 ? KEY_WOW64_32KEY : KEY_WOW64_64KEY;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, kServerKey, 0, KEY_QUERY_VALUE | kOtherView, &key) != ERROR_SUCCESS) {
+        return false;
+    }
+    RegCloseKey(key);
+    return true;
+}
+
 LONG DeleteValue(const wchar_t* path, const wchar_t* name) {
     const LONG status = RegDeleteKeyValueW(HKEY_CLASSES_ROOT, path, name);
     return status == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : status;
@@ -109,8 +123,15 @@ HRESULT UnregisterServer() {
         if (SUCCEEDED(result) && status != ERROR_SUCCESS) result = Check(status);
     };
     try {
+        // Our own values first, so that on 32-bit Windows, where both views
+        // are one, the check below no longer sees this registration.
         for (const auto& entry : kRegistryEntries) {
-            keep(DeleteValue(entry.key, entry.name));
+            if (!entry.shared) keep(DeleteValue(entry.key, entry.name));
+        }
+        if (!OtherArchitectureRegistered()) {
+            for (const auto& entry : kRegistryEntries) {
+                if (entry.shared) keep(DeleteValue(entry.key, entry.name));
+            }
         }
         for (const auto& key : KeysDeepestFirst()) keep(DeleteIfEmpty(key));
     } catch (...) {

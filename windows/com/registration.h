@@ -8,7 +8,8 @@
 namespace qor::win32 {
 
 HRESULT RegisterServer();
-// Removes what RegisterServer wrote; what is already missing is fine.
+// Removes what RegisterServer wrote; what is already missing is fine. The
+// values shared with the other architecture stay while its class is registered.
 HRESULT UnregisterServer();
 
 }  // namespace qor::win32

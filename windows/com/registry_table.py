@@ -16,6 +16,21 @@ class Entry(NamedTuple):
     key: str
     name: Optional[str]   # None: the default value
     data: str
+    # One value for both architectures: on 64-bit Windows only the CLSID and
+    # Interface subtrees of HKCR have a 32-bit copy of their own, so the
+    # ProgID and the type library's name and flags are written by both.
+    shared: bool
+
+
+# The HKCR subtrees that 64-bit Windows keeps apart for 32-bit programs.
+REDIRECTED = ("CLSID", "Interface")
+
+
+def is_shared(raw_key: str, raw_data: str) -> bool:
+    """Whether a line of the table is one physical value for both architectures:
+    outside the redirected subtrees, not naming the architecture, not the DLL."""
+    top = raw_key.split("\\", 1)[0]
+    return top not in REDIRECTED and "{syskind}" not in raw_key and raw_data != DLL
 
 
 def idl_symbols(idl_text: str) -> dict:
@@ -54,7 +69,8 @@ def entries(entries_path: str, idl_path: str, syskind: str) -> list:
             if len(fields) != 3:
                 raise SystemExit(f"{entries_path}:{line_no}: expected 3 tab-separated fields")
             name = None if fields[1] == "@" else fields[1]
-            result.append(Entry(fill(fields[0], line_no), name, fill(fields[2], line_no)))
+            result.append(Entry(fill(fields[0], line_no), name, fill(fields[2], line_no),
+                                is_shared(fields[0], fields[2])))
     return result
 
 
@@ -62,6 +78,14 @@ def cpp_string(text: Optional[str]) -> str:
     if text is None:
         return "nullptr"
     return 'L"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
+
+
+def server_key(items: list) -> str:
+    """The redirected key that names the DLL: the class's InprocServer32."""
+    for e in items:
+        if not e.shared and e.data == DLL and e.key.split("\\", 1)[0] == "CLSID":
+            return e.key
+    raise SystemExit("registry table: no CLSID key names the DLL")
 
 
 def write_header(items: list, out_path: str) -> None:
@@ -75,13 +99,18 @@ def write_header(items: list, out_path: str) -> None:
         "    const wchar_t* key;",
         "    const wchar_t* name;  // nullptr: the key's default value",
         "    const wchar_t* data;  // " + DLL + " stands for the DLL's path",
+        "    bool shared;          // one value for both architectures' registrations",
         "};",
         "",
         "inline constexpr RegistryEntry kRegistryEntries[] = {",
     ]
     for e in items:
-        lines.append(f"    {{{cpp_string(e.key)}, {cpp_string(e.name)}, {cpp_string(e.data)}}},")
+        lines.append(f"    {{{cpp_string(e.key)}, {cpp_string(e.name)}, {cpp_string(e.data)}, "
+                     f"{'true' if e.shared else 'false'}}},")
     lines += ["};", "", f"inline constexpr const wchar_t* kDllPlaceholder = {cpp_string(DLL)};", "",
+              "// The in-process server's key: where a registration of either architecture",
+              "// shows in its own view.",
+              f"inline constexpr const wchar_t* kServerKey = {cpp_string(server_key(items))};", "",
               "}  // namespace qor::win32", ""]
     with open(out_path, "w", encoding="utf-8") as f:
         f.write("\n".join(lines))
