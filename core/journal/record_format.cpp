@@ -162,6 +162,8 @@ std::string JsonString(std::string_view raw) {
 std::string FormatRecord(const RunRecord& r) {
     Json messages;
     for (const std::string& m : r.messages) messages.item(JsonString(m));
+    Json missed;
+    for (const std::string& m : r.missed) missed.item(JsonString(m));
     std::string line = Json()
                            .field("time", JsonString(r.time))
                            .field("user", JsonString(r.user))
@@ -177,6 +179,7 @@ std::string FormatRecord(const RunRecord& r) {
                            .field("status", OrNull(r.status))
                            .field("detail", TextOrNull(r.detail))
                            .field("messages", messages.array())
+                           .field("missed", missed.array())
                            .object();
     line += "\r\n";
     return line;
