@@ -49,13 +49,13 @@ std::filesystem::path LocalApplicationData() {
     return folder;
 }
 
-struct Places {
+struct FoundPlaces {
     std::vector<std::filesystem::path> files;
     std::filesystem::path fallbackFolder;
 };
 
-Places FindPlaces(HMODULE component) {
-    Places places;
+FoundPlaces FindPlaces(HMODULE component) {
+    FoundPlaces places;
     const std::wstring settingsFolder = ModuleFolder(component);
     if (!settingsFolder.empty()) {
         const std::filesystem::path configured = ConfiguredPlace(settingsFolder);
@@ -77,7 +77,7 @@ std::vector<std::filesystem::path> JournalPlaces(HMODULE component) { return Fin
 journal::Stamp Win32Journal::Now() { return JournalStamp(); }
 
 journal::AppendResult Win32Journal::Append(const std::string& recordText) {
-    const Places places = FindPlaces(component_);
+    const FoundPlaces places = FindPlaces(component_);
     // Only the fallback's own folder is made: a Path or a settings folder
     // that is missing is a place that fails, not one to be created.
     if (!places.fallbackFolder.empty()) CreateDirectoryW(places.fallbackFolder.c_str(), nullptr);
