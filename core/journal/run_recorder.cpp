@@ -107,11 +107,11 @@ void RunRecorder::Finished(int32_t status) noexcept {
     record_->outcome = status == 0 ? Outcome::Committed : Outcome::Failed;
 }
 
-void RunRecorder::Interrupted(const std::string& description) noexcept {
+void RunRecorder::Interrupted(const char* description) noexcept {
     if (!record_) return;
     record_->outcome = Outcome::Interrupted;
     try {
-        record_->detail = description;
+        record_->detail = description ? description : "";
     } catch (...) {
         missed_ |= static_cast<unsigned>(Missed::Outcome);
     }

@@ -68,7 +68,8 @@ public:
     void Ended(int32_t status, int32_t refusedStatus, const std::string& detail) noexcept;
     // A statement that ran without a unit of work: 0 done, otherwise failed.
     void Finished(int32_t status) noexcept;
-    void Interrupted(const std::string& description) noexcept;
+    // Takes the failure's own text, so that not even the call makes a copy.
+    void Interrupted(const char* description) noexcept;
 
     // Appends the record; when no place takes it, the user is warned with
     // the places tried. Never fails: the run's outcome stands either way.

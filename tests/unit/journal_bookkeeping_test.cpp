@@ -127,7 +127,7 @@ TEST_F(Bookkeeping, EveryBoxOfTheRunIsShownAndTheOutcomeKept) {
         run.NoteInputs([](journal::RunRecord& record) { record.keys = kStatement; });
         run.messages().Show(failed);
         run.Ended(1205, 1, kDetail);
-        run.Interrupted(kDetail);
+        run.Interrupted(kDetail.c_str());
     }
     EXPECT_EQ(boxes.shown, std::vector<std::string>{kDetail + "Κανονικού (1205)"});
     run.Write();

@@ -138,12 +138,6 @@ std::unique_ptr<journal::JournalFile> OpenJournalFile(const std::filesystem::pat
         error = Failed("open");
         return nullptr;
     }
-    struct stat status {};
-    if (fstat(fd, &status) == 0 && !S_ISREG(status.st_mode)) {
-        close(fd);
-        error = "open: not a regular file";
-        return nullptr;
-    }
     return std::make_unique<PosixJournalFile>(fd, readable);
 }
 
