@@ -86,35 +86,9 @@ run_arch() {  # run_arch 64|32 DRIVER
   [ "$rc" = "$noks" ] && [ $((oks + noks)) -gt 0 ]
   result $? "$label: the end-to-end program ran to its end" "exit code $rc, $oks ok, $noks not ok; $(tail -3 "$work/e2e-$arch.err" | tr '\n' ' ')"
 
-  # Every record of the real runs, read back by a strict JSON parser: no NaN or
-  # Infinity, no lone surrogate in any decoded string. The one place this tier
-  # judges the journal's lines; a shared checker takes its place once there is one.
-  local journal_file="$drive/qor$arch/QorERPSwitchTAXCategory.log" verdict
-  verdict=$(python3 - "$journal_file" <<'PY'
-import json, sys
-def refuse(name):
-    raise ValueError("not JSON: " + name)
-def strings(value):
-    if isinstance(value, str):
-        if any(0xD800 <= ord(c) <= 0xDFFF for c in value):
-            raise ValueError("a lone surrogate")
-    elif isinstance(value, list):
-        for item in value: strings(item)
-    elif isinstance(value, dict):
-        for key, item in value.items(): strings(key); strings(item)
-records = 0
-with open(sys.argv[1], "rb") as journal:
-    for number, line in enumerate(journal.read().split(b"\r\n")[:-1], 1):
-        try:
-            record = json.loads(line.decode("utf-8"), parse_constant=refuse)
-            if not isinstance(record, dict): raise ValueError("not an object")
-            strings(record)
-        except Exception as failure:
-            print("line %d: %s" % (number, failure)); sys.exit(1)
-        records += 1
-print("%d records" % records)
-PY
-  )
+  # Every record of the real runs, read back by the strictest reader.
+  local verdict
+  verdict=$(strict_journal "$drive/qor$arch/QorERPSwitchTAXCategory.log" 2>&1)
   result $? "$label: every record of the journal beside the settings file passes a strict JSON parser" "$verdict"
 
   local bmp count=0

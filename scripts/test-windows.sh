@@ -178,6 +178,8 @@ for arch in 64 32; do
   result $? "x$arch: the Win32 writer under Wine and the POSIX writer ran at once" \
     "exit codes $first_rc $second_rc: $(cat "$work/appender-A.out" "$work/writer-C.out" | tr -d '\r' | tr '\n' ' ')"
   run_client "x$arch journal, Win32 and POSIX" $appender verify "$mixed" $journal_records A C
+  verdict=$(strict_journal "$drive/qortest$arch/journal.log" "$mixed_unix" 2>&1)
+  result $? "x$arch: every record the appenders wrote passes a strict JSON parser" "$verdict"
 
   check "x$arch: regsvr32 /u unregisters the DLL" $regsvr /u /s "$dll"
   check "x$arch: the ProgID is gone" absent "$reg" "HKCR\\$progid"

@@ -1,6 +1,6 @@
 #include "journal/locked_append.h"
 
-#include <thread>
+#include <algorithm>
 
 namespace qor::journal {
 namespace {
@@ -18,7 +18,9 @@ private:
 
 std::string Seconds(std::chrono::milliseconds span) {
     const long long tenths = (span.count() + 50) / 100;
-    return std::to_string(tenths / 10) + (tenths % 10 ? "," + std::to_string(tenths % 10) : "") + " s";
+    std::string text = std::to_string(tenths / 10);
+    if (tenths % 10) text.append(",").append(std::to_string(tenths % 10));
+    return text.append(" s");
 }
 
 bool TakeLock(JournalFile& file, const LockPatience& patience, std::string& error) {
@@ -32,8 +34,11 @@ bool TakeLock(JournalFile& file, const LockPatience& patience, std::string& erro
         }
         const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(patience.now() - started);
         if (waited >= patience.bound) {
-            error = (busy.empty() ? "" : busy + "; ") + "το αρχείο έμεινε κλειδωμένο από άλλον για " + Seconds(waited) +
-                    " και η εγγραφή εγκαταλείφθηκε";
+            error = busy;
+            if (!error.empty()) error.append("; ");
+            error.append("το αρχείο έμεινε κλειδωμένο από άλλον για ")
+                .append(Seconds(waited))
+                .append(" και η εγγραφή εγκαταλείφθηκε");
             return false;
         }
         patience.pause(std::min(patience.step, patience.bound - waited));
@@ -41,12 +46,6 @@ bool TakeLock(JournalFile& file, const LockPatience& patience, std::string& erro
 }
 
 }  // namespace
-
-LockPatience DefaultLockPatience() {
-    LockPatience patience;
-    patience.pause = [](std::chrono::milliseconds span) { std::this_thread::sleep_for(span); };
-    return patience;
-}
 
 bool AppendLocked(JournalFile& file, std::string_view text, const LockPatience& patience, std::string& error) {
     if (!TakeLock(file, patience, error)) return false;
@@ -61,19 +60,19 @@ bool AppendLocked(JournalFile& file, std::string_view text, const LockPatience& 
     const bool known = file.End(size, lastByte, unread);
     if (known && lastByte && *lastByte != '\n' && !file.Write("\r\n", error)) {
         std::string cut;
-        if (!file.CutBack(size, cut)) error += "; " + cut;
+        if (!file.CutBack(size, cut)) error.append("; ").append(cut);
         return false;
     }
     if (file.Write(text, error)) return true;
     if (!known) {
-        error += "; " + unread;
+        error.append("; ").append(unread);
         return false;
     }
     std::string cut;
     if (file.CutBack(size, cut))
         error += "; το αρχείο επανήλθε στο μέγεθος που είχε πριν από την εγγραφή";
     else
-        error += "; ό,τι γράφτηκε μένει και η επόμενη εγγραφή αρχίζει σε νέα γραμμή (" + cut + ")";
+        error.append("; ό,τι γράφτηκε μένει και η επόμενη εγγραφή αρχίζει σε νέα γραμμή (").append(cut).append(")");
     return false;
 }
 

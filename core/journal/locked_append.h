@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 namespace qor::journal {
 
@@ -41,10 +42,10 @@ struct LockPatience {
     std::chrono::milliseconds bound{2000};
     std::chrono::milliseconds step{50};
     std::function<std::chrono::steady_clock::time_point()> now = [] { return std::chrono::steady_clock::now(); };
-    std::function<void(std::chrono::milliseconds)> pause;
+    std::function<void(std::chrono::milliseconds)> pause = [](std::chrono::milliseconds span) {
+        std::this_thread::sleep_for(span);
+    };
 };
-
-LockPatience DefaultLockPatience();
 
 // Under the lock: looks at the last byte, starts the record on a line of its
 // own when the file ends in a fragment (a write cut short, a hand edit),

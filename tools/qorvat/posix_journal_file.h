@@ -22,7 +22,7 @@ journal::Stamp JournalStamp();
 // Linux the two kinds do not see each other.
 std::unique_ptr<journal::JournalFile> OpenJournalFile(const std::filesystem::path& file, std::string& error);
 
-// AppendLocked on that file, with the default bound of the lock.
+// AppendLocked on that file, with the lock's default bound.
 bool AppendWholeRecord(const std::filesystem::path& file, std::string_view text, std::string& error);
 
 }  // namespace qor::posix

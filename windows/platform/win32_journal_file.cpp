@@ -177,7 +177,7 @@ std::unique_ptr<journal::JournalFile> OpenJournalFile(const std::filesystem::pat
 bool AppendWholeRecord(const std::filesystem::path& file, std::string_view text, std::string& error) {
     const std::unique_ptr<journal::JournalFile> out = OpenJournalFile(file, error);
     if (!out) return false;
-    return journal::AppendLocked(*out, text, journal::DefaultLockPatience(), error);
+    return journal::AppendLocked(*out, text, journal::LockPatience{}, error);
 }
 
 }  // namespace qor::win32

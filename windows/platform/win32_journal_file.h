@@ -31,7 +31,7 @@ std::string SystemErrorText(const char* call, DWORD code);
 // for every other writer, and locked with a bounded LockFileEx over the whole file.
 std::unique_ptr<journal::JournalFile> OpenJournalFile(const std::filesystem::path& file, std::string& error);
 
-// AppendLocked on that file, with the default bound of the lock.
+// AppendLocked on that file, with the lock's default bound.
 bool AppendWholeRecord(const std::filesystem::path& file, std::string_view text, std::string& error);
 
 }  // namespace qor::win32
