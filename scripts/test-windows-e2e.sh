@@ -86,6 +86,11 @@ run_arch() {  # run_arch 64|32 DRIVER
   [ "$rc" = "$noks" ] && [ $((oks + noks)) -gt 0 ]
   result $? "$label: the end-to-end program ran to its end" "exit code $rc, $oks ok, $noks not ok; $(tail -3 "$work/e2e-$arch.err" | tr '\n' ' ')"
 
+  # Every record of the real runs, read back by the strictest reader.
+  local verdict
+  verdict=$(strict_journal "$drive/qor$arch/QorERPSwitchTAXCategory.log" 2>&1)
+  result $? "$label: every record of the journal beside the settings file passes a strict JSON parser" "$verdict"
+
   local bmp count=0
   for bmp in "$drive/qorpics$arch"/*.bmp; do
     [ -e "$bmp" ] || continue

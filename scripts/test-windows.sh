@@ -13,6 +13,14 @@ if ! build_log=$(bash scripts/build-windows.sh 2>&1); then
   echo "0 passed, 1 failed"
   exit 1
 fi
+# The companion's POSIX journal writer, to append beside the add-in's Win32 one.
+if ! build_log=$(cmake -S . -B build -DCMAKE_BUILD_TYPE="${QOR_BUILD_TYPE:-RelWithDebInfo}" >/dev/null 2>&1 &&
+  cmake --build build --target journal_writer -j "$(nproc)" 2>&1); then
+  echo "$build_log"
+  echo "0 passed, 1 failed"
+  exit 1
+fi
+posix_writer=$root/build/tests/db/journal_writer
 
 wine64=$(dpkg -L wine64 2>/dev/null | grep '/wine64$' | head -n1)
 wine64=${wine64:-/usr/lib/wine/wine64}
@@ -133,6 +141,45 @@ for arch in 64 32; do
   result $? "x$arch: two journal appenders ran at once" \
     "exit codes $first_rc $second_rc: $(cat "$work/appender-A.out" "$work/appender-B.out" | tr -d '\r' | tr '\n' ' ')"
   run_client "x$arch journal" $appender verify "$journal" $journal_records A B
+
+  # A lock that another process never gives up: the record is given up within the bound, the file untouched.
+  held="C:\\qortest$arch\\held.log" held_unix=$drive/qortest$arch/held.log
+  rm -f "$held_unix" "$held_unix.release"
+  timeout 180 $appender hold "$held" >"$work/hold.out" 2>/dev/null &
+  holder=$!
+  for _ in $(seq 300); do grep -q held "$work/hold.out" 2>/dev/null && break; sleep 0.1; done
+  size_before=$(stat -c %s "$held_unix" 2>/dev/null)
+  once=$(timeout 60 $appender once "$held" L 2>/dev/null | tr -d '\r'); once_rc=$?
+  kill -0 $holder 2>/dev/null; still_held=$?
+  touch "$held_unix.release"; wait $holder
+  [ "$once_rc" = 1 ] && [ "$still_held" = 0 ] && grep -q '^given up after .*LockFileEx: ' <<<"$once" &&
+    [ "$(stat -c %s "$held_unix")" = "$size_before" ]
+  result $? "x$arch: a lock held by another process is given up within the bound, the file untouched" "$once"
+  echo "# x$arch: ${once%%:*} while the other process held the lock"
+
+  # A write cut short (a file size limit stands in for a full disk): the file goes back to its size before it.
+  full="C:\\qortest$arch\\full.log" full_unix=$drive/qortest$arch/full.log
+  printf 'line before\r\n' >"$full_unix"
+  size_before=$(stat -c %s "$full_unix")
+  cut=$( (trap '' XFSZ; ulimit -f 40; timeout 60 $appender once "$full" F 2>/dev/null) | tr -d '\r'); cut_rc=$?
+  [ "$cut_rc" = 1 ] && grep -q 'WriteFile: ' <<<"$cut" && [ "$(stat -c %s "$full_unix")" = "$size_before" ]
+  result $? "x$arch: a write cut short is cut back to the file's size before it" "size $(stat -c %s "$full_unix"), was $size_before: $cut"
+  check "x$arch: the next record follows whole" $appender once "$full" G
+
+  # The companion's POSIX writer and the add-in's Win32 writer on one file at once exclude each other.
+  mixed="C:\\qortest$arch\\mixed.log" mixed_unix=$drive/qortest$arch/mixed.log
+  rm -f "$mixed_unix"
+  timeout 180 $appender append "$mixed" A $journal_records 1 >"$work/appender-A.out" 2>/dev/null &
+  first=$!
+  timeout 180 "$posix_writer" "$mixed_unix" C $journal_records after-first >"$work/writer-C.out" 2>&1 &
+  second=$!
+  wait $first; first_rc=$?; wait $second; second_rc=$?
+  [ "$first_rc$second_rc" = 00 ]
+  result $? "x$arch: the Win32 writer under Wine and the POSIX writer ran at once" \
+    "exit codes $first_rc $second_rc: $(cat "$work/appender-A.out" "$work/writer-C.out" | tr -d '\r' | tr '\n' ' ')"
+  run_client "x$arch journal, Win32 and POSIX" $appender verify "$mixed" $journal_records A C
+  verdict=$(strict_journal "$drive/qortest$arch/journal.log" "$mixed_unix" 2>&1)
+  result $? "x$arch: every record the appenders wrote passes a strict JSON parser" "$verdict"
 
   check "x$arch: regsvr32 /u unregisters the DLL" $regsvr /u /s "$dll"
   check "x$arch: the ProgID is gone" absent "$reg" "HKCR\\$progid"

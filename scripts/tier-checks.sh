@@ -10,3 +10,9 @@ check() {  # check NAME COMMAND...: passes when the command succeeds
   local name=$1; shift
   "$@" >/dev/null 2>&1; result $? "$name"
 }
+# strict_journal FILE...: every line of each journal file is one JSON object
+# that the strictest reader takes (no NaN or Infinity, no lone surrogate in a
+# string, CR LF at each end); the tree's one checker prints the faults.
+strict_journal() {
+  python3 "$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/tests/support/strict_journal_check.py" "$@"
+}

@@ -140,12 +140,14 @@ void NewVatDialog::OnExecute() {
         ui::Answer::Yes)
         return;
     journal::RunRecorder run(component_.platform().journal, messages, "NewVATApply", component_.EntrySessionLevel());
-    run.record().categories = {ChosenCategory(*form_, kNormalRegime.existingCategory, "normalInUse"),
-                               ChosenCategory(*form_, kNormalRegime.oldRatesCategory, "normalOldRatesTo"),
-                               ChosenCategory(*form_, kReducedRegime.existingCategory, "reducedInUse"),
-                               ChosenCategory(*form_, kReducedRegime.oldRatesCategory, "reducedOldRatesTo")};
-    run.record().rates = {{"normal", {NewVatsNormal.begin(), NewVatsNormal.end()}},
-                          {"reduced", {NewVatsReduced.begin(), NewVatsReduced.end()}}};
+    run.NoteInputs([&](journal::RunRecord& record) {
+        record.categories = {ChosenCategory(*form_, kNormalRegime.existingCategory, "normalInUse"),
+                             ChosenCategory(*form_, kNormalRegime.oldRatesCategory, "normalOldRatesTo"),
+                             ChosenCategory(*form_, kReducedRegime.existingCategory, "reducedInUse"),
+                             ChosenCategory(*form_, kReducedRegime.oldRatesCategory, "reducedOldRatesTo")};
+        record.rates = {{"normal", {NewVatsNormal.begin(), NewVatsNormal.end()}},
+                        {"reduced", {NewVatsReduced.begin(), NewVatsReduced.end()}}};
+    });
     {
         UnitOfWork unit(*form_);
         try {

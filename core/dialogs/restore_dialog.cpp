@@ -76,9 +76,10 @@ void RestoreDialog::OnExecute() {
         ui::Answer::Yes)
         return;
     journal::RunRecorder run(component_.platform().journal, messages, "ERPDoActions", component_.EntrySessionLevel());
-    run.record().categories = {ChosenCategory(*form_, kNewNormal, "newRates"),
-                               ChosenCategory(*form_, kOldNormal, "inUse"),
-                               ChosenCategory(*form_, kTransit, "oldRatesTo")};
+    run.NoteInputs([&](journal::RunRecord& record) {
+        record.categories = {ChosenCategory(*form_, kNewNormal, "newRates"), ChosenCategory(*form_, kOldNormal, "inUse"),
+                             ChosenCategory(*form_, kTransit, "oldRatesTo")};
+    });
     {
         UnitOfWork unit(*form_);
         try {

@@ -118,10 +118,12 @@ void UpdateVATCategFrm::cmdVATCategChange_Click() {
                              component_.EntrySessionLevel());
     ui::MessageBoxPort& messages = run.messages();
     const std::string keyStatement = KeyStatement(SelectedPKs);
-    run.record().categories = {dialogs::CategoryAt(*form_, kCurrentList, CurrVATCateg, "current"),
-                               dialogs::ChosenCategory(*form_, kNewList, "new")};
-    run.record().keys = SelectedPKs;
-    run.record().keyStatement = keyStatement;
+    run.NoteInputs([&](journal::RunRecord& record) {
+        record.categories = {dialogs::CategoryAt(*form_, kCurrentList, CurrVATCateg, "current"),
+                             dialogs::ChosenCategory(*form_, kNewList, "new")};
+        record.keys = SelectedPKs;
+        record.keyStatement = keyStatement;
+    });
 
     const std::string statement = UpdateStatement(chosen, CurrVATCateg, keyStatement);
     int32_t status = 0;

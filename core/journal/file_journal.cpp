@@ -1,7 +1,6 @@
 #include "journal/file_journal.h"
 
 #include <cstdio>
-#include <system_error>
 
 namespace qor::journal {
 
@@ -14,17 +13,23 @@ Stamp FileJournal::Now() { return stamp_(); }
 AppendResult FileJournal::Append(const std::string& recordText) {
     AppendResult result;
     for (const std::filesystem::path& file : candidates_) {
-        std::error_code ignored;
-        if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ignored);
         std::string error;
         if (append_(file, recordText, error)) {
             result.written = true;
             result.places = {PathText(file)};
+            result.reasons.clear();
             return result;
         }
         result.places.push_back(PathText(file));
+        result.reasons.push_back(std::move(error));
     }
     return result;
+}
+
+std::vector<std::string> FileJournal::Places() {
+    std::vector<std::string> places;
+    for (const std::filesystem::path& file : candidates_) places.push_back(PathText(file));
+    return places;
 }
 
 std::string PathText(const std::filesystem::path& path) {

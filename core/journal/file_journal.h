@@ -1,6 +1,7 @@
 // The journal as a file: the record goes to the first of the candidate files
-// that can be appended to, its folder created when missing. What the machine
-// does (the stamp, the locked append) is given by the platform that owns it.
+// that can be appended to; a folder is never created here, so that a mistyped
+// place fails rather than grows folders. What the machine does (the stamp,
+// the locked append) is given by the platform that owns it.
 #pragma once
 
 #include <filesystem>
@@ -16,8 +17,8 @@ namespace qor::journal {
 inline constexpr const char* kJournalFileName = "QorERPSwitchTAXCategory.log";
 
 // Opens file for appending (creating it) and writes text as one whole, never
-// interleaved with another process appending at the same moment. False, with
-// the reason in error, when the file cannot be opened or written.
+// interleaved with another process appending at the same moment (AppendLocked).
+// False, with the reason in error, when the file cannot be opened or written.
 using WholeRecordAppender = std::function<bool(const std::filesystem::path& file, std::string_view text, std::string& error)>;
 
 class FileJournal : public JournalPort {
@@ -26,6 +27,7 @@ public:
 
     Stamp Now() override;
     AppendResult Append(const std::string& recordText) override;
+    std::vector<std::string> Places() override;
 
     const std::vector<std::filesystem::path>& candidates() const { return candidates_; }
 

@@ -18,6 +18,8 @@ struct AppendResult {
     bool written = false;
     // Written: the one place that holds the record. Otherwise every place tried, in order.
     std::vector<std::string> places;
+    // Not written: why each place refused it (the call and the system's text), beside places.
+    std::vector<std::string> reasons;
 };
 
 class JournalPort {
@@ -26,6 +28,9 @@ public:
     virtual Stamp Now() = 0;
     // Appends the record text as one whole, never mixed with another writer's.
     virtual AppendResult Append(const std::string& recordText) = 0;
+    // The places Append tries, in order: what the user is told when the
+    // record failed before any of them was tried.
+    virtual std::vector<std::string> Places() = 0;
 };
 
 }  // namespace qor::journal

@@ -168,6 +168,8 @@ std::string JsonString(std::string_view text) {
 std::string FormatRecord(const RunRecord& r) {
     Json messages;
     for (const std::string& m : r.messages) messages.item(Outside(m));
+    Json missed;
+    for (const std::string& m : r.missed) missed.item(JsonString(m));
     std::string line = Json()
                            .field("time", JsonString(r.time))
                            .field("user", Outside(r.user))
@@ -183,6 +185,7 @@ std::string FormatRecord(const RunRecord& r) {
                            .field("status", OrNull(r.status))
                            .field("detail", OutsideOrNull(r.detail))
                            .field("messages", messages.array())
+                           .field("missed", missed.array())
                            .object();
     line += "\r\n";
     return line;

@@ -79,6 +79,9 @@ struct RunRecord {
     std::string detail;
     // The boxes the user was shown after the confirmation, the outcome's last.
     std::vector<std::string> messages;
+    // What the bookkeeping failed to note (out of memory, say): "stamp",
+    // "inputs", "statements", "messages", "outcome". Empty for a whole record.
+    std::vector<std::string> missed;
 };
 
 const char* OutcomeName(Outcome outcome);

@@ -1,79 +1,163 @@
 #include "journal/run_recorder.h"
 
+#include <exception>
+
 #include "journal/record_format.h"
 #include "journal/statement_recorders.h"
 
 namespace qor::journal {
+namespace {
 
-ui::Message NotRecordedMessage(const std::vector<std::string>& placesTried) {
+std::string FailureText() {
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        return "δεν υπήρχε αρκετή μνήμη";
+    } catch (const std::exception& failure) {
+        return failure.what();
+    } catch (...) {
+        return "άγνωστη αποτυχία";
+    }
+}
+
+}  // namespace
+
+ui::Message NotRecordedMessage(const std::vector<std::string>& placesTried, const std::vector<std::string>& reasons) {
     std::string text = std::string(kNotRecordedWarning) + "\r\n" + kPlacesTried;
-    for (const std::string& place : placesTried) text += "\r\n" + place;
+    for (std::size_t i = 0; i < placesTried.size(); ++i) {
+        text += "\r\n" + placesTried[i];
+        if (i < reasons.size() && !reasons[i].empty()) text += "\r\n    " + reasons[i];
+    }
     return ui::Message{text, std::nullopt, ui::Buttons::Ok, ui::Icon::Exclamation};
 }
 
-RunRecorder::RunRecorder(JournalPort& journal, ui::MessageBoxPort& messages, std::string procedure,
-                         std::optional<int32_t> sessionLevel)
+std::vector<std::string> MissedNames(unsigned missed) {
+    static constexpr std::pair<Missed, const char*> kNames[] = {{Missed::Stamp, "stamp"},
+                                                                {Missed::Inputs, "inputs"},
+                                                                {Missed::Statements, "statements"},
+                                                                {Missed::Messages, "messages"},
+                                                                {Missed::Outcome, "outcome"}};
+    std::vector<std::string> names;
+    for (const auto& [bit, name] : kNames)
+        if (missed & static_cast<unsigned>(bit)) names.emplace_back(name);
+    return names;
+}
+
+RunRecorder::RunRecorder(JournalPort& journal, ui::MessageBoxPort& messages, const char* procedure,
+                         std::optional<int32_t> sessionLevel) noexcept
     : journal_(journal), realMessages_(messages) {
     try {
-        const Stamp stamp = journal_.Now();
-        record_.time = stamp.localTime;
-        record_.user = stamp.user;
-        record_.computer = stamp.computer;
+        record_.emplace();
+        record_->procedure = procedure;
+        record_->sessionLevel = sessionLevel;
     } catch (...) {
-        // A run without its time is still recorded.
-    }
-    record_.procedure = std::move(procedure);
-    record_.sessionLevel = sessionLevel;
-}
-
-std::shared_ptr<HostBusinessObject> RunRecorder::Recording(std::shared_ptr<HostBusinessObject> real) {
-    if (!real) return real;
-    return std::make_shared<StatementRecordingObject>(std::move(real), record_.statements);
-}
-
-std::shared_ptr<HostSession> RunRecorder::Recording(std::shared_ptr<HostSession> real) {
-    if (!real) return real;
-    return std::make_shared<StatementRecordingSession>(std::move(real), record_.statements);
-}
-
-void RunRecorder::Ended(int32_t status, int32_t refusedStatus, const std::string& detail) {
-    record_.status = status;
-    if (status == 0) {
-        record_.outcome = Outcome::Committed;
-        record_.detail.clear();
+        // No record at all: the run goes on as if there were no journal, and Write warns.
+        record_.reset();
         return;
     }
-    record_.outcome = status == refusedStatus ? Outcome::Refused : Outcome::RolledBack;
-    record_.detail = detail;
+    try {
+        const Stamp stamp = journal_.Now();
+        record_->time = stamp.localTime;
+        record_->user = stamp.user;
+        record_->computer = stamp.computer;
+    } catch (...) {
+        missed_ |= static_cast<unsigned>(Missed::Stamp);
+    }
 }
 
-void RunRecorder::Finished(int32_t status) {
-    record_.status = status;
-    record_.outcome = status == 0 ? Outcome::Committed : Outcome::Failed;
+std::shared_ptr<HostBusinessObject> RunRecorder::Recording(std::shared_ptr<HostBusinessObject> real) noexcept {
+    if (!real || !record_) return real;
+    try {
+        return std::make_shared<StatementRecordingObject>(real, record_->statements, statementsMissed_);
+    } catch (...) {
+        missed_ |= static_cast<unsigned>(Missed::Statements);
+        return real;
+    }
 }
 
-void RunRecorder::Interrupted(const std::string& description) {
-    record_.outcome = Outcome::Interrupted;
-    record_.detail = description;
+std::shared_ptr<HostSession> RunRecorder::Recording(std::shared_ptr<HostSession> real) noexcept {
+    if (!real || !record_) return real;
+    try {
+        return std::make_shared<StatementRecordingSession>(real, record_->statements, statementsMissed_);
+    } catch (...) {
+        missed_ |= static_cast<unsigned>(Missed::Statements);
+        return real;
+    }
+}
+
+void RunRecorder::Ended(int32_t status, int32_t refusedStatus, const std::string& detail) noexcept {
+    if (!record_) return;
+    record_->status = status;
+    if (status == 0) {
+        record_->outcome = Outcome::Committed;
+        record_->detail.clear();
+        return;
+    }
+    record_->outcome = status == refusedStatus ? Outcome::Refused : Outcome::RolledBack;
+    try {
+        record_->detail = detail;
+    } catch (...) {
+        missed_ |= static_cast<unsigned>(Missed::Outcome);
+    }
+}
+
+void RunRecorder::Finished(int32_t status) noexcept {
+    if (!record_) return;
+    record_->status = status;
+    record_->outcome = status == 0 ? Outcome::Committed : Outcome::Failed;
+}
+
+void RunRecorder::Interrupted(const char* description) noexcept {
+    if (!record_) return;
+    record_->outcome = Outcome::Interrupted;
+    try {
+        record_->detail = description ? description : "";
+    } catch (...) {
+        missed_ |= static_cast<unsigned>(Missed::Outcome);
+    }
 }
 
 ui::Answer RunRecorder::ShownMessages::Show(const ui::Message& message) {
-    texts_.push_back(message.text);
-    return real_.Show(message);
+    if (run_.record_) {
+        try {
+            run_.record_->messages.push_back(message.text);
+        } catch (...) {
+            run_.missed_ |= static_cast<unsigned>(Missed::Messages);
+        }
+    }
+    return run_.realMessages_.Show(message);
 }
 
 void RunRecorder::Write() noexcept {
+    if (statementsMissed_) missed_ |= static_cast<unsigned>(Missed::Statements);
     AppendResult result;
     try {
-        result = journal_.Append(FormatRecord(record_));
+        if (!record_) throw std::bad_alloc();
+        record_->missed = MissedNames(missed_);
+        result = journal_.Append(FormatRecord(*record_));
+        if (result.written) return;
     } catch (...) {
-        result.written = false;
+        // Failed before any place was tried: the user still learns where the journal is.
+        result = AppendResult{};
+        try {
+            const std::string why = "δεν δοκιμάστηκε: " + FailureText();
+            result.places = journal_.Places();
+            result.reasons.assign(result.places.size(), why);
+        } catch (...) {
+        }
     }
-    if (result.written) return;
+    Warn(std::move(result.places), std::move(result.reasons));
+}
+
+void RunRecorder::Warn(std::vector<std::string> places, std::vector<std::string> reasons) noexcept {
     try {
-        realMessages_.Show(NotRecordedMessage(result.places));
+        realMessages_.Show(NotRecordedMessage(places, reasons));
     } catch (...) {
-        // Nothing is left to tell the user with.
+        try {
+            realMessages_.Show(ui::Message{kNotRecordedWarning, std::nullopt, ui::Buttons::Ok, ui::Icon::Exclamation});
+        } catch (...) {
+            // Nothing is left to tell the user with.
+        }
     }
 }
 

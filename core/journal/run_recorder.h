@@ -2,11 +2,17 @@
 // start (the confirmation, or the press that passed its check), hands the
 // host objects of the run to it for their statements to be noted, tells it
 // how the run ended, and has it written once every box of the run is closed.
+//
+// Bookkeeping never changes the run: every step here swallows its own
+// failure (out of memory, say), so that a status stays a status, every box
+// the run shows is shown and none is added before the outcome. What a
+// failing step could not note, the record names in its "missed" list.
 #pragma once
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/host_model.h"
 #include "journal/journal_port.h"
@@ -20,49 +26,77 @@ inline constexpr const char* kNotRecordedWarning =
     "Το αποτέλεσμά της δεν επηρεάζεται από αυτό.";
 inline constexpr const char* kPlacesTried = "Δοκιμάστηκαν οι θέσεις:";
 
-// The warning after a run that no place could take: OK, exclamation, the application title.
-ui::Message NotRecordedMessage(const std::vector<std::string>& placesTried);
+// The warning after a run that no place could take: OK, exclamation, the
+// application title; each place on its line, its reason (when known) below it.
+ui::Message NotRecordedMessage(const std::vector<std::string>& placesTried,
+                               const std::vector<std::string>& reasons = {});
+
+// What the bookkeeping of a run could not note.
+enum class Missed : unsigned { Stamp = 1, Inputs = 2, Statements = 4, Messages = 8, Outcome = 16 };
+
+// The names the record gives the bits of missed, in a fixed order.
+std::vector<std::string> MissedNames(unsigned missed);
 
 class RunRecorder {
 public:
-    RunRecorder(JournalPort& journal, ui::MessageBoxPort& messages, std::string procedure,
-                std::optional<int32_t> sessionLevel);
+    RunRecorder(JournalPort& journal, ui::MessageBoxPort& messages, const char* procedure,
+                std::optional<int32_t> sessionLevel) noexcept;
     RunRecorder(const RunRecorder&) = delete;
     RunRecorder& operator=(const RunRecorder&) = delete;
 
-    RunRecord& record() { return record_; }
+    // Fills the record's inputs; a failure inside fill leaves them as far as
+    // they got and is noted, never raised.
+    template <class Fill>
+    void NoteInputs(Fill&& fill) noexcept {
+        if (!record_) return;
+        try {
+            fill(*record_);
+        } catch (...) {
+            missed_ |= static_cast<unsigned>(Missed::Inputs);
+        }
+    }
+
     // The boxes of the run go through this port, so the record keeps their texts.
     ui::MessageBoxPort& messages() { return shown_; }
 
-    std::shared_ptr<HostBusinessObject> Recording(std::shared_ptr<HostBusinessObject> real);
-    std::shared_ptr<HostSession> Recording(std::shared_ptr<HostSession> real);
+    // The same object with its statements noted; the object itself when even that cannot be had.
+    std::shared_ptr<HostBusinessObject> Recording(std::shared_ptr<HostBusinessObject> real) noexcept;
+    std::shared_ptr<HostSession> Recording(std::shared_ptr<HostSession> real) noexcept;
 
     // The run ended with status: committed (0), refused (refusedStatus) or
     // rolled back; detail is the refusal's or the failing step's text.
-    void Ended(int32_t status, int32_t refusedStatus, const std::string& detail);
+    void Ended(int32_t status, int32_t refusedStatus, const std::string& detail) noexcept;
     // A statement that ran without a unit of work: 0 done, otherwise failed.
-    void Finished(int32_t status);
-    void Interrupted(const std::string& description);
+    void Finished(int32_t status) noexcept;
+    // Takes the failure's own text, so that not even the call makes a copy.
+    void Interrupted(const char* description) noexcept;
 
     // Appends the record; when no place takes it, the user is warned with
     // the places tried. Never fails: the run's outcome stands either way.
     void Write() noexcept;
 
+    // The record as far as it got (none: not even that could be had).
+    const std::optional<RunRecord>& record() const { return record_; }
+    unsigned missed() const { return missed_; }
+
 private:
     class ShownMessages : public ui::MessageBoxPort {
     public:
-        ShownMessages(ui::MessageBoxPort& real, std::vector<std::string>& texts) : real_(real), texts_(texts) {}
+        explicit ShownMessages(RunRecorder& run) : run_(run) {}
         ui::Answer Show(const ui::Message& message) override;
 
     private:
-        ui::MessageBoxPort& real_;
-        std::vector<std::string>& texts_;
+        RunRecorder& run_;
     };
+
+    void Warn(std::vector<std::string> places, std::vector<std::string> reasons) noexcept;
 
     JournalPort& journal_;
     ui::MessageBoxPort& realMessages_;
-    RunRecord record_;
-    ShownMessages shown_{realMessages_, record_.messages};
+    std::optional<RunRecord> record_;
+    unsigned missed_ = 0;
+    bool statementsMissed_ = false;
+    ShownMessages shown_{*this};
 };
 
 }  // namespace qor::journal

@@ -1,6 +1,5 @@
 #include "journal/statement_recorders.h"
 
-#include <chrono>
 #include <exception>
 
 namespace qor::journal {
@@ -12,36 +11,57 @@ std::optional<double> BoundRate(const Value& parameters) {
     return block.elements.front().asDouble();
 }
 
-int32_t RecordStatement(std::vector<StatementRecord>& into, const std::string& sql, const Value& parameters,
-                        const std::function<int32_t()>& execute) {
-    StatementRecord statement;
-    statement.sql = sql;
-    statement.rate = BoundRate(parameters);
-    const auto started = std::chrono::steady_clock::now();
-    const auto elapsed = [&] {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
-            .count();
-    };
+PendingStatement::PendingStatement(const std::string& sql, const Value& parameters, StatementNotes notes) noexcept
+    : notes_(notes), started_(std::chrono::steady_clock::now()) {
     try {
-        const int32_t status = execute();
-        statement.elapsedMs = elapsed();
-        statement.status = status;
-        into.push_back(std::move(statement));
-        return status;
-    } catch (const std::exception& failure) {
-        statement.elapsedMs = elapsed();
-        statement.error = failure.what();
-        into.push_back(std::move(statement));
-        throw;
+        statement_.emplace();
+        statement_->sql = sql;
+        statement_->rate = BoundRate(parameters);
+    } catch (...) {
+        statement_.reset();
+        notes_.missed = true;
     }
 }
 
+void PendingStatement::Keep() noexcept {
+    if (!statement_) return;
+    statement_->elapsedMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started_).count();
+    try {
+        notes_.statements.push_back(std::move(*statement_));
+    } catch (...) {
+        notes_.missed = true;
+    }
+    statement_.reset();
+}
+
+void PendingStatement::Returned(int32_t status) noexcept {
+    if (statement_) statement_->status = status;
+    Keep();
+}
+
+void PendingStatement::Raised() noexcept {
+    if (statement_) {
+        try {
+            throw;
+        } catch (const std::exception& failure) {
+            try {
+                statement_->error = failure.what();
+            } catch (...) {
+                notes_.missed = true;
+            }
+        } catch (...) {
+        }
+    }
+    Keep();
+}
+
 int32_t StatementRecordingObject::ExecuteSql(const std::string& sql, const Value& parameters, int32_t& outValue) {
-    return RecordStatement(into_, sql, parameters, [&] { return real_->ExecuteSql(sql, parameters, outValue); });
+    return RecordStatement(notes_, sql, parameters, [&] { return real_->ExecuteSql(sql, parameters, outValue); });
 }
 
 int32_t StatementRecordingSession::ExecuteSql(const std::string& sql, const Value& parameters, int32_t& outValue) {
-    return RecordStatement(into_, sql, parameters, [&] { return real_->ExecuteSql(sql, parameters, outValue); });
+    return RecordStatement(notes_, sql, parameters, [&] { return real_->ExecuteSql(sql, parameters, outValue); });
 }
 
 }  // namespace qor::journal

@@ -1,9 +1,11 @@
 // Decorators over the host objects through which a run's statements go: each
 // call is forwarded as it is, and only the statements are noted (text, bound
-// rate, status, elapsed time). They add no call of their own to the host.
+// rate, status, elapsed time). They add no call of their own to the host, and
+// a note that fails (out of memory) is dropped and flagged, never raised: the
+// caller gets the host's own status or the host's own failure.
 #pragma once
 
-#include <functional>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -13,11 +15,17 @@
 
 namespace qor::journal {
 
+// Where the noted statements go, and the flag raised when one could not be noted.
+struct StatementNotes {
+    std::vector<StatementRecord>& statements;
+    bool& missed;
+};
+
 // The unit of work's object (pLockedObj) with its statements noted.
 class StatementRecordingObject : public HostBusinessObject {
 public:
-    StatementRecordingObject(std::shared_ptr<HostBusinessObject> real, std::vector<StatementRecord>& into)
-        : real_(std::move(real)), into_(into) {}
+    StatementRecordingObject(std::shared_ptr<HostBusinessObject> real, std::vector<StatementRecord>& into, bool& missed)
+        : real_(std::move(real)), notes_{into, missed} {}
 
     int32_t ExecuteSql(const std::string& sql, const Value& parameters, int32_t& outValue) override;
     std::shared_ptr<HostIterator> OpenLockedSet() override { return real_->OpenLockedSet(); }
@@ -25,14 +33,14 @@ public:
 
 private:
     std::shared_ptr<HostBusinessObject> real_;
-    std::vector<StatementRecord>& into_;
+    StatementNotes notes_;
 };
 
 // A session whose direct ExecuteSql is noted; everything else forwarded.
 class StatementRecordingSession : public HostSession {
 public:
-    StatementRecordingSession(std::shared_ptr<HostSession> real, std::vector<StatementRecord>& into)
-        : real_(std::move(real)), into_(into) {}
+    StatementRecordingSession(std::shared_ptr<HostSession> real, std::vector<StatementRecord>& into, bool& missed)
+        : real_(std::move(real)), notes_{into, missed} {}
 
     int32_t SessionLevel() override { return real_->SessionLevel(); }
     int16_t IsAdmin() override { return real_->IsAdmin(); }
@@ -49,14 +57,42 @@ public:
 
 private:
     std::shared_ptr<HostSession> real_;
-    std::vector<StatementRecord>& into_;
+    StatementNotes notes_;
 };
 
 // The rate of a one-element parameter block, when it holds a number.
 std::optional<double> BoundRate(const Value& parameters);
 
-// Runs execute (the forwarded call) and notes the statement, a raised failure included.
-int32_t RecordStatement(std::vector<StatementRecord>& into, const std::string& sql, const Value& parameters,
-                        const std::function<int32_t()>& execute);
+// A statement on its way to the host: its text and rate noted before the
+// call, its status or failure after it. None of these raises.
+class PendingStatement {
+public:
+    PendingStatement(const std::string& sql, const Value& parameters, StatementNotes notes) noexcept;
+    void Returned(int32_t status) noexcept;
+    // Inside the handler of the host's failure: notes its text.
+    void Raised() noexcept;
+
+private:
+    void Keep() noexcept;
+
+    StatementNotes notes_;
+    std::optional<StatementRecord> statement_;
+    std::chrono::steady_clock::time_point started_;
+};
+
+// Runs execute (the forwarded call) once and notes the statement, a raised failure included.
+template <class Execute>
+int32_t RecordStatement(StatementNotes notes, const std::string& sql, const Value& parameters, Execute&& execute) {
+    PendingStatement pending(sql, parameters, notes);
+    int32_t status = 0;
+    try {
+        status = execute();
+    } catch (...) {
+        pending.Raised();
+        throw;
+    }
+    pending.Returned(status);
+    return status;
+}
 
 }  // namespace qor::journal

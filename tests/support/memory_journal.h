@@ -2,6 +2,7 @@
 // no place will take, to see the warning.
 #pragma once
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -15,13 +16,19 @@ public:
     // True: every append fails, having tried these places.
     bool unwritable = false;
     std::vector<std::string> places{"C:\\Addin\\QorERPSwitchTAXCategory.log"};
+    // Beside places: why each refused the record.
+    std::vector<std::string> reasons;
+    // True: the append itself raises this failure, as a journal out of memory would.
+    bool raises = false;
 
     journal::Stamp Now() override { return {"2025-03-01T22:14:05.120+02:00", "admin", "ERP-SRV"}; }
     journal::AppendResult Append(const std::string& recordText) override {
-        if (unwritable) return {false, places};
+        if (raises) throw std::bad_alloc();
+        if (unwritable) return {false, places, reasons};
         records.push_back(recordText);
-        return {true, {places.front()}};
+        return {true, {places.front()}, {}};
     }
+    std::vector<std::string> Places() override { return places; }
 };
 
 }  // namespace qor::testing

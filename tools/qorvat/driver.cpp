@@ -103,6 +103,10 @@ std::string Describe(const Invocation& inv, const std::optional<TransferPlan>& p
     return "";
 }
 
+std::string Reason(const journal::AppendResult& result) {
+    return result.reasons.empty() || result.reasons.front().empty() ? "" : ": " + result.reasons.front();
+}
+
 class Finisher {
 public:
     Finisher(const Invocation& inv, std::ostream& out, std::ostream& err)
@@ -116,8 +120,10 @@ public:
     bool OpenJournal() {
         if (!Records()) return true;
         stamp_ = journal_.Now();
-        if (journal_.Append("").written) return true;
-        err_ << "qorvat: the journal " << LogFilePath(inv_) << " cannot be opened for appending\n";
+        const journal::AppendResult probe = journal_.Append("");
+        if (probe.written) return true;
+        err_ << "qorvat: the journal " << LogFilePath(inv_) << " cannot be opened for appending" << Reason(probe)
+             << "\n";
         return false;
     }
 
@@ -128,8 +134,12 @@ public:
         std::ostringstream report;
         WriteReport(report, e);
         out_ << RedactPasswords(report.str()) << std::flush;
-        if (Records() && !journal_.Append(journal::FormatRecord(RunRecordOf(inv_, plan, e, stamp_))).written)
-            err_ << "qorvat: the record could not be written to " << LogFilePath(inv_) << "\n";
+        if (Records()) {
+            const journal::AppendResult result =
+                journal_.Append(journal::FormatRecord(RunRecordOf(inv_, plan, e, stamp_)));
+            if (!result.written)
+                err_ << "qorvat: the record could not be written to " << LogFilePath(inv_) << Reason(result) << "\n";
+        }
         return ExitCode(e);
     }
 

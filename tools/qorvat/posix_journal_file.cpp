@@ -2,7 +2,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
-#include <sys/file.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -16,14 +16,95 @@
 namespace qor::posix {
 namespace {
 
-struct OwnedDescriptor {
-    int fd;
-    explicit OwnedDescriptor(int descriptor) : fd(descriptor) {}
-    OwnedDescriptor(const OwnedDescriptor&) = delete;
-    OwnedDescriptor& operator=(const OwnedDescriptor&) = delete;
-    ~OwnedDescriptor() {
-        if (fd >= 0) close(fd);
+std::string Failed(const char* call) { return std::string(call) + ": " + std::strerror(errno); }
+
+// Open file description locks where the system has them: they belong to this
+// open file, not to the process, and they conflict with the process-owned
+// record locks that Wine's server sets for its clients' LockFileEx.
+#ifdef F_OFD_SETLK
+constexpr int kSetLock = F_OFD_SETLK;
+#else
+constexpr int kSetLock = F_SETLK;
+#endif
+
+class PosixJournalFile : public journal::JournalFile {
+public:
+    PosixJournalFile(int fd, bool readable) : fd_(fd), readable_(readable) {}
+    PosixJournalFile(const PosixJournalFile&) = delete;
+    PosixJournalFile& operator=(const PosixJournalFile&) = delete;
+    ~PosixJournalFile() override { close(fd_); }
+
+    journal::LockTry TryLock(std::string& error) override {
+        struct flock whole {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        whole.l_start = 0;
+        whole.l_len = 0;  // to the end, however far the file grows
+        for (;;) {
+            if (fcntl(fd_, kSetLock, &whole) == 0) return journal::LockTry::Taken;
+            if (errno == EINTR) continue;
+            error = Failed("fcntl");
+            return errno == EAGAIN || errno == EACCES ? journal::LockTry::Busy : journal::LockTry::Failed;
+        }
     }
+
+    void Unlock() noexcept override {
+        struct flock whole {};
+        whole.l_type = F_UNLCK;
+        whole.l_whence = SEEK_SET;
+        fcntl(fd_, kSetLock, &whole);
+    }
+
+    bool End(uint64_t& size, std::optional<char>& lastByte, std::string& error) override {
+        struct stat status {};
+        if (fstat(fd_, &status) != 0) {
+            error = Failed("fstat");
+            return false;
+        }
+        size = static_cast<uint64_t>(status.st_size);
+        lastByte.reset();
+        if (size == 0 || !readable_) return true;
+        char byte = 0;
+        for (;;) {
+            const ssize_t n = pread(fd_, &byte, 1, static_cast<off_t>(size - 1));
+            if (n < 0 && errno == EINTR) continue;
+            if (n != 1) {
+                error = n < 0 ? Failed("pread") : "pread: the file ended early";
+                return false;
+            }
+            lastByte = byte;
+            return true;
+        }
+    }
+
+    bool Write(std::string_view text, std::string& error) override {
+        // O_APPEND puts every write at the end; the lock keeps a writer that
+        // needs more than one write() (a signal, a nearly full disk) whole.
+        std::size_t done = 0;
+        while (done < text.size()) {
+            const ssize_t n = write(fd_, text.data() + done, text.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                error = n < 0 ? Failed("write") : "write: nothing was written";
+                return false;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+
+    bool CutBack(uint64_t size, std::string& error) override {
+        for (;;) {
+            if (ftruncate(fd_, static_cast<off_t>(size)) == 0) return true;
+            if (errno == EINTR) continue;
+            error = Failed("ftruncate");
+            return false;
+        }
+    }
+
+private:
+    int fd_;
+    bool readable_;
 };
 
 }  // namespace
@@ -44,31 +125,26 @@ journal::Stamp JournalStamp() {
     return stamp;
 }
 
+std::unique_ptr<journal::JournalFile> OpenJournalFile(const std::filesystem::path& file, std::string& error) {
+    // Read access only to see the last byte; a file this user may only
+    // write is still appended to, without that look.
+    bool readable = true;
+    int fd = open(file.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0 && errno == EACCES) {
+        readable = false;
+        fd = open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    }
+    if (fd < 0) {
+        error = Failed("open");
+        return nullptr;
+    }
+    return std::make_unique<PosixJournalFile>(fd, readable);
+}
+
 bool AppendWholeRecord(const std::filesystem::path& file, std::string_view text, std::string& error) {
-    // O_APPEND puts every write at the end; the lock keeps a writer that
-    // needs more than one write() (a full disk, a signal) from being split.
-    const OwnedDescriptor out{open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644)};
-    if (out.fd < 0) {
-        error = std::string("open: ") + std::strerror(errno);
-        return false;
-    }
-    if (flock(out.fd, LOCK_EX) != 0) {
-        error = std::string("flock: ") + std::strerror(errno);
-        return false;
-    }
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = write(out.fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            error = std::string("write: ") + std::strerror(errno);
-            flock(out.fd, LOCK_UN);
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    flock(out.fd, LOCK_UN);
-    return true;
+    const std::unique_ptr<journal::JournalFile> out = OpenJournalFile(file, error);
+    if (!out) return false;
+    return journal::AppendLocked(*out, text, journal::LockPatience{}, error);
 }
 
 }  // namespace qor::posix

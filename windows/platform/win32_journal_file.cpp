@@ -2,9 +2,12 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 
 #include "journal/file_journal.h"
+#include "journal/locked_append.h"
 
 namespace qor::win32 {
 namespace {
@@ -32,6 +35,105 @@ struct OwnedHandle {
     }
 };
 
+// The whole file, however far it grows: the range Wine's server maps onto an
+// fcntl lock from offset 0 to the end, which the POSIX writer takes too.
+constexpr DWORD kWholeLow = MAXDWORD, kWholeHigh = MAXDWORD;
+
+class Win32JournalFile : public journal::JournalFile {
+public:
+    Win32JournalFile(std::filesystem::path file, HANDLE handle) : file_(std::move(file)), out_(handle) {}
+
+    journal::LockTry TryLock(std::string& error) override {
+        OVERLAPPED whole{};
+        if (LockFileEx(out_.handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, kWholeLow, kWholeHigh,
+                       &whole)) {
+            locked_ = true;
+            return journal::LockTry::Taken;
+        }
+        const DWORD code = GetLastError();
+        error = SystemErrorText("LockFileEx", code);
+        return code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING ? journal::LockTry::Busy
+                                                                        : journal::LockTry::Failed;
+    }
+
+    void Unlock() noexcept override {
+        if (!locked_) return;
+        OVERLAPPED whole{};
+        UnlockFileEx(out_.handle, 0, kWholeLow, kWholeHigh, &whole);
+        locked_ = false;
+    }
+
+    bool End(uint64_t& size, std::optional<char>& lastByte, std::string& error) override {
+        LARGE_INTEGER length{};
+        if (!GetFileSizeEx(out_.handle, &length)) {
+            error = SystemErrorText("GetFileSizeEx", GetLastError());
+            return false;
+        }
+        size = static_cast<uint64_t>(length.QuadPart);
+        lastByte.reset();
+        if (size == 0) return true;
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>((size - 1) & 0xFFFFFFFFu);
+        at.OffsetHigh = static_cast<DWORD>((size - 1) >> 32);
+        char byte = 0;
+        DWORD read = 0;
+        if (!ReadFile(out_.handle, &byte, 1, &read, &at) || read != 1) {
+            error = SystemErrorText("ReadFile", GetLastError());
+            return false;
+        }
+        lastByte = byte;
+        return true;
+    }
+
+    bool Write(std::string_view text, std::string& error) override {
+        std::size_t done = 0;
+        while (done < text.size()) {
+            // All ones: at the end of the file, wherever another writer left it.
+            OVERLAPPED atEnd{};
+            atEnd.Offset = MAXDWORD;
+            atEnd.OffsetHigh = MAXDWORD;
+            const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(text.size() - done, 1u << 30));
+            DWORD written = 0;
+            if (!WriteFile(out_.handle, text.data() + done, chunk, &written, &atEnd)) {
+                error = SystemErrorText("WriteFile", GetLastError());
+                return false;
+            }
+            if (written == 0) {
+                error = "WriteFile: " + std::to_string(done) + " of " + std::to_string(text.size()) + " bytes written";
+                return false;
+            }
+            done += written;
+        }
+        return true;
+    }
+
+    // The appending handle has no right to cut the file (a user who may only
+    // append is refused that right), so the cut asks for it on its own
+    // handle, only now that a write failed; refused, the last-byte look of
+    // the next writer keeps the records apart.
+    bool CutBack(uint64_t size, std::string& error) override {
+        const OwnedHandle cut{CreateFileW(file_.c_str(), FILE_WRITE_DATA | SYNCHRONIZE,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
+        if (cut.handle == INVALID_HANDLE_VALUE) {
+            error = SystemErrorText("CreateFileW", GetLastError());
+            return false;
+        }
+        LARGE_INTEGER to{};
+        to.QuadPart = static_cast<LONGLONG>(size);
+        if (!SetFilePointerEx(cut.handle, to, nullptr, FILE_BEGIN) || !SetEndOfFile(cut.handle)) {
+            error = SystemErrorText("SetEndOfFile", GetLastError());
+            return false;
+        }
+        return true;
+    }
+
+private:
+    std::filesystem::path file_;
+    OwnedHandle out_;
+    bool locked_ = false;
+};
+
 }  // namespace
 
 journal::Stamp JournalStamp() {
@@ -51,27 +153,31 @@ journal::Stamp JournalStamp() {
     return stamp;
 }
 
+std::string SystemErrorText(const char* call, DWORD code) {
+    wchar_t* buffer = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+        reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    std::string text = length > 0 ? Utf8(buffer, static_cast<int>(length)) : std::string();
+    if (buffer) LocalFree(buffer);
+    while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    return std::string(call) + ": " + (text.empty() ? "" : text + " ") + "(" + std::to_string(code) + ")";
+}
+
+std::unique_ptr<journal::JournalFile> OpenJournalFile(const std::filesystem::path& file, std::string& error) {
+    HANDLE handle = CreateFileW(file.c_str(), kJournalAccess, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        error = SystemErrorText("CreateFileW", GetLastError());
+        return nullptr;
+    }
+    return std::make_unique<Win32JournalFile>(file, handle);
+}
+
 bool AppendWholeRecord(const std::filesystem::path& file, std::string_view text, std::string& error) {
-    const OwnedHandle out{CreateFileW(file.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                      OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)};
-    if (out.handle == INVALID_HANDLE_VALUE) {
-        error = "CreateFileW: error " + std::to_string(GetLastError());
-        return false;
-    }
-    OVERLAPPED whole{};
-    if (!LockFileEx(out.handle, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) {
-        error = "LockFileEx: error " + std::to_string(GetLastError());
-        return false;
-    }
-    DWORD written = 0;
-    const BOOL wrote = WriteFile(out.handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-    const DWORD writeError = GetLastError();
-    UnlockFileEx(out.handle, 0, MAXDWORD, MAXDWORD, &whole);
-    if (!wrote || written != text.size()) {
-        error = "WriteFile: error " + std::to_string(writeError);
-        return false;
-    }
-    return true;
+    const std::unique_ptr<journal::JournalFile> out = OpenJournalFile(file, error);
+    if (!out) return false;
+    return journal::AppendLocked(*out, text, journal::LockPatience{}, error);
 }
 
 }  // namespace qor::win32

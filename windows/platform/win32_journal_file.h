@@ -4,18 +4,34 @@
 // the companion's Windows build compiles it in as the DLL does.
 #pragma once
 
+#include <windows.h>
+
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 
 #include "journal/journal_port.h"
+#include "journal/locked_append.h"
 
 namespace qor::win32 {
 
 journal::Stamp JournalStamp();
 
-// CreateFileW for appending, shared for reading and writing, and one WriteFile
-// under an exclusive LockFileEx: two hosts never interleave their records.
+// What the journal's handle asks for, and no more: append, and read for the
+// lock (LockFileEx refuses a handle without read or write access) and for
+// the look at the last byte. Never FILE_WRITE_DATA: the package grants the
+// users of the machine append and read on the journal, not a rewrite.
+constexpr DWORD kJournalAccess = FILE_APPEND_DATA | FILE_READ_DATA | FILE_READ_ATTRIBUTES | SYNCHRONIZE;
+
+// The call's name, the system's text of code (in the user's language) and the code.
+std::string SystemErrorText(const char* call, DWORD code);
+
+// The journal file opened with kJournalAccess (created when missing), shared
+// for every other writer, and locked with a bounded LockFileEx over the whole file.
+std::unique_ptr<journal::JournalFile> OpenJournalFile(const std::filesystem::path& file, std::string& error);
+
+// AppendLocked on that file, with the lock's default bound.
 bool AppendWholeRecord(const std::filesystem::path& file, std::string_view text, std::string& error);
 
 }  // namespace qor::win32

@@ -8,6 +8,12 @@
 //   journal_appender verify FILE COUNT WRITER...
 //     reads FILE back: one "ok - "/"not ok - " line per check, the exit code
 //     is the number of failed checks.
+//   journal_appender hold FILE
+//     takes the exclusive lock of FILE as the writers ask for it, prints
+//     "held", and keeps it until FILE.release exists (a stale lock).
+//   journal_appender once FILE WRITER
+//     appends one record of WRITER: prints "written", or "given up after N ms:"
+//     and the reason and exits 1.
 #include <windows.h>
 
 #include <cstdio>
@@ -83,6 +89,33 @@ int Append(const std::wstring& file, char writer, int count, long writers) {
     return 0;
 }
 
+int Hold(const std::wstring& file) {
+    const Handle out{CreateFileW(file.c_str(), qor::win32::kJournalAccess, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)};
+    OVERLAPPED whole{};
+    if (out.get() == INVALID_HANDLE_VALUE || !LockFileEx(out.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) {
+        std::printf("failed: %lu\n", GetLastError());
+        return 1;
+    }
+    std::printf("held\n");
+    std::fflush(stdout);
+    const std::wstring release = file + L".release";
+    for (int i = 0; i < 1200 && GetFileAttributesW(release.c_str()) == INVALID_FILE_ATTRIBUTES; ++i) Sleep(100);
+    UnlockFileEx(out.get(), 0, MAXDWORD, MAXDWORD, &whole);
+    return 0;
+}
+
+int Once(const std::wstring& file, char writer) {
+    const ULONGLONG started = GetTickCount64();
+    std::string error;
+    if (qor::win32::AppendWholeRecord(file, RecordText(writer, 0), error)) {
+        std::printf("written\n");
+        return 0;
+    }
+    std::printf("given up after %llu ms: %s\n", GetTickCount64() - started, error.c_str());
+    return 1;
+}
+
 int Verify(const std::wstring& file, int count, const std::vector<char>& writers) {
     qor::wintest::Checks checks;
     std::ifstream in(file.c_str(), std::ios::binary);
@@ -136,11 +169,15 @@ int wmain(int argc, wchar_t** argv) {
     const std::wstring mode = argc > 1 ? argv[1] : L"";
     if (mode == L"append" && argc == 6)
         return Append(argv[2], static_cast<char>(argv[3][0]), std::stoi(argv[4]), std::stol(argv[5]));
+    if (mode == L"hold" && argc == 3) return Hold(argv[2]);
+    if (mode == L"once" && argc == 4) return Once(argv[2], static_cast<char>(argv[3][0]));
     if (mode == L"verify" && argc >= 5) {
         std::vector<char> writers;
         for (int i = 4; i < argc; ++i) writers.push_back(static_cast<char>(argv[i][0]));
         return Verify(argv[2], std::stoi(argv[3]), writers);
     }
-    std::fprintf(stderr, "usage: journal_appender append FILE WRITER COUNT WRITERS | verify FILE COUNT WRITER...\n");
+    std::fprintf(stderr,
+                 "usage: journal_appender append FILE WRITER COUNT WRITERS | verify FILE COUNT WRITER... | hold FILE | "
+                 "once FILE WRITER\n");
     return 100;
 }

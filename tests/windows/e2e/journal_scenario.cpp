@@ -1,13 +1,17 @@
 // Where the add-in keeps its journal: beside the settings file after the
-// runs of the other scenarios; in the user's local application data when
-// that place cannot take it; and, when neither can, a warning after the
-// outcome. A folder of the journal's name stands for a place that cannot
+// runs of the other scenarios; at the [JOURNAL] Path of the settings file
+// when it gives one; in the user's local application data when the settings
+// folder cannot take it; and, when none can, a warning after the outcome that
+// names each place and why it refused, a lock that another writer never gives
+// up included. A folder of the journal's name stands for a place that cannot
 // be written: Wine, run as root, enforces no permission that would.
 #include <shlobj.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "driver/user_input.h"
 #include "driver/window_search.h"
@@ -43,6 +47,70 @@ std::size_t Lines(const std::string& text) {
     for (const char c : text) n += c == '\n';
     return n;
 }
+
+std::vector<std::string> SplitLines(const std::string& text) {
+    std::vector<std::string> lines;
+    for (std::size_t at = 0;;) {
+        const std::size_t end = text.find("\r\n", at);
+        lines.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        if (end == std::string::npos) return lines;
+        at = end + 2;
+    }
+}
+
+// The warning names each place, and below it the reason, which carries the
+// system's text: the reason must begin with the call that failed and hold what.
+bool WarningNames(const std::string& text, const std::vector<std::pair<fs::path, std::vector<std::string>>>& places) {
+    const std::vector<std::string> lines = SplitLines(text);
+    if (lines.size() != 2 + 2 * places.size()) return false;
+    if (lines[0] != "Η εκτέλεση δεν ήταν δυνατό να καταγραφεί στο αρχείο καταγραφής εκτελέσεων. Το αποτέλεσμά της "
+                    "δεν επηρεάζεται από αυτό." ||
+        lines[1] != "Δοκιμάστηκαν οι θέσεις:")
+        return false;
+    for (std::size_t i = 0; i < places.size(); ++i) {
+        if (lines[2 + 2 * i] != win32::WideToUtf8(places[i].first.wstring())) return false;
+        for (const std::string& piece : places[i].second)
+            if (lines[3 + 2 * i].find(piece) == std::string::npos) return false;
+    }
+    return true;
+}
+
+// The next box is that warning: checked, pictured and answered.
+void MeetWarning(Context& context, const std::string& what,
+                 const std::vector<std::pair<fs::path, std::vector<std::string>>>& places, const std::string& picture) {
+    const auto box = drv::WaitForMessageBox();
+    context.Picture(box.window, picture);
+    context.checks.expect(WarningNames(box.text, places) && box.title == kApplicationTitle && box.buttons.size() == 1 &&
+                              box.icon == MB_ICONEXCLAMATION,
+                          what, "saw \"" + box.text + "\" titled \"" + box.title + "\"");
+    drv::Answer(box, IDOK);
+}
+
+// Another writer's lock on file, never given up while it lives.
+class HeldLock {
+public:
+    explicit HeldLock(const fs::path& file)
+        : handle_(CreateFileW(file.c_str(), FILE_READ_DATA | FILE_APPEND_DATA,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr)) {
+        OVERLAPPED whole{};
+        held_ = handle_ != INVALID_HANDLE_VALUE &&
+                LockFileEx(handle_, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole);
+    }
+    HeldLock(const HeldLock&) = delete;
+    HeldLock& operator=(const HeldLock&) = delete;
+    ~HeldLock() {
+        if (handle_ == INVALID_HANDLE_VALUE) return;
+        OVERLAPPED whole{};
+        if (held_) UnlockFileEx(handle_, 0, MAXDWORD, MAXDWORD, &whole);
+        CloseHandle(handle_);
+    }
+    bool held() const { return held_; }
+
+private:
+    HANDLE handle_;
+    bool held_ = false;
+};
 
 fs::path LocalAppDataFolder() {
     wchar_t folder[MAX_PATH] = {};
@@ -97,24 +165,61 @@ void RunJournalScenario(Context& context) {
                       "journal: the record goes to the local application data when the settings folder cannot take it",
                       moved.substr(0, 200));
 
-        // Neither place can take it: the run stands, and the user is told where the journal was tried.
+        // Neither place can take it: the run stands, and the user is told where the journal was tried and why.
         fs::remove(fallback, ignored);
         fs::create_directory(fallback, ignored);
-        const std::string warning =
-            "Η εκτέλεση δεν ήταν δυνατό να καταγραφεί στο αρχείο καταγραφής εκτελέσεων. Το αποτέλεσμά της δεν "
-            "επηρεάζεται από αυτό.\r\nΔοκιμάστηκαν οι θέσεις:\r\n" +
-            win32::WideToUtf8(beside.wstring()) + "\r\n" + win32::WideToUtf8(fallback.wstring());
         const auto warned = RunEqualCategories(context, "journal nowhere", [&] {
-            MeetBox(context, "journal: no place takes the record, a warning follows the outcome",
-                    {warning, kApplicationTitle, 1, MB_ICONEXCLAMATION}, IDOK, "journal-not-recorded");
+            MeetWarning(context, "journal: no place takes the record, a warning with each place's reason follows the outcome",
+                        {{beside, {"CreateFileW: "}}, {fallback, {"CreateFileW: "}}}, "journal-not-recorded");
         });
         ExpectShowingEnded(checks, "journal nowhere", warned);
+
+        // Beside the settings file again, but another writer holds its lock and never lets go.
+        fs::remove(beside, ignored);
+        fs::rename(beside.wstring() + L".kept", beside, ignored);
+        const std::string besideBefore = ReadAll(beside);
+        {
+            const HeldLock stale(beside);
+            checks.expect(stale.held(), "journal: another writer holds the journal's lock");
+            ULONGLONG given = 0;
+            const auto locked = RunEqualCategories(context, "journal locked", [&] {
+                const ULONGLONG answered = GetTickCount64();
+                MeetWarning(context, "journal: a lock never given up costs the record, not the dialog",
+                            {{beside, {"LockFileEx: ", "εγκαταλείφθηκε"}}, {fallback, {"CreateFileW: "}}},
+                            "journal-locked");
+                given = GetTickCount64() - answered;
+            });
+            ExpectShowingEnded(checks, "journal locked", locked);
+            std::printf("# journal: the warning came %llu ms after the outcome was answered\n", given);
+        }
+        checks.expect(ReadAll(beside) == besideBefore, "journal: the locked journal is left as it was");
+
+        // [JOURNAL] Path of the settings file: the site's one journal, read when the run is recorded.
+        const fs::path settings = fs::path(context.dllFolder) / L"QorERPSwitchTAXCategory.ini";
+        const fs::path site = fs::path(context.dllFolder) / L"site journal" / kJournalName;
+        fs::create_directory(site.parent_path(), ignored);
+        fs::remove(site, ignored);
+        const std::string sitePath = win32::WideToCodePage(site.wstring(), CP_ACP);
+        const std::string settingsPath = win32::WideToCodePage(settings.wstring(), CP_ACP);
+        WritePrivateProfileStringA("JOURNAL", "Path", sitePath.c_str(), settingsPath.c_str());
+        const auto toSite = RunEqualCategories(context, "journal path", [] {});
+        ExpectShowingEnded(checks, "journal path", toSite);
+        const std::string atSite = ReadAll(site);
+        checks.expect(Lines(atSite) == 1 && atSite.find("\"procedure\":\"ERPDoActions\"") != std::string::npos &&
+                          ReadAll(beside) == besideBefore,
+                      "journal: [JOURNAL] Path of the settings file takes the record before the settings folder",
+                      atSite.substr(0, 200));
+        WritePrivateProfileStringA("JOURNAL", nullptr, nullptr, settingsPath.c_str());
+        fs::remove(site, ignored);
+        fs::remove(site.parent_path(), ignored);
     } catch (const std::exception& e) {
         checks.expect(false, "journal scenario", e.what());
     }
     fs::remove(fallback, ignored);
-    fs::remove(beside, ignored);
-    fs::rename(beside.wstring() + L".kept", beside, ignored);
+    if (fs::exists(beside.wstring() + L".kept")) {
+        fs::remove(beside, ignored);
+        fs::rename(beside.wstring() + L".kept", beside, ignored);
+    }
 }
 
 }  // namespace qor::e2e

@@ -1,0 +1,189 @@
+// The journal's bookkeeping out of memory: every step of a run's recorder
+// fails to allocate, and the run sees the host's own status, the host's own
+// failure and every box it shows, and no box more; the record, once memory
+// is back, names what it missed.
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "addin/clsMain.h"
+#include "journal/run_recorder.h"
+#include "json_value.h"
+#include "out_of_memory.h"
+#include "support/dialog_rig.h"
+#include "support/memory_journal.h"
+
+namespace qor {
+namespace {
+
+using companion::ParseJson;
+using testing::OutOfMemory;
+
+class HostObject : public HostBusinessObject {
+public:
+    int32_t status = 0;
+    bool raises = false;
+    std::vector<std::string> sent;
+
+    int32_t ExecuteSql(const std::string& sql, const Value&, int32_t&) override {
+        const OutOfMemory::Allowed host;
+        sent.push_back(sql);
+        if (raises) throw HostFailure("Deadlock found when trying to get lock; try restarting transaction");
+        return status;
+    }
+    std::shared_ptr<HostIterator> OpenLockedSet() override { return nullptr; }
+    std::shared_ptr<HostSession> Session() override { return nullptr; }
+};
+
+class Boxes : public ui::MessageBoxPort {
+public:
+    std::vector<std::string> shown;
+    ui::Answer Show(const ui::Message& message) override {
+        const OutOfMemory::Allowed user;
+        shown.push_back(message.text);
+        return ui::Answer::Ok;
+    }
+};
+
+// Longer than any string kept inside its own object, so that a copy must allocate.
+const std::string kStatement =
+    "update InvVat set TaxCat = 7 where TaxCat = 5 and exists (select 1 from DocParam where DocParam.TaxCat = 5)";
+const std::string kDetail = " Σφάλμα κατά την ενημέρωση του πίνακα InvVat ";
+
+class Bookkeeping : public ::testing::Test {
+protected:
+    testing::MemoryJournal journal;
+    Boxes boxes;
+    std::shared_ptr<HostObject> host = std::make_shared<HostObject>();
+
+    companion::JsonValue OnlyRecord() {
+        EXPECT_EQ(journal.records.size(), 1u);
+        return ParseJson(journal.records.at(0));
+    }
+    static std::vector<std::string> Texts(const companion::JsonValue& list) {
+        std::vector<std::string> texts;
+        for (const auto& item : list.array()) texts.push_back(item.text());
+        return texts;
+    }
+};
+
+TEST_F(Bookkeeping, AStatementNotedOutOfMemoryStillReturnsTheHostsStatus) {
+    journal::RunRecorder run(journal, boxes, "ERPDoActions", std::nullopt);
+    const std::shared_ptr<HostBusinessObject> recorded = run.Recording(host);
+    host->status = 1205;
+    int32_t out = 0;
+    int32_t status = 0;
+    {
+        const OutOfMemory nothingLeft;
+        status = recorded->ExecuteSql(kStatement, Value::null(), out);
+        EXPECT_GT(OutOfMemory::refused(), 0);
+    }
+    EXPECT_EQ(status, 1205);
+    EXPECT_EQ(host->sent, std::vector<std::string>{kStatement});
+    run.Write();
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(Texts(OnlyRecord()["missed"]), std::vector<std::string>{"statements"});
+}
+
+TEST_F(Bookkeeping, AHostFailureReachesTheCallerAsItWasRaised) {
+    journal::RunRecorder run(journal, boxes, "ERPDoActions", std::nullopt);
+    const std::shared_ptr<HostBusinessObject> recorded = run.Recording(host);
+    host->raises = true;
+    int32_t out = 0;
+    std::string raised;
+    {
+        const OutOfMemory nothingLeft;
+        try {
+            recorded->ExecuteSql(kStatement, Value::null(), out);
+        } catch (const HostFailure& failure) {
+            const OutOfMemory::Allowed toRead;
+            raised = failure.what();
+        } catch (...) {
+            const OutOfMemory::Allowed toRead;
+            raised = "another failure";
+        }
+    }
+    EXPECT_EQ(raised, "Deadlock found when trying to get lock; try restarting transaction");
+    EXPECT_EQ(host->sent.size(), 1u);
+}
+
+TEST_F(Bookkeeping, NoRecordingObjectMeansTheHostsOwn) {
+    journal::RunRecorder run(journal, boxes, "UpdateVATCateg", std::nullopt);
+    std::shared_ptr<HostBusinessObject> recorded;
+    {
+        const OutOfMemory nothingLeft;
+        recorded = run.Recording(host);
+    }
+    EXPECT_EQ(recorded, host);
+    run.Write();
+    EXPECT_EQ(Texts(OnlyRecord()["missed"]), std::vector<std::string>{"statements"});
+}
+
+TEST_F(Bookkeeping, EveryBoxOfTheRunIsShownAndTheOutcomeKept) {
+    journal::RunRecorder run(journal, boxes, "NewVATApply", 503);
+    const ui::Message failed{kDetail + "Κανονικού (1205)", std::nullopt, ui::Buttons::Ok, ui::Icon::None};
+    {
+        const OutOfMemory nothingLeft;
+        run.NoteInputs([](journal::RunRecord& record) { record.keys = kStatement; });
+        run.messages().Show(failed);
+        run.Ended(1205, 1, kDetail);
+        run.Interrupted(kDetail.c_str());
+    }
+    EXPECT_EQ(boxes.shown, std::vector<std::string>{kDetail + "Κανονικού (1205)"});
+    run.Write();
+    EXPECT_EQ(boxes.shown.size(), 1u) << "no box is added when the record was written";
+    const auto record = OnlyRecord();
+    EXPECT_EQ(Texts(record["missed"]), (std::vector<std::string>{"inputs", "messages", "outcome"}));
+    EXPECT_EQ(record["outcome"].text(), "interrupted");
+    EXPECT_EQ(record["sessionLevel"].number(), 503);
+}
+
+TEST_F(Bookkeeping, ARecorderThatCouldNotBeginStillWarnsWhereTheJournalIs) {
+    journal.places = {"C:\\Addin\\QorERPSwitchTAXCategory.log", "\\\\server\\audit\\QorERPSwitchTAXCategory.log"};
+    std::optional<journal::RunRecorder> run;
+    std::shared_ptr<HostBusinessObject> recorded;
+    int32_t status = 0;
+    const ui::Message done{"Η μετατροπή ολοκληρώθηκε επιτυχώς", std::nullopt, ui::Buttons::Ok, ui::Icon::None};
+    {
+        const OutOfMemory nothingLeft;
+        run.emplace(journal, boxes, "ERPDoActions", std::nullopt);
+        recorded = run->Recording(host);
+        int32_t out = 0;
+        status = recorded->ExecuteSql(kStatement, Value::null(), out);
+        run->messages().Show(done);
+    }
+    EXPECT_EQ(recorded, host);
+    EXPECT_EQ(status, 0);
+    run->Write();
+    EXPECT_TRUE(journal.records.empty());
+    ASSERT_EQ(boxes.shown.size(), 2u);
+    EXPECT_EQ(boxes.shown[1], journal::NotRecordedMessage(journal.places, {"δεν δοκιμάστηκε: δεν υπήρχε αρκετή μνήμη",
+                                                                          "δεν δοκιμάστηκε: δεν υπήρχε αρκετή μνήμη"})
+                                  .text);
+}
+
+// The whole procedure, with a journal whose append itself runs out of memory.
+TEST(BookkeepingRun, AJournalThatRaisesIsReportedWithItsPlacesAfterTheOutcome) {
+    testing::DialogRig rig;
+    clsMain entry{rig.component};
+    rig.journal.raises = true;
+    rig.journal.places = {"\\\\server\\audit\\QorERPSwitchTAXCategory.log", "C:\\Addin\\QorERPSwitchTAXCategory.log"};
+    rig.forms.WhenShown("IDD_MAINFORM", [](headless::HeadlessForm& f) {
+        f.UserClick("ID_EXECUTE");
+        f.UserClick("ID_CANCEL");
+    });
+    entry.ERPDoActions(rig.host.session());
+    EXPECT_EQ(rig.host.countCalls("CommitWork"), 1);
+    const auto& shown = rig.messages.shown();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[1].text, "Η μετατροπή ολοκληρώθηκε επιτυχώς");
+    EXPECT_EQ(shown[2].text,
+              "Η εκτέλεση δεν ήταν δυνατό να καταγραφεί στο αρχείο καταγραφής εκτελέσεων. Το αποτέλεσμά της δεν "
+              "επηρεάζεται από αυτό.\r\nΔοκιμάστηκαν οι θέσεις:\r\n\\\\server\\audit\\QorERPSwitchTAXCategory.log\r\n"
+              "    δεν δοκιμάστηκε: δεν υπήρχε αρκετή μνήμη\r\nC:\\Addin\\QorERPSwitchTAXCategory.log\r\n"
+              "    δεν δοκιμάστηκε: δεν υπήρχε αρκετή μνήμη");
+    EXPECT_EQ(shown[2].flags(), 48);
+}
+
+}  // namespace
+}  // namespace qor
