@@ -92,6 +92,12 @@ std::string Inputs(const RunRecord& r) {
         .field("rates", rates.object())
         .field("keys", r.keys ? JsonString(*r.keys) : "null")
         .field("keyStatement", r.keyStatement ? JsonString(*r.keyStatement) : "null")
+        .field("undoes", r.undoes ? Json()
+                                        .field("run", std::to_string(r.undoes->run))
+                                        .field("time", JsonString(r.undoes->time))
+                                        .field("procedure", JsonString(r.undoes->procedure))
+                                        .object()
+                                  : "null")
         .object();
 }
 
