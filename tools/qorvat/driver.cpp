@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "connection_target.h"
 #include "engine/statuses.h"
 #include "execution.h"
 #include "machine_journal.h"
@@ -21,26 +22,8 @@ namespace {
 // Any kind but 30 gives the SQL Server forms; 0 stands for them here.
 constexpr int32_t kSqlServerKind = 0;
 
-struct Target {
-    standin::StandinConfig config;
-    // The passwords given, hidden wherever a driver's message might echo one.
-    std::vector<std::string> secrets;
-};
-
 Target ResolveTarget(const Invocation& inv) {
-    Target target;
-    if (!inv.configPath.empty()) {
-        try {
-            target.config = standin::ReadStandinConfig(inv.configPath);
-        } catch (const std::exception& failure) {
-            throw UsageError(std::string("the configuration cannot be read: ") + failure.what());
-        }
-    }
-    if (!inv.connect.empty()) target.config.connection = inv.connect;
-    if (inv.databaseKind) target.config.databaseKind = *inv.databaseKind;
-    target.secrets = PasswordsIn(target.config.connection);
-    target.secrets.push_back(target.config.password);
-    return target;
+    return companion::ResolveTarget(inv.connect, inv.configPath, inv.databaseKind);
 }
 
 int32_t OfflineKind(const Invocation& inv) {
