@@ -11,6 +11,8 @@
 #include "journal_command.h"
 #include "platform.h"
 #include "redaction.h"
+#include "undo/undo_command.h"
+#include "undo/undo_request.h"
 
 int main(int argc, char** argv) {
     using namespace qor::companion;
@@ -26,6 +28,25 @@ int main(int argc, char** argv) {
         } catch (const UsageError& failure) {
             std::cerr << "qorvat: " << failure.what() << "\n(qorvat journal --help tells how to use it)\n";
             return kExitUsage;
+        }
+    }
+    if (undo::IsUndoLine(argc - 1, argv + 1)) {
+        undo::UndoRequest request;
+        try {
+            request = undo::ParseUndoArguments(argc - 1, argv + 1);
+        } catch (const UsageError& failure) {
+            std::cerr << "qorvat: " << RedactPasswords(failure.what()) << "\n(qorvat plan undo --help tells how to use it)\n";
+            return kExitUsage;
+        }
+        if (request.help) {
+            std::cout << undo::UndoHelpText();
+            return kExitDone;
+        }
+        try {
+            return undo::ExecuteUndo(request, std::cout, std::cerr);
+        } catch (const std::exception& failure) {
+            std::cerr << "qorvat: " << RedactPasswords(failure.what()) << "\n";
+            return kExitHostFailure;
         }
     }
     Invocation invocation;

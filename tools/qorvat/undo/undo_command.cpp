@@ -12,11 +12,10 @@
 #include "machine_journal.h"
 #include "redaction.h"
 #include "run_record_of.h"
+#include "safety/check_run.h"
 #include "safety/comparison.h"
-#include "safety/expected_state.h"
 #include "safety/run_claim.h"
 #include "safety/snapshot.h"
-#include "safety/snapshot_reader.h"
 #include "standin/host_unit_of_work.h"
 #include "standin/standin_session.h"
 #include "undo/key_condition.h"
@@ -267,18 +266,13 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err) {
 
     UndoPlan plan;
     try {
-        const safety::Snapshot now = safety::ReadSnapshot(*session, {before.KeyColumns(), DataSourceOf(e.database)});
-        std::optional<safety::KeySet> selected;
-        if (claim.kind == safety::RunKind::Items && !safety::KeysOfList(claim.keys))
-            selected = safety::ReadKeyStatement(*session, claim.keys);
-        const safety::ExpectedState expected = safety::ExpectedAfter(before, claim, selected);
-        const safety::Comparison comparison = safety::Compare(before, expected, now);
-        e.checkHolds = comparison.Holds();
-        if (!comparison.Holds()) {
-            e.refusals = CheckRefusals(comparison, chosen.number);
+        const safety::RunCheck check = safety::CheckRun(*session, before, claim);
+        e.checkHolds = check.Holds();
+        if (!check.Holds()) {
+            e.refusals = CheckRefusals(check.comparison, chosen.number);
             return finish();
         }
-        plan = PlanUndo(UndoInputsOf(before, now, claim));
+        plan = PlanUndo(UndoInputsOf(before, check.found, claim));
     } catch (const NotAKey& failure) {
         plan.refusals.push_back(failure.what());
     } catch (const std::exception& failure) {
