@@ -8,6 +8,7 @@ constexpr const char* kProgram = R"(qorvat: the VAT changeover procedures from t
 usage: qorvat plan [--offline [--dialect oracle|sqlserver]] PROCEDURE [options] [--log FILE]
        qorvat run PROCEDURE [options] [--log FILE]
        qorvat journal [FILE] [--run N]
+       qorvat plan|run undo --before SNAP.json --run N [--journal FILE] DATABASE
        qorvat [plan|run|journal] [PROCEDURE] --help
 
   plan     runs the procedure inside one transaction, shows every statement with
@@ -15,6 +16,8 @@ usage: qorvat plan [--offline [--dialect oracle|sqlserver]] PROCEDURE [options] 
            is needed: the statements of the chosen dialect are shown.
   run      the same, committed when every statement succeeds, rolled back otherwise.
   journal  prints the journal of the runs: one line a run, or the statements of one.
+  undo     takes back one committed run, the add-in's or qorvat's, from the
+           snapshot taken before it, once its check holds (qorvat plan undo --help).
 Each plan and run on a database appends one record to the journal of the runs,
 the one the add-in writes (see qorvat run --help).
 
