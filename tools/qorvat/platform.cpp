@@ -47,7 +47,8 @@ std::string ProgramFolder() {
         }
         path.resize(path.size() * 2);
     }
-    return std::filesystem::path(path).parent_path().u8string();
+    const std::u8string folder = std::filesystem::path(path).parent_path().u8string();
+    return std::string(folder.begin(), folder.end());
 #else
     std::error_code failed;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", failed);
