@@ -51,7 +51,8 @@ std::vector<std::string> Differences(const Comparison& c) {
     for (const TableComparison& t : c.tables)
         for (const RowDifference& d : t.differences)
             out.push_back(t.table + " " + (d.key.empty() ? "-" : d.key) + " " + CategoryText(d.expected) + "->" +
-                          CategoryText(d.found) + (d.detail.empty() ? "" : " " + d.detail));
+                          CategoryText(d.found) + (d.detail.empty() ? "" : " " + d.detail) +
+                          (d.source.empty() ? "" : " (copy of " + d.source + ")"));
     return out;
 }
 
@@ -89,16 +90,16 @@ TEST(SafetyCompare, EveryKindOfWrongStateIsNamedByTableCategoryAndKey) {
          {"InvVat 1 0->0 VATVal: 25 → 24.5"}},
         {"a copied rate changed by hand",
          [](Snapshot& s) { s.rateRows["100"]["VATVal"] = "23"; },
-         {"InvVat - 7->NULL no row VATCtgr 0, VATVal 24 (copy of 1)"}},
+         {"InvVat - 7->NULL VATCtgr 0, VATVal 24 (copy of 1)"}},
         {"a posting-model copy missing",
          [](Snapshot& s) {
              s.postingRows.erase("104");
              s.Table("APMdlAcs")->categories.erase("104");
          },
-         {"APMdlAcs - 7->NULL no row AccModelID 3, AccTypeAA 1, AccountCode 70.00.24, PostModelID 11 (copy of 3)"}},
+         {"APMdlAcs - 7->NULL AccModelID 3, AccTypeAA 1, AccountCode 70.00.24, PostModelID 11 (copy of 3)"}},
         {"a row of the snapshot gone",
          [](Snapshot& s) { s.Table("Client")->categories.erase("2"); },
-         {"Client 2 1->NULL the row is gone"}},
+         {"Client 2 1->NULL"}},
         {"a customer moved though the transfer leaves customers",
          [](Snapshot& s) { s.Table("Client")->categories["1"] = 7; },
          {"Client 1 0->7"}},

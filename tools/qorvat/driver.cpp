@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "database_target.h"
 #include "engine/statuses.h"
 #include "execution.h"
 #include "machine_journal.h"
@@ -20,28 +21,6 @@ namespace {
 
 // Any kind but 30 gives the SQL Server forms; 0 stands for them here.
 constexpr int32_t kSqlServerKind = 0;
-
-struct Target {
-    standin::StandinConfig config;
-    // The passwords given, hidden wherever a driver's message might echo one.
-    std::vector<std::string> secrets;
-};
-
-Target ResolveTarget(const Invocation& inv) {
-    Target target;
-    if (!inv.configPath.empty()) {
-        try {
-            target.config = standin::ReadStandinConfig(inv.configPath);
-        } catch (const std::exception& failure) {
-            throw UsageError(std::string("the configuration cannot be read: ") + failure.what());
-        }
-    }
-    if (!inv.connect.empty()) target.config.connection = inv.connect;
-    if (inv.databaseKind) target.config.databaseKind = *inv.databaseKind;
-    target.secrets = PasswordsIn(target.config.connection);
-    target.secrets.push_back(target.config.password);
-    return target;
-}
 
 int32_t OfflineKind(const Invocation& inv) {
     if (inv.databaseKind) return *inv.databaseKind;
@@ -132,7 +111,7 @@ int Execute(const Invocation& inv, std::ostream& out, std::ostream& err) {
     Target target;
     std::optional<std::array<settings::RateArray, 2>> defaults;
     try {
-        if (!inv.offline) target = ResolveTarget(inv);
+        if (!inv.offline) target = ResolveTarget(inv.connect, inv.configPath, inv.databaseKind);
         if (inv.procedure == Procedure::Transfer && !inv.settingsPath.empty()) {
             if (!std::filesystem::is_regular_file(std::filesystem::path(inv.settingsPath)))
                 throw UsageError("the settings file " + inv.settingsPath + " does not exist");

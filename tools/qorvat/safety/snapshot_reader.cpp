@@ -172,14 +172,17 @@ Snapshot ReadSnapshot(standin::StandinSession& session, const SnapshotOptions& o
             else s.tables.push_back(ReadCategories(session, table, key));
         }
         const std::string historyKey = KeyColumnOf(options.keyColumns, "HistDocHdSal");
-        for (const auto& row : Read(session, "select " + historyKey + ", DocumentAA from HistDocHdSal")->rows())
+        const auto history = Read(session, "select " + historyKey + ", DocumentAA from HistDocHdSal");
+        for (const auto& row : history->rows())
             s.historyDocuments[KeyOfValue(row.at(0))] = CellOfValue(row.at(1));
-        for (const auto& row : Read(session, DocumentConditionQuery(KeyColumnOf(options.keyColumns, "DocHdSal")))->rows())
+        const auto moving = Read(session, DocumentConditionQuery(KeyColumnOf(options.keyColumns, "DocHdSal")));
+        for (const auto& row : moving->rows())
             s.documentsMeetingCondition.insert(KeyOfValue(row.at(0)));
 
         const std::string itemKey = KeyColumnOf(options.keyColumns, kItemTable.name);
         TableRows items{kItemTable.name, itemKey, kItemTable.categoryColumn, {}};
-        for (const auto& row : Read(session, "select " + itemKey + ", vatctgr, grguideaa, GrGuide from material")->rows()) {
+        const auto material = Read(session, "select " + itemKey + ", vatctgr, grguideaa, GrGuide from material");
+        for (const auto& row : material->rows()) {
             const Key key = KeyOfValue(row.at(0));
             const Category vat = CategoryOfValue(row.at(1), "material.vatctgr");
             items.categories[key] = vat;
@@ -198,7 +201,8 @@ std::map<std::string, std::string> ReadChecksums(standin::StandinSession& sessio
 
 KeySet ReadKeyStatement(standin::StandinSession& session, const std::string& selectText) {
     KeySet keys;
-    for (const auto& row : Read(session, selectText)->rows())
+    const auto data = Read(session, selectText);
+    for (const auto& row : data->rows())
         if (!row.empty()) keys.insert(KeyOfValue(row.front()));
     return keys;
 }
