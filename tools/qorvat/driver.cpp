@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "connection_target.h"
+#include "database_target.h"
 #include "engine/statuses.h"
 #include "execution.h"
 #include "machine_journal.h"
@@ -21,10 +21,6 @@ namespace {
 
 // Any kind but 30 gives the SQL Server forms; 0 stands for them here.
 constexpr int32_t kSqlServerKind = 0;
-
-Target ResolveTarget(const Invocation& inv) {
-    return companion::ResolveTarget(inv.connect, inv.configPath, inv.databaseKind);
-}
 
 int32_t OfflineKind(const Invocation& inv) {
     if (inv.databaseKind) return *inv.databaseKind;
@@ -115,7 +111,7 @@ int Execute(const Invocation& inv, std::ostream& out, std::ostream& err) {
     Target target;
     std::optional<std::array<settings::RateArray, 2>> defaults;
     try {
-        if (!inv.offline) target = ResolveTarget(inv);
+        if (!inv.offline) target = ResolveTarget(inv.connect, inv.configPath, inv.databaseKind);
         if (inv.procedure == Procedure::Transfer && !inv.settingsPath.empty()) {
             if (!std::filesystem::is_regular_file(std::filesystem::path(inv.settingsPath)))
                 throw UsageError("the settings file " + inv.settingsPath + " does not exist");

@@ -4,16 +4,6 @@
 
 namespace qor::companion::safety {
 
-RunCheck CheckRunOn(const Snapshot& before, const RunClaim& run, Snapshot found,
-                    const std::optional<KeySet>& selectedItems) {
-    RunCheck check;
-    check.run = run;
-    check.expected = ExpectedAfter(before, run, selectedItems);
-    check.found = std::move(found);
-    check.comparison = Compare(before, check.expected, check.found);
-    return check;
-}
-
 RunCheck CheckRun(standin::StandinSession& session, const Snapshot& before, const RunClaim& run) {
     std::optional<KeySet> selectedItems;
     if (run.kind == RunKind::Items && run.ran && !KeysOfList(run.keys)) selectedItems = ReadKeyStatement(session, run.keys);

@@ -57,7 +57,7 @@ bool CopyMatches(const AddedRow& copy, const Category& category, const FullRow& 
 std::string CopyText(const AddedRow& copy) {
     std::string text;
     for (const auto& [column, cell] : copy.copied) text += (text.empty() ? "" : ", ") + column + " " + Shown(cell);
-    return text + " (copy of " + copy.source + ")";
+    return text;
 }
 
 TableComparison CompareTable(const TableRows& expected, const TableRows& found, const ExpectedState& state,
@@ -68,18 +68,19 @@ TableComparison CompareTable(const TableRows& expected, const TableRows& found, 
         ++counts[category].expected;
         const auto now = found.categories.find(key);
         if (now == found.categories.end()) {
-            table.differences.push_back({Mismatch::Missing, key, category, std::nullopt, "the row is gone"});
+            table.differences.push_back({Mismatch::Missing, key, category, std::nullopt, "", ""});
             continue;
         }
         ++counts[now->second].found;
         if (now->second != category)
-            table.differences.push_back({Mismatch::Category, key, category, now->second, ""});
+            table.differences.push_back({Mismatch::Category, key, category, now->second, "", ""});
         if (expectedRows && foundRows) {
             const auto a = expectedRows->find(key);
             const auto b = foundRows->find(key);
             if (a != expectedRows->end() && b != foundRows->end()) {
                 const std::string detail = ContentDifference(a->second, b->second, expected.categoryColumn);
-                if (!detail.empty()) table.differences.push_back({Mismatch::Content, key, category, now->second, detail});
+                if (!detail.empty())
+                    table.differences.push_back({Mismatch::Content, key, category, now->second, detail, ""});
             }
         }
     }
@@ -102,7 +103,7 @@ TableComparison CompareTable(const TableRows& expected, const TableRows& found, 
         }
         if (!matched)
             table.differences.push_back(
-                {Mismatch::CopyMissing, "", copy.category, std::nullopt, "no row " + CopyText(copy)});
+                {Mismatch::CopyMissing, "", copy.category, std::nullopt, CopyText(copy), copy.source});
     }
     for (std::size_t i = 0; i < unknown.size(); ++i) {
         if (taken[i]) continue;

@@ -26,7 +26,11 @@ struct RowDifference {
     Key key;  // empty for a copy that is not there
     Category expected;
     Category found;
+    // Content: the columns that differ, "VATVal: 24 → 25"; CopyMissing: the
+    // copy's columns, "VATCtgr 0, VATVal 24".
     std::string detail;
+    // CopyMissing: the snapshot's row that the copy carries.
+    Key source;
 };
 
 struct CategoryCount {

@@ -110,7 +110,7 @@ void Items(const Snapshot& before, const RunClaim& run, const std::optional<KeyS
         selected = *listed;
     } else if (selectedItems) {
         selected = *selectedItems;
-        books.notes.push_back("the items were chosen by a statement; its keys were read from the database now");
+        books.notes.push_back("τα είδη επιλέχθηκαν με εντολή SELECT· τα κλειδιά της διαβάστηκαν από τη βάση κατά τον έλεγχο");
     } else {
         throw ClaimError("the item change chose its items by a statement, and its keys were not read");
     }
@@ -131,7 +131,7 @@ void Items(const Snapshot& before, const RunClaim& run, const std::optional<KeyS
                 break;
             }
         if (!current) {
-            books.notes.push_back("none of the selected items was in the snapshot: nothing changes");
+            books.notes.push_back("κανένα από τα επιλεγμένα είδη δεν υπήρχε στο στιγμιότυπο: η εκτέλεση δεν αλλάζει τίποτα");
             return;
         }
     }

@@ -175,8 +175,8 @@ Snapshot ReadSnapshot(standin::StandinSession& session, const SnapshotOptions& o
         const auto history = Read(session, "select " + historyKey + ", DocumentAA from HistDocHdSal");
         for (const auto& row : history->rows())
             s.historyDocuments[KeyOfValue(row.at(0))] = CellOfValue(row.at(1));
-        const auto meeting = Read(session, DocumentConditionQuery(KeyColumnOf(options.keyColumns, "DocHdSal")));
-        for (const auto& row : meeting->rows())
+        const auto moving = Read(session, DocumentConditionQuery(KeyColumnOf(options.keyColumns, "DocHdSal")));
+        for (const auto& row : moving->rows())
             s.documentsMeetingCondition.insert(KeyOfValue(row.at(0)));
 
         const std::string itemKey = KeyColumnOf(options.keyColumns, kItemTable.name);
@@ -201,8 +201,8 @@ std::map<std::string, std::string> ReadChecksums(standin::StandinSession& sessio
 
 KeySet ReadKeyStatement(standin::StandinSession& session, const std::string& selectText) {
     KeySet keys;
-    const auto selected = Read(session, selectText);
-    for (const auto& row : selected->rows())
+    const auto data = Read(session, selectText);
+    for (const auto& row : data->rows())
         if (!row.empty()) keys.insert(KeyOfValue(row.front()));
     return keys;
 }

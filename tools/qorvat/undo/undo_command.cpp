@@ -5,7 +5,7 @@
 #include <map>
 #include <sstream>
 
-#include "connection_target.h"
+#include "database_target.h"
 #include "execution.h"
 #include "journal.h"
 #include "journal/record_format.h"

@@ -1,7 +1,6 @@
-// Where a command's statements go: the stand-in configuration named by
-// --config, its connection replaced by --connect and its database kind by
-// --database-kind, and the passwords to hide wherever a driver's message
-// might echo one.
+// Where a command's statements and reads go: the stand-in configuration named
+// by --config, with --connect and --database-kind over it, and the passwords
+// it holds, to hide wherever a driver's message might echo one.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "connection_target.h"
+#include "database_target.h"
 
 #include "invocation.h"
 #include "redaction.h"
