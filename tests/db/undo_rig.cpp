@@ -2,10 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
-#include "safety/check_run.h"
 #include "safety/snapshot.h"
 #include "safety/snapshot_reader.h"
 
@@ -38,7 +34,8 @@ std::string UndoRig::JournalPath() const { return (rig.folder.path() / journal::
 void UndoRig::Sql(const std::string& statement) { RunClient(kDatabase, statement); }
 
 void UndoRig::TakeSnapshot() {
-    safety::SaveSnapshot(safety::ReadSnapshot(*Connect(), {{}, kDatabase}), snapshotPath);
+    const ProcessResult taken = RunQorvat({"snapshot", "--config", config, "--out", snapshotPath});
+    ASSERT_EQ(taken.exitCode, 0) << taken.out << taken.err;
     atSnapshot = CaptureHostTables(*Connect());
 }
 
@@ -80,13 +77,8 @@ int UndoRig::Run(NightRun run) {
 }
 
 ProcessResult UndoRig::Check(int run) {
-    std::ifstream in(JournalPath(), std::ios::binary);
-    std::ostringstream err;
-    const auto runs = safety::ReadJournalRuns(in, err);
-    const safety::Snapshot before = safety::LoadSnapshot(snapshotPath);
-    const safety::RunClaim claim = safety::ClaimOf(safety::SelectRun(runs, before.serverTime, run).record, run);
-    const safety::RunCheck check = safety::CheckRun(*Connect(), before, claim);
-    return {check.Holds() ? 0 : 1, "", err.str()};
+    return RunQorvat({"check", "--before", snapshotPath, "--run", std::to_string(run), "--journal", JournalPath(),
+                      "--config", config, "--out", (files.path() / "report.html").string()});
 }
 
 ProcessResult UndoRig::Undo(const std::string& mode, int run) {
