@@ -67,7 +67,8 @@ run_arch() {  # run_arch 64|32 DRIVER [COMPANION]
   cp "build-win$arch/windows/QorERPSwitchTAXCategory.dll" "build-win$arch/tests/windows/e2e/windows_e2e.exe" "$drive/qor$arch/"
   local companion_arg=()
   if [ -n "$companion" ]; then
-    cp "$companion" "$drive/qor$arch/qorvat.exe"
+    # The e-books codes ship beside qorvat, where its check looks for them.
+    cp "$companion" "$(dirname "$companion")/ebooks_vat_codes.csv" "$drive/qor$arch/"
     companion_arg=("$folder\\qorvat.exe")
   fi
   $regsvr /s "$folder\\QorERPSwitchTAXCategory.dll"
@@ -112,7 +113,7 @@ run_arch() {  # run_arch 64|32 DRIVER [COMPANION]
 }
 
 # The Windows qorvat, built beside the DLL, snapshots and checks the 64-bit runs.
-run_arch 64 "$driver" build-win64/tools/qorvat/qorvat.exe
+run_arch 64 "$driver" "$root/build-win64/tools/qorvat/qorvat.exe"
 # Wine's 32-bit odbc32 forwards to the 32-bit unixODBC, which needs a 32-bit
 # driver: Debian's cannot be installed beside the 64-bit one, so it is
 # unpacked into the build and named by its path.
