@@ -168,6 +168,22 @@ INSTANTIATE_TEST_SUITE_P(
                 "the check of run 1 does not hold: material, category 2 where the run gives 3, keys 11"}),
     [](const auto& info) { return info.param.name; });
 
+// A snapshot of one database never puts back another: refused before any connection.
+TEST_F(UndoOfTheNewRates, ASnapshotOfAnotherDatabaseIsRefused) {
+    ASSERT_NO_FATAL_FAILURE(TakeSnapshot());
+    const int run = Run(NightRun::NewRates);
+    std::string other = ConfigFor(kDatabase).connection;
+    other.replace(other.find("DATABASE=qor_test"), 17, "DATABASE=qor_other");
+    const std::string otherConfig = files.Write("other.conf", "connection = " + other + "\n").string();
+    const ProcessResult undo = RunQorvat({"run", "undo", "--before", snapshotPath, "--run", std::to_string(run),
+                                          "--journal", JournalPath(), "--config", otherConfig});
+    EXPECT_EQ(undo.exitCode, 2) << undo.out << undo.err;
+    EXPECT_NE(undo.err.find("the snapshot was taken of qor_test, and this undo would change qor_other"),
+              std::string::npos)
+        << undo.err;
+    EXPECT_EQ(Journal().size(), 1u) << "nothing ran, nothing recorded";
+}
+
 // The qor_fault row that makes this one statement of the undo fail: the
 // statement's table, its event and the categories of the rows it touches.
 std::string FaultFor(const std::string& sql, standin::StandinSession& db) {

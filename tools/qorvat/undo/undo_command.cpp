@@ -229,6 +229,10 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err) {
         const std::vector<safety::JournalRun> runs = safety::ReadJournalRuns(in, err);
         chosen = safety::SelectRun(runs, before.serverTime, req.run);
         claim = safety::ClaimOf(chosen.record, chosen.number);
+        // A snapshot of one company's books never puts back another's.
+        const std::string dataSource = DataSourceOf(StripPasswords(target.config.connection));
+        if (!before.target.empty() && !dataSource.empty() && before.target != dataSource)
+            throw UsageError("the snapshot was taken of " + before.target + ", and this undo would change " + dataSource);
     } catch (const std::exception& failure) {
         err << "qorvat: " << RedactPasswords(failure.what(), target.secrets) << "\n";
         return kExitUsage;
