@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "journal/record_format.h"
 #include "json_value.h"
 #include "qorvat_process_support.h"
 #include "safety/snapshot.h"
@@ -215,6 +216,30 @@ TEST_F(SafetyNet, TheSnapshotHoldsTheServersChecksumsAndAKeyColumnOfItsOwn) {
     const ProcessResult check = Check();
     EXPECT_EQ(check.exitCode, 1) << check.out << check.err;
     EXPECT_EQ(Named(check), std::vector<std::string>{"Client category Π0002 10->4"});
+}
+
+TEST_F(SafetyNet, AKeyStatementFromTheJournalRunsWhereItCannotWrite) {
+    // Anyone who can write the journal can append a record; its key
+    // statement is run to learn the items, and must change nothing.
+    const auto function = folder.Write("touch.sql",
+                                       "SET SESSION sql_mode = '';\nDELIMITER //\n"
+                                       "CREATE FUNCTION touch() RETURNS INT MODIFIES SQL DATA BEGIN "
+                                       "INSERT INTO IntRate (AA, FromDate, Rate) VALUES (99, '2026-01-01', 1); "
+                                       "RETURN 15; END//\nDELIMITER ;\n");
+    RunClientScript(kDatabase, function.string());
+    ASSERT_NO_FATAL_FAILURE(Snapshot());
+    journal::RunRecord record;
+    record.time = "2099-01-01T00:00:00.000+00:00";
+    record.procedure = "run items";
+    record.categories = {{"new", 2, ""}};
+    record.keys = "select touch()";
+    record.statements = {{"update material set vatctgr =2 where vatctgr=0 and aa in (select touch())", std::nullopt, 0,
+                          1, 1, ""}};
+    record.outcome = journal::Outcome::Committed;
+    folder.Write("night.log", journal::FormatRecord(record));
+    const ProcessResult check = Check();
+    EXPECT_EQ(check.exitCode, 4) << check.out << check.err;
+    EXPECT_EQ(Column(*Connect(), "select count(*) from IntRate"), std::vector<std::string>{"2"});
 }
 
 TEST_F(SafetyNet, BadUsageIsExitTwoBeforeAnythingIsRead) {
