@@ -47,8 +47,8 @@ std::string ProgramFolder() {
         }
         path.resize(path.size() * 2);
     }
-    const std::u8string folder = std::filesystem::path(path).parent_path().u8string();
-    return std::string(folder.begin(), folder.end());
+    // In the narrow form that the rest of the program builds its paths from.
+    return std::filesystem::path(path).parent_path().string();
 #else
     std::error_code failed;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", failed);

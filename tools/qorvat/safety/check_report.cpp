@@ -164,6 +164,41 @@ p.keys { font-family: "DejaVu Sans Mono", monospace; font-size: 8.5pt; margin: .
 @media print { body { margin: 0; } h2 { break-after: avoid; } tr { break-inside: avoid; } }
 )";
 
+// The first differences at the top, so that the first page says what is wrong.
+void DifferenceDigest(std::ostringstream& out, const CheckReport& r) {
+    constexpr std::size_t kShown = 20;
+    std::size_t listed = 0;
+    std::size_t total = 0;
+    out << "<ul>\n";
+    for (const TableComparison& t : r.check.comparison.tables)
+        for (const RowDifference& d : t.differences) {
+            if (total++ >= kShown) continue;
+            ++listed;
+            out << "<li><span class=\"mark\">ΔΙΑΦΟΡΑ</span> " << Html(t.table) << ", ";
+            if (d.kind == Mismatch::CopyMissing)
+                out << "λείπει το αντίγραφο της εγγραφής " << Html(d.source) << " στην κατηγορία "
+                    << Html(CategoryName(r.before, t.table, d.expected));
+            else if (d.kind == Mismatch::Missing)
+                out << "κλειδί " << Html(d.key) << ": η εγγραφή λείπει";
+            else if (d.kind == Mismatch::Content)
+                out << "κλειδί " << Html(d.key) << ": " << Html(d.detail);
+            else
+                out << "κλειδί " << Html(d.key) << ": αναμένεται " << Html(CategoryName(r.before, t.table, d.expected))
+                    << ", βρέθηκε " << Html(CategoryName(r.before, t.table, d.found));
+            out << "</li>\n";
+        }
+    for (const RateLine& line : r.check.comparison.rates) {
+        if (!line.differs) continue;
+        if (total++ >= kShown) continue;
+        ++listed;
+        out << "<li><span class=\"mark\">ΔΙΑΦΟΡΑ</span> συντελεστής της κατηγορίας "
+            << Html(TaxCategoryName(r.before, line.category)) << ", " << Html(VatCategoryTitle(line.vatCategory))
+            << ": αναμένεται " << Html(Rate(line.expected)) << ", βρέθηκε " << Html(Rate(line.found)) << "</li>\n";
+    }
+    if (total > listed) out << "<li>και " << (total - listed) << " ακόμη: δείτε τους πίνακες παρακάτω</li>\n";
+    out << "</ul>\n";
+}
+
 void RunSection(std::ostringstream& out, const CheckReport& r) {
     const RunClaim& run = r.check.run;
     out << "<h2>Η εκτέλεση</h2>\n<table>\n";
@@ -175,7 +210,7 @@ void RunSection(std::ostringstream& out, const CheckReport& r) {
     row("Χρήστης", run.user + "@" + run.computer);
     row("Ώρα", ShownTime(run.time));
     row("Πρόγραμμα", run.program + " " + run.version);
-    row("Αποτέλεσμα", run.outcome);
+    row("Αποτέλεσμα", run.outcome == "committed" ? "οριστικοποιήθηκε (committed)" : run.outcome);
     for (const ClaimedCategory& c : run.categories) {
         std::string value = std::to_string(c.code);
         if (!c.text.empty()) value += " " + c.text;
@@ -298,6 +333,7 @@ std::string CheckReportHtml(const CheckReport& r) {
             << DifferenceCount(r.check) << ").</div>\n";
     for (const std::string& problem : r.check.comparison.problems)
         out << "<p class=\"mark\">ΔΙΑΦΟΡΑ: " << Html(problem) << "</p>\n";
+    if (!holds) DifferenceDigest(out, r);
     RunSection(out, r);
     out << "<h2>Εγγραφές ανά πίνακα: αναμενόμενες και όσες βρέθηκαν</h2>\n"
            "<p>Αναμένονται: οι εγγραφές του στιγμιότυπου και τα αντίγραφα της εκτέλεσης, με την κατηγορία που "
