@@ -81,7 +81,9 @@ safety_section() {
   echo "checksums in one read-only transaction; the check reads the same again and compares; the undo reads"
   echo "them too (its check must hold), then sends its statements in one unit of work. Median of the cycles"
   echo "at each size. \"Same rows\": after each undo, the server's CHECKSUM TABLE of every"
-  echo "table was what it was before the snapshot."
+  echo "table was what it was before the snapshot. The undo's own work is what its time adds to the"
+  echo "check's: its statements, each naming its rows by key (consecutive keys as one range, at most 500"
+  echo "terms a statement) and the category it expects them in."
   echo
   echo "| procedure | size | cycles | snapshot ms | snapshot file | snapshot kB | run ms | check ms | check kB | undo ms | undo kB | undo statements | undo rows | same rows |"
   echo "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|"
