@@ -53,6 +53,10 @@ TEST_P(UndoCycle, TheChecksumOfEveryTableIsTheSnapshotsAgain) {
 
     // The books are the snapshot's: the run's check no longer holds, and a second undo is refused.
     EXPECT_EQ(Check(run).exitCode, 1);
+    // The check that looks for the run itself leaves the undo's records out: it still finds the one run.
+    const ProcessResult found = Check(std::nullopt);
+    EXPECT_EQ(found.exitCode, 1) << found.out << found.err;
+    EXPECT_EQ(found.out.rfind("run " + std::to_string(run) + ": ", 0), 0u) << found.out;
     const ProcessResult again = Undo("run", run);
     EXPECT_EQ(again.exitCode, 3) << again.out << again.err;
     EXPECT_NE(again.out.find("refused: the check of run " + std::to_string(run) + " does not hold"), std::string::npos)

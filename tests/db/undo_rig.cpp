@@ -76,9 +76,11 @@ int UndoRig::Run(NightRun run) {
     return static_cast<int>(recordsBefore) + 1;
 }
 
-ProcessResult UndoRig::Check(int run) {
-    return RunQorvat({"check", "--before", snapshotPath, "--run", std::to_string(run), "--journal", JournalPath(),
-                      "--config", config, "--out", (files.path() / "report.html").string()});
+ProcessResult UndoRig::Check(std::optional<int> run) {
+    std::vector<std::string> words{"check", "--before", snapshotPath, "--journal", JournalPath(), "--config", config,
+                                   "--out", (files.path() / "report.html").string()};
+    if (run) words.insert(words.end(), {"--run", std::to_string(*run)});
+    return RunQorvat(words);
 }
 
 ProcessResult UndoRig::Undo(const std::string& mode, int run) {

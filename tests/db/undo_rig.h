@@ -5,6 +5,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -26,7 +27,8 @@ protected:
     void TakeSnapshot();
     // The procedure through its dialog, committed; returns its number in the journal.
     int Run(NightRun run);
-    ProcessResult Check(int run);
+    // qorvat check of run N; without one, of the run the check itself finds after the snapshot.
+    ProcessResult Check(std::optional<int> run);
     ProcessResult Undo(const std::string& mode, int run);
 
     // The server's checksum of each table the snapshot has one of, now.

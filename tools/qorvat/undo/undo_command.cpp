@@ -279,8 +279,13 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err) {
         plan = PlanUndo(UndoInputsOf(before, check.found, claim));
     } catch (const NotAKey& failure) {
         plan.refusals.push_back(failure.what());
+    } catch (const safety::ClaimError& failure) {
+        plan.refusals.push_back("the record of run " + std::to_string(chosen.number) +
+                                " cannot be borne out: " + failure.what());
     } catch (const std::exception& failure) {
-        e.failed = "the books could not be read: " + RedactPasswords(failure.what(), target.secrets);
+        // Nothing was sent: the reads failed before the unit of work.
+        e.raised = "the books could not be read: " + RedactPasswords(failure.what(), target.secrets);
+        e.ending = UndoEnding::RolledBack;
         return finish();
     }
     e.later = plan.later;
