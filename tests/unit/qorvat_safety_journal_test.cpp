@@ -64,7 +64,7 @@ TEST(SafetyRunSelection, SeveralRunsAskForRunAndRunNIsJudged) {
     }
     EXPECT_EQ(SelectRun(runs, kSnapshot, 2).number, 2);
     const std::vector<std::pair<int, std::string>> refused{
-        {3, "is not a run"}, {4, "before the snapshot"}, {5, "did not commit"}, {9, "no run 9"}};
+        {3, "is not a run"}, {5, "did not commit"}, {9, "no run 9"}};
     for (const auto& [number, word] : refused) {
         try {
             SelectRun(runs, kSnapshot, number);
@@ -73,6 +73,10 @@ TEST(SafetyRunSelection, SeveralRunsAskForRunAndRunNIsJudged) {
             EXPECT_NE(std::string(why.what()).find(word), std::string::npos) << why.what();
         }
     }
+    // Named by its number, a run dated before the snapshot is taken, and told.
+    EXPECT_EQ(SelectRun(runs, kSnapshot, 4).number, 4);
+    EXPECT_TRUE(RecordedBefore(runs[3], kSnapshot));
+    EXPECT_FALSE(RecordedBefore(runs[1], kSnapshot));
     EXPECT_THROW(SelectRun(Journal({}), kSnapshot, std::nullopt), UsageError);
 }
 
@@ -109,6 +113,16 @@ TEST(SafetyRunClaim, WhatEachRecordClaims) {
     EXPECT_EQ(i.currentCategory, std::nullopt);
     EXPECT_EQ(i.newCategory, 2);
     EXPECT_FALSE(i.ran);  // no statement was sent
+
+    // A record edited by hand: numbers out of every range are no codes.
+    for (const char* code : {"1e10", "-1e300", "2.5", "\"7\""}) {
+        std::string line = journal::FormatRecord(restore);
+        line.replace(line.find("\"code\":5"), 8, std::string("\"code\":") + code);
+        EXPECT_THROW(ClaimOf(ParseJson(line), 1), ClaimError) << code;
+    }
+    std::string huge = journal::FormatRecord(restore);
+    huge.replace(huge.find("\"rows\":null"), 11, "\"rows\":1e300");
+    EXPECT_EQ(ClaimOf(ParseJson(huge), 1).statements.at(0).rows, std::nullopt);
 
     journal::RunRecord unknown = Record("journal");
     EXPECT_THROW(Claim(unknown), ClaimError);

@@ -35,6 +35,16 @@ TEST(SafetySnapshotFile, ReadsBackWhatItWrote) {
     EXPECT_EQ(back.KeyColumns().at("Client"), "Code");
 }
 
+TEST(SafetySnapshotFile, ReadsEscapesThatAnEditorMayWrite) {
+    std::string text = SnapshotToJson(fixture::Books());
+    text.replace(text.find("\"target\":\"erp\""), 14, "\"target\":\"\\u03b1\\ud83d\\ude00\\/x\"");
+    // A field that a later qorvat may add is passed over.
+    text.insert(1, "\"comment\":{\"a\":[1,2.5e3,true,null,\"x\"]},");
+    const Snapshot back = SnapshotFromJson(text);
+    EXPECT_EQ(back.target, "α\xF0\x9F\x98\x80/x");
+    EXPECT_EQ(back.tables.size(), fixture::Books().tables.size());
+}
+
 TEST(SafetySnapshotFile, SavedAndLoadedFromAFile) {
     const qor::testing::TempFolder folder;
     const std::string path = (folder.path() / "night.snap.json").string();
@@ -51,6 +61,8 @@ TEST(SafetySnapshotFile, ADamagedSnapshotIsRefusedWithAWord) {
         {"[1,2]", "not a JSON object"},
         {"{\"format\":2}", "format 2"},
         {"{\"format\":1}", "serverTime"},
+        {whole + "x", "after the value"},
+        {"{\"format\":1,\"format\":1}", "twice"},
         {[&] {
              std::string t = whole;
              t.replace(t.find("[\"1\",0]"), 7, "[\"1\",0.5]");

@@ -2,38 +2,38 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string_view>
 
 namespace qor::companion::safety {
 namespace {
 
 // "-12" and "007" are whole numbers; "" and "1e3" are not.
-bool IsWholeNumber(const Key& key) {
+bool IsWholeNumber(std::string_view key) {
     const std::size_t start = !key.empty() && key[0] == '-' ? 1 : 0;
-    return key.size() > start &&
-           std::all_of(key.begin() + static_cast<std::ptrdiff_t>(start), key.end(),
-                       [](char c) { return c >= '0' && c <= '9'; });
+    if (key.size() == start) return false;
+    for (std::size_t i = start; i < key.size(); ++i)
+        if (key[i] < '0' || key[i] > '9') return false;
+    return true;
 }
 
-// Compares two whole numbers of any length without converting them.
-bool NumberLess(const Key& a, const Key& b) {
-    const bool negA = a[0] == '-';
-    const bool negB = b[0] == '-';
-    const auto digits = [](const Key& k, bool neg) {
-        std::string d = k.substr(neg ? 1 : 0);
-        const std::size_t first = d.find_first_not_of('0');
-        return first == std::string::npos ? std::string("0") : d.substr(first);
-    };
-    const std::string da = digits(a, negA);
-    const std::string db = digits(b, negB);
-    const bool zeroA = da == "0";
-    const bool zeroB = db == "0";
-    const bool minusA = negA && !zeroA;
-    const bool minusB = negB && !zeroB;
+// The digits of a whole number without its sign and leading zeros ("0" for zero).
+std::string_view Magnitude(std::string_view key) {
+    if (!key.empty() && key[0] == '-') key.remove_prefix(1);
+    const std::size_t first = key.find_first_not_of('0');
+    return first == std::string_view::npos ? std::string_view("0") : key.substr(first);
+}
+
+// Compares two whole numbers of any length without converting them; the
+// comparator runs for every step of every map of keys, so it allocates nothing.
+bool NumberLess(std::string_view a, std::string_view b) {
+    const std::string_view da = Magnitude(a);
+    const std::string_view db = Magnitude(b);
+    const bool minusA = a[0] == '-' && da != "0";
+    const bool minusB = b[0] == '-' && db != "0";
     if (minusA != minusB) return minusA;
-    const bool magnitudeLess = da.size() != db.size() ? da.size() < db.size() : da < db;
-    const bool magnitudeGreater = da.size() != db.size() ? da.size() > db.size() : da > db;
     if (da == db) return a < b;  // 007 and 7: one order, so the map keeps both
-    return minusA ? magnitudeGreater : magnitudeLess;
+    const bool magnitudeLess = da.size() != db.size() ? da.size() < db.size() : da < db;
+    return minusA ? !magnitudeLess : magnitudeLess;
 }
 
 }  // namespace

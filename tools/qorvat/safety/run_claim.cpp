@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cmath>
 
 #include "invocation.h"
@@ -30,6 +31,15 @@ std::string TextOr(const JsonValue* value, const std::string& none = "") {
 std::optional<double> NumberOf(const JsonValue* value) {
     if (!value || !std::holds_alternative<double>(value->data)) return std::nullopt;
     return value->number();
+}
+
+// A number of the record as a whole number within bounds; none otherwise (a
+// hand-edited record may hold anything, and a cast out of range is undefined).
+std::optional<int64_t> WholeOf(std::optional<double> number, int64_t least, int64_t most) {
+    if (!number || !std::isfinite(*number) || *number != std::floor(*number) || *number < static_cast<double>(least) ||
+        *number > static_cast<double>(most))
+        return std::nullopt;
+    return static_cast<int64_t>(*number);
 }
 
 const JsonValue::Array& ListOf(const JsonValue& value, const std::string& what) {
@@ -162,8 +172,8 @@ RunClaim ClaimOf(const JsonValue& record, int number) {
         for (const JsonValue& c : ListOf(*categories, "categories")) {
             ClaimedCategory category;
             category.role = TextOr(Find(c, "role"));
-            const std::optional<double> code = NumberOf(Find(c, "code"));
-            if (!code || *code != std::floor(*code)) throw ClaimError("the category \"" + category.role + "\" has no code");
+            const std::optional<int64_t> code = WholeOf(NumberOf(Find(c, "code")), INT32_MIN, INT32_MAX);
+            if (!code) throw ClaimError("the category \"" + category.role + "\" has no code");
             category.code = static_cast<int32_t>(*code);
             category.text = TextOr(Find(c, "text"));
             claim.categories.push_back(std::move(category));
@@ -172,8 +182,8 @@ RunClaim ClaimOf(const JsonValue& record, int number) {
         ClaimedStatement statement;
         statement.sql = TextOr(Find(s, "sql"));
         statement.rate = NumberOf(Find(s, "rate"));
-        if (const auto rows = NumberOf(Find(s, "rows"))) statement.rows = static_cast<int64_t>(*rows);
-        if (const auto status = NumberOf(Find(s, "status"))) statement.status = static_cast<int64_t>(*status);
+        statement.rows = WholeOf(NumberOf(Find(s, "rows")), 0, INT64_MAX / 2);
+        statement.status = WholeOf(NumberOf(Find(s, "status")), INT32_MIN, INT32_MAX);
         claim.statements.push_back(std::move(statement));
     }
 
@@ -255,6 +265,12 @@ std::optional<double> UtcSeconds(const std::string& iso) {
     return std::nullopt;
 }
 
+bool RecordedBefore(const JournalRun& run, const std::string& snapshotTime) {
+    const std::optional<double> since = UtcSeconds(snapshotTime);
+    const std::optional<double> at = UtcSeconds(TextOr(Find(run.record, "time")));
+    return !since || !at || *at < *since;
+}
+
 const JournalRun& SelectRun(const std::vector<JournalRun>& runs, const std::string& snapshotTime,
                             std::optional<int> run) {
     const std::optional<double> since = UtcSeconds(snapshotTime);
@@ -274,11 +290,9 @@ const JournalRun& SelectRun(const std::vector<JournalRun>& runs, const std::stri
         if (IsUndoProcedure(procedureOf(*found)) || !KindOfProcedure(procedureOf(*found)))
             throw UsageError(describe(*found) + " is not a run of the restore, the new rates or the item change");
         if (outcomeOf(*found) != "committed") throw UsageError(describe(*found) + " did not commit: there is nothing to check");
-        const std::optional<double> at = timeOf(*found);
-        if (!at) throw UsageError(describe(*found) + " has no time that can be read");
-        if (*at < *since)
-            throw UsageError(describe(*found) + " was recorded before the snapshot (" + snapshotTime +
-                             "): a snapshot guards the one run after it");
+        // A run named by its number is taken even when its record is dated
+        // before the snapshot: the add-in's machine and the server may keep
+        // different clocks. The caller says so (RecordedBefore).
         return *found;
     }
     std::vector<const JournalRun*> candidates;

@@ -95,7 +95,11 @@ std::optional<double> UtcSeconds(const std::string& isoTime);
 // --run N; else the only committed run of the three procedures recorded at
 // or after the snapshot's time, undo records left out. Throws UsageError
 // (from invocation.h) saying why none can be chosen: N not there, not a run
-// that committed, several candidates (listing them), or none.
+// of the three procedures that committed, several candidates (listing
+// them), or none.
+// Run N is taken even when its record is dated before the snapshot (the two
+// clocks may differ): RecordedBefore tells, for a warning.
+bool RecordedBefore(const JournalRun& run, const std::string& snapshotTime);
 const JournalRun& SelectRun(const std::vector<JournalRun>& runs, const std::string& snapshotTime,
                             std::optional<int> run);
 

@@ -99,9 +99,11 @@ int RunCheckCommand(const CheckRequest& request, std::ostream& out, std::ostream
         return kExitUsage;
     }
     RunClaim claim;
+    bool datedBefore = false;
     try {
         const JournalRun& run = SelectRun(runs, before.serverTime, request.run);
         claim = ClaimOf(run.record, run.number);
+        datedBefore = RecordedBefore(run, before.serverTime);
     } catch (const UsageError& why) {
         err << "qorvat: " << why.what() << "\n";
         return kExitUsage;
@@ -129,7 +131,16 @@ int RunCheckCommand(const CheckRequest& request, std::ostream& out, std::ostream
         return kExitFailed;
     }
 
+    if (datedBefore) {
+        check.expected.notes.push_back("η εγγραφή της εκτέλεσης φέρει ώρα πριν από το στιγμιότυπο (" + before.serverTime +
+                                       "): είτε τα ρολόγια του υπολογιστή και του διακομιστή διαφέρουν, είτε το "
+                                       "στιγμιότυπο πάρθηκε μετά την εκτέλεση και ο έλεγχος δεν ισχύει");
+    }
     CheckReport report{before, check, EbooksLinesOf(check, codes), codesPath, {}};
+    if (datedBefore)
+        report.warnings.push_back("run " + std::to_string(claim.number) + " is recorded at " + claim.time +
+                                  ", before the snapshot (" + before.serverTime +
+                                  "): the clocks differ, or the snapshot was taken after the run");
     for (const EbooksLine& line : report.ebooks)
         if (!line.code)
             report.warnings.push_back("the rate " + NumberText(line.rate) + " % of category " +

@@ -1,12 +1,14 @@
 #include "safety/snapshot.h"
 
+#include <climits>
 #include <filesystem>
+#include <set>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
 #include "journal/record_format.h"
-#include "json_value.h"
+#include "safety/json_pull.h"
 
 namespace qor::companion::safety {
 namespace {
@@ -34,52 +36,71 @@ std::string FullRowsJson(const KeyMap<FullRow>& rows) {
     return out + "]";
 }
 
-// Reading back: every lookup names what it looked for when it is missing.
-const JsonValue& Field(const JsonValue& object, const std::string& name) {
-    const auto& fields = object.object();
-    const auto found = fields.find(name);
-    if (found == fields.end()) throw std::runtime_error("the snapshot has no field \"" + name + "\"");
-    return found->second;
+// Reading back, field by field: a snapshot of a million documents is read
+// straight into its maps.
+Category CategoryFrom(JsonPull& in) {
+    const std::optional<int64_t> code = in.WholeNumberOrNull();
+    if (!code) return std::nullopt;
+    if (*code < INT32_MIN || *code > INT32_MAX) throw std::runtime_error("a category code is out of range");
+    return static_cast<int32_t>(*code);
 }
 
-std::string Text(const JsonValue& value, const std::string& what) {
-    if (!std::holds_alternative<std::string>(value.data)) throw std::runtime_error(what + " is not a text");
-    return value.text();
+// [key, value] pairs, each read by its own reader.
+template <class Read>
+void Pairs(JsonPull& in, Read read) {
+    in.BeginArray();
+    while (in.NextItem()) {
+        in.BeginArray();
+        if (!in.NextItem()) throw std::runtime_error("an empty row");
+        Key key = in.String();
+        read(key, in);
+        if (in.NextItem()) throw std::runtime_error("a row with more than it needs");
+    }
 }
 
-const JsonValue::Array& ArrayOf(const JsonValue& value, const std::string& what) {
-    if (!std::holds_alternative<std::shared_ptr<JsonValue::Array>>(value.data))
-        throw std::runtime_error(what + " is not a list");
-    return value.array();
-}
-
-int64_t WholeNumber(const JsonValue& value, const std::string& what) {
-    if (!std::holds_alternative<double>(value.data)) throw std::runtime_error(what + " is not a number");
-    const double number = value.number();
-    if (number != static_cast<double>(static_cast<int64_t>(number)))
-        throw std::runtime_error(what + " is not a whole number");
-    return static_cast<int64_t>(number);
-}
-
-Cell CellFrom(const JsonValue& value, const std::string& what) {
-    if (value.isNull()) return std::nullopt;
-    return Text(value, what);
-}
-
-Category CategoryFrom(const JsonValue& value, const std::string& what) {
-    if (value.isNull()) return std::nullopt;
-    return static_cast<int32_t>(WholeNumber(value, what));
-}
-
-KeyMap<FullRow> FullRowsFrom(const JsonValue& value, const std::string& what) {
+KeyMap<FullRow> FullRowsFrom(JsonPull& in) {
     KeyMap<FullRow> rows;
-    for (const JsonValue& entry : ArrayOf(value, what)) {
-        const Key key = Text(Field(entry, "key"), what + " key");
+    in.BeginArray();
+    while (in.NextItem()) {
+        in.BeginObject();
+        std::string field;
+        std::optional<Key> key;
         FullRow row;
-        for (const auto& [column, cell] : Field(entry, "columns").object()) row[column] = CellFrom(cell, what + " " + column);
-        rows[key] = std::move(row);
+        while (in.NextField(field)) {
+            if (field == "key") {
+                key = in.String();
+            } else if (field == "columns") {
+                in.BeginObject();
+                std::string column;
+                while (in.NextField(column)) row[column] = in.StringOrNull();
+            } else {
+                in.Skip();
+            }
+        }
+        if (!key) throw std::runtime_error("a full row has no key");
+        rows[*key] = std::move(row);
     }
     return rows;
+}
+
+TableRows TableFrom(JsonPull& in) {
+    TableRows table;
+    bool named = false;
+    in.BeginObject();
+    std::string field;
+    while (in.NextField(field)) {
+        if (field == "table") table.table = in.String(), named = true;
+        else if (field == "keyColumn") table.keyColumn = in.String();
+        else if (field == "categoryColumn") table.categoryColumn = in.String();
+        else if (field == "rows")
+            Pairs(in, [&](const Key& key, JsonPull& row) {
+                if (!row.NextItem()) throw std::runtime_error("a row of " + table.table + " is not [key, category]");
+                table.categories[key] = CategoryFrom(row);
+            });
+        else in.Skip();
+    }
+    if (!named) throw std::runtime_error("a table has no name");
+    return table;
 }
 
 }  // namespace
@@ -152,49 +173,64 @@ std::string SnapshotToJson(const Snapshot& s) {
 }
 
 Snapshot SnapshotFromJson(const std::string& text) {
-    const JsonValue root = ParseJson(text);
-    if (!std::holds_alternative<std::shared_ptr<JsonValue::Object>>(root.data))
-        throw std::runtime_error("the snapshot is not a JSON object");
+    JsonPull in(text);
     Snapshot s;
-    s.format = static_cast<int>(WholeNumber(Field(root, "format"), "format"));
-    if (s.format != kSnapshotFormat)
-        throw std::runtime_error("the snapshot's format " + std::to_string(s.format) + " is not known to this qorvat");
-    s.serverTime = Text(Field(root, "serverTime"), "serverTime");
-    s.target = Text(Field(root, "target"), "target");
-    s.databaseKind = static_cast<int32_t>(WholeNumber(Field(root, "databaseKind"), "databaseKind"));
-    s.serverProduct = Text(Field(root, "serverProduct"), "serverProduct");
-    for (const JsonValue& entry : ArrayOf(Field(root, "taxCategories"), "taxCategories"))
-        s.taxCategories.push_back(Text(entry, "a tax category"));
-    for (const auto& [table, sum] : Field(root, "checksums").object()) s.checksums[table] = Text(sum, "a checksum");
-    for (const JsonValue& entry : ArrayOf(Field(root, "tables"), "tables")) {
-        TableRows table;
-        table.table = Text(Field(entry, "table"), "a table's name");
-        table.keyColumn = Text(Field(entry, "keyColumn"), "keyColumn of " + table.table);
-        table.categoryColumn = Text(Field(entry, "categoryColumn"), "categoryColumn of " + table.table);
-        for (const JsonValue& row : ArrayOf(Field(entry, "rows"), "the rows of " + table.table)) {
-            const auto& pair = ArrayOf(row, "a row of " + table.table);
-            if (pair.size() != 2) throw std::runtime_error("a row of " + table.table + " is not [key, category]");
-            table.categories[Text(pair[0], "a key of " + table.table)] =
-                CategoryFrom(pair[1], "a category of " + table.table);
-        }
-        s.tables.push_back(std::move(table));
+    std::set<std::string> seen;
+    try {
+        in.BeginObject();
+    } catch (const std::exception&) {
+        throw std::runtime_error("the snapshot is not a JSON object");
     }
-    for (const JsonValue& row : ArrayOf(Field(root, "historyDocuments"), "historyDocuments")) {
-        const auto& pair = ArrayOf(row, "a history row");
-        if (pair.size() != 2) throw std::runtime_error("a history row is not [key, document]");
-        s.historyDocuments[Text(pair[0], "a history key")] = CellFrom(pair[1], "a history row's document");
+    std::string field;
+    while (in.NextField(field)) {
+        if (!seen.insert(field).second) throw std::runtime_error("the snapshot has \"" + field + "\" twice");
+        if (field == "format") {
+            const int64_t format = in.WholeNumber();
+            if (format != kSnapshotFormat)
+                throw std::runtime_error("the snapshot's format " + std::to_string(format) + " is not known to this qorvat");
+            s.format = static_cast<int>(format);
+        } else if (field == "serverTime") s.serverTime = in.String();
+        else if (field == "target") s.target = in.String();
+        else if (field == "databaseKind") s.databaseKind = static_cast<int32_t>(in.WholeNumber());
+        else if (field == "serverProduct") s.serverProduct = in.String();
+        else if (field == "taxCategories") {
+            in.BeginArray();
+            while (in.NextItem()) s.taxCategories.push_back(in.String());
+        } else if (field == "checksums") {
+            in.BeginObject();
+            std::string table;
+            while (in.NextField(table)) s.checksums[table] = in.String();
+        } else if (field == "tables") {
+            in.BeginArray();
+            while (in.NextItem()) s.tables.push_back(TableFrom(in));
+        } else if (field == "historyDocuments") {
+            Pairs(in, [&](const Key& key, JsonPull& row) {
+                if (!row.NextItem()) throw std::runtime_error("a history row is not [key, document]");
+                s.historyDocuments[key] = row.StringOrNull();
+            });
+        } else if (field == "documentsMeetingCondition") {
+            in.BeginArray();
+            while (in.NextItem()) s.documentsMeetingCondition.insert(in.String());
+        } else if (field == "items") {
+            Pairs(in, [&](const Key& key, JsonPull& row) {
+                ItemRow item;
+                if (!row.NextItem()) throw std::runtime_error("an item is not [key, vatctgr, grguideaa, GrGuide]");
+                item.vatCategory = CategoryFrom(row);
+                if (!row.NextItem()) throw std::runtime_error("an item is not [key, vatctgr, grguideaa, GrGuide]");
+                item.groupKey = row.StringOrNull();
+                if (!row.NextItem()) throw std::runtime_error("an item is not [key, vatctgr, grguideaa, GrGuide]");
+                item.groupGuide = row.StringOrNull();
+                s.items[key] = std::move(item);
+            });
+        } else if (field == "rateRows") s.rateRows = FullRowsFrom(in);
+        else if (field == "postingRows") s.postingRows = FullRowsFrom(in);
+        else in.Skip();  // a field a later qorvat adds
     }
-    for (const JsonValue& key : ArrayOf(Field(root, "documentsMeetingCondition"), "documentsMeetingCondition"))
-        s.documentsMeetingCondition.insert(Text(key, "a document key"));
-    for (const JsonValue& row : ArrayOf(Field(root, "items"), "items")) {
-        const auto& cells = ArrayOf(row, "an item");
-        if (cells.size() != 4) throw std::runtime_error("an item is not [key, vatctgr, grguideaa, GrGuide]");
-        s.items[Text(cells[0], "an item's key")] = ItemRow{CategoryFrom(cells[1], "an item's vatctgr"),
-                                                           CellFrom(cells[2], "an item's grguideaa"),
-                                                           CellFrom(cells[3], "an item's GrGuide")};
-    }
-    s.rateRows = FullRowsFrom(Field(root, "rateRows"), "rateRows");
-    s.postingRows = FullRowsFrom(Field(root, "postingRows"), "postingRows");
+    in.End();
+    for (const char* required : {"format", "serverTime", "target", "databaseKind", "serverProduct", "taxCategories",
+                                 "checksums", "tables", "historyDocuments", "documentsMeetingCondition", "items",
+                                 "rateRows", "postingRows"})
+        if (!seen.count(required)) throw std::runtime_error(std::string("the snapshot has no field \"") + required + "\"");
     return s;
 }
 
