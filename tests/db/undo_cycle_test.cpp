@@ -118,6 +118,43 @@ TEST_F(UndoOfTheNewRates, PutsEachHistoryRowBackUnderItsOwnCategory) {
     EXPECT_EQ(ChecksumsNow(), SnapshotChecksums());
 }
 
+// The companion's own runs are taken back the same way, from the journal
+// they were logged to; the item change named by a statement too.
+struct CompanionRun {
+    std::string name;
+    std::vector<std::string> words;
+};
+
+void PrintTo(const CompanionRun& c, std::ostream* os) { *os << c.name; }
+
+class UndoOfACompanionRun : public UndoRig, public ::testing::WithParamInterface<CompanionRun> {};
+
+TEST_P(UndoOfACompanionRun, GivesBackTheSnapshotsChecksums) {
+    ASSERT_NO_FATAL_FAILURE(TakeSnapshot());
+    std::vector<std::string> words = GetParam().words;
+    words.insert(words.end(), {"--config", config, "--log", JournalPath()});
+    const ProcessResult run = RunQorvat(words);
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    ASSERT_NE(ChecksumsNow(), SnapshotChecksums()) << "the run changed nothing";
+    ASSERT_EQ(Check(1).exitCode, 0);
+
+    const ProcessResult undo = Undo("run", 1);
+    ASSERT_EQ(undo.exitCode, 0) << undo.out << undo.err;
+    EXPECT_EQ(ChecksumsNow(), SnapshotChecksums());
+    ExpectUndoRecord(Journal(), 1, "committed");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, UndoOfACompanionRun,
+    ::testing::Values(CompanionRun{"Transfer", {"run", "transfer", "--normal-rates", "24,13,6", "--normal-to", "7",
+                                                "--reduced-rates", "17,,4", "--reduced-to", "8"}},
+                      CompanionRun{"SwitchOntoAnotherCode", {"run", "switch", "--new-cat", "5", "--to-new-cat", "0",
+                                                             "--old-cat", "0", "--to-old-cat", "9"}},
+                      CompanionRun{"ItemsByAStatement", {"run", "items", "--select",
+                                                         "select aa from material where aa > 100", "--new-category",
+                                                         "0"}}),
+    [](const auto& info) { return info.param.name; });
+
 struct Refusal {
     std::string name;
     NightRun run;
