@@ -252,7 +252,9 @@ TEST_F(SafetyNet, BadUsageIsExitTwoBeforeAnythingIsRead) {
              {"check", "--before", Path("night.json"), "--config", config, "--codes", Path("none.csv")},
              {"snapshot", "--config", config},
              {"snapshot", "--config", config, "--out", Path("x.json"), "--key", "Client=Code;drop"},
-             {"snapshot", "--config", config, "--out", Path("x.json"), "--key", "Other=AA"}}) {
+             {"snapshot", "--config", config, "--out", Path("x.json"), "--key", "Other=AA"},
+             {"snapshot", "--config", config, "--out", Path("x.json"), "--key", "DocHdSal=DocNum"},
+             {"snapshot", "--config", config, "--out", Path("x.json"), "--key", "material=code"}}) {
         const ProcessResult result = RunQorvat(arguments);
         EXPECT_EQ(result.exitCode, 2) << arguments.at(1) << result.err;
     }
