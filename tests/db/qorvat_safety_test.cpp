@@ -258,6 +258,13 @@ TEST_F(SafetyNet, BadUsageIsExitTwoBeforeAnythingIsRead) {
         const ProcessResult result = RunQorvat(arguments);
         EXPECT_EQ(result.exitCode, 2) << arguments.at(1) << result.err;
     }
+    // A key column whose values repeat, or that is not there: the read fails and says why.
+    const ProcessResult repeated =
+        RunQorvat({"snapshot", "--config", config, "--out", Path("x.json"), "--key", "Client=TaxCat"});
+    EXPECT_EQ(repeated.exitCode, 4);
+    EXPECT_NE(repeated.err.find("TaxCat of Client holds"), std::string::npos) << repeated.err;
+    EXPECT_EQ(RunQorvat({"snapshot", "--config", config, "--out", Path("x.json"), "--key", "Supplier=Nothing"}).exitCode, 4);
+    EXPECT_FALSE(std::filesystem::exists(Path("x.json")));
     // No committed run after the snapshot.
     folder.Write("night.log", "");
     EXPECT_EQ(Check().exitCode, 2);
