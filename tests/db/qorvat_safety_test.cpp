@@ -265,6 +265,13 @@ TEST_F(SafetyNet, BadUsageIsExitTwoBeforeAnythingIsRead) {
     EXPECT_NE(repeated.err.find("TaxCat of Client holds"), std::string::npos) << repeated.err;
     EXPECT_EQ(RunQorvat({"snapshot", "--config", config, "--out", Path("x.json"), "--key", "Supplier=Nothing"}).exitCode, 4);
     EXPECT_FALSE(std::filesystem::exists(Path("x.json")));
+    // The report never takes the place of the snapshot or the journal.
+    ASSERT_NO_FATAL_FAILURE(Run({"switch"}));
+    const std::string snapshotText = ReadWholeFile(Path("night.json"));
+    EXPECT_EQ(Check({"--out", Path("night.json")}).exitCode, 2);
+    EXPECT_EQ(Check({"--out", Path("./night.log")}).exitCode, 2);
+    EXPECT_EQ(ReadWholeFile(Path("night.json")), snapshotText);
+    EXPECT_EQ(Check().exitCode, 0);
     // No committed run after the snapshot.
     folder.Write("night.log", "");
     EXPECT_EQ(Check().exitCode, 2);

@@ -146,6 +146,15 @@ int RunCheckCommand(const CheckRequest& request, std::ostream& out, std::ostream
             report.warnings.push_back("the rate " + NumberText(line.rate) + " % of category " +
                                       CategoryText(line.category) + " has no e-books code in " + codesPath);
     const std::string reportPath = CheckReportPath(request);
+    // The report must not take the place of the snapshot or the journal: the
+    // undo of a wrong run needs both.
+    for (const std::string& kept : {request.before, journalPath}) {
+        std::error_code unknown;
+        if (std::filesystem::equivalent(std::filesystem::path(reportPath), std::filesystem::path(kept), unknown)) {
+            err << "qorvat: the report would overwrite " << kept << "; name another file with --out\n";
+            return kExitUsage;
+        }
+    }
     try {
         WriteFile(reportPath, RedactPasswords(CheckReportHtml(report)));
     } catch (const std::exception& why) {
