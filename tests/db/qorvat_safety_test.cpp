@@ -272,6 +272,10 @@ TEST_F(SafetyNet, BadUsageIsExitTwoBeforeAnythingIsRead) {
     EXPECT_EQ(Check({"--out", Path("./night.log")}).exitCode, 2);
     EXPECT_EQ(ReadWholeFile(Path("night.json")), snapshotText);
     EXPECT_EQ(Check().exitCode, 0);
+    const std::string journalText = ReadWholeFile(Path("night.log"));
+    EXPECT_EQ(RunQorvat({"snapshot", "--config", config, "--out", Path("night.log")}).exitCode, 2);
+    EXPECT_EQ(ReadWholeFile(Path("night.log")), journalText);
+    EXPECT_EQ(RunQorvat({"snapshot", "--config", config, "--out", Path("night.json")}).exitCode, 0);
     // No committed run after the snapshot.
     folder.Write("night.log", "");
     EXPECT_EQ(Check().exitCode, 2);

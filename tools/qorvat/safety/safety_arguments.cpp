@@ -178,7 +178,8 @@ Take it after the backup and just before the run; qorvat check --before SNAP.jso
 then checks the run.
 
   --connect STRING, --config FILE, --database-kind N   as for qorvat run
-  --out FILE           the snapshot to write
+  --out FILE           the snapshot to write (an earlier snapshot may be taken
+                       over; any other file is kept, and the command refused)
   --key TABLE=COLUMN   the key column of a table whose key is not AA (repeatable;
                        not DocHdSal or material, whose rows the procedures match by AA)
 
@@ -207,6 +208,7 @@ and no record to the journal.
   --journal FILE       the journal of the runs; else QorERPSwitchTAXCategory.log
                        beside --settings, else in the current folder
   --out FILE           the report; else beside the snapshot, NAME.check.html
+                       (never the snapshot or the journal)
   --json               the same report for machines, on standard output
   --codes FILE         the e-books codes (regime,rate,code lines); else
                        ebooks_vat_codes.csv beside qorvat. A rate without a

@@ -57,6 +57,16 @@ std::size_t RowCount(const Snapshot& s) {
 }  // namespace
 
 int RunSnapshotCommand(const SnapshotRequest& request, std::ostream& out, std::ostream& err) {
+    // Another snapshot may be taken over; any other file (the journal, a
+    // report) is kept.
+    if (std::filesystem::exists(std::filesystem::path(request.out))) {
+        try {
+            LoadSnapshot(request.out);
+        } catch (const std::exception&) {
+            err << "qorvat: " << request.out << " exists and is no snapshot; name another file with --out\n";
+            return kExitUsage;
+        }
+    }
     auto connected = Connect(request.database, err);
     if (const int* code = std::get_if<int>(&connected)) return *code;
     Connected& c = std::get<Connected>(connected);
