@@ -252,10 +252,30 @@ TEST_F(SafetyNet, BadUsageIsExitTwoBeforeAnythingIsRead) {
              {"check", "--before", Path("night.json"), "--config", config, "--codes", Path("none.csv")},
              {"snapshot", "--config", config},
              {"snapshot", "--config", config, "--out", Path("x.json"), "--key", "Client=Code;drop"},
-             {"snapshot", "--config", config, "--out", Path("x.json"), "--key", "Other=AA"}}) {
+             {"snapshot", "--config", config, "--out", Path("x.json"), "--key", "Other=AA"},
+             {"snapshot", "--config", config, "--out", Path("x.json"), "--key", "DocHdSal=DocNum"},
+             {"snapshot", "--config", config, "--out", Path("x.json"), "--key", "material=code"}}) {
         const ProcessResult result = RunQorvat(arguments);
         EXPECT_EQ(result.exitCode, 2) << arguments.at(1) << result.err;
     }
+    // A key column whose values repeat, or that is not there: the read fails and says why.
+    const ProcessResult repeated =
+        RunQorvat({"snapshot", "--config", config, "--out", Path("x.json"), "--key", "Client=TaxCat"});
+    EXPECT_EQ(repeated.exitCode, 4);
+    EXPECT_NE(repeated.err.find("TaxCat of Client holds"), std::string::npos) << repeated.err;
+    EXPECT_EQ(RunQorvat({"snapshot", "--config", config, "--out", Path("x.json"), "--key", "Supplier=Nothing"}).exitCode, 4);
+    EXPECT_FALSE(std::filesystem::exists(Path("x.json")));
+    // The report never takes the place of the snapshot or the journal.
+    ASSERT_NO_FATAL_FAILURE(Run({"switch"}));
+    const std::string snapshotText = ReadWholeFile(Path("night.json"));
+    EXPECT_EQ(Check({"--out", Path("night.json")}).exitCode, 2);
+    EXPECT_EQ(Check({"--out", Path("./night.log")}).exitCode, 2);
+    EXPECT_EQ(ReadWholeFile(Path("night.json")), snapshotText);
+    EXPECT_EQ(Check().exitCode, 0);
+    const std::string journalText = ReadWholeFile(Path("night.log"));
+    EXPECT_EQ(RunQorvat({"snapshot", "--config", config, "--out", Path("night.log")}).exitCode, 2);
+    EXPECT_EQ(ReadWholeFile(Path("night.log")), journalText);
+    EXPECT_EQ(RunQorvat({"snapshot", "--config", config, "--out", Path("night.json")}).exitCode, 0);
     // No committed run after the snapshot.
     folder.Write("night.log", "");
     EXPECT_EQ(Check().exitCode, 2);

@@ -20,6 +20,7 @@ TEST(SafetySnapshotFile, ReadsBackWhatItWrote) {
     s.Table("Client")->categories["Κ-\"7\""] = std::nullopt;
     s.Table("Client")->keyColumn = "Code";
     s.postingRows["3"]["AccountCode"] = std::nullopt;
+    s.postingRows["2"]["AccountCode"] = "PWD=secret;\t\x01";  // kept as it is: the rows are data
     s.postingRows["1"]["AccountCode"] = "Πωλήσεις \"24%\"\\";
     s.historyDocuments["9"] = std::nullopt;
     s.items["18"] = {std::nullopt, "12", std::nullopt};
@@ -29,6 +30,7 @@ TEST(SafetySnapshotFile, ReadsBackWhatItWrote) {
     EXPECT_EQ(back.Table("Client")->keyColumn, "Code");
     EXPECT_EQ(back.postingRows.at("1").at("AccountCode"), Cell("Πωλήσεις \"24%\"\\"));
     EXPECT_EQ(back.postingRows.at("3").at("AccountCode"), std::nullopt);
+    EXPECT_EQ(back.postingRows.at("2").at("AccountCode"), Cell("PWD=secret;\t\x01"));
     EXPECT_EQ(back.documentsMeetingCondition, s.documentsMeetingCondition);
     EXPECT_EQ(back.taxCategories, s.taxCategories);
     EXPECT_EQ(back.checksums, s.checksums);

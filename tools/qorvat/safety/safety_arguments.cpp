@@ -91,6 +91,12 @@ SnapshotRequest ParseSnapshotArguments(int argc, const char* const* argv) {
                 for (const TaxTable& t : kTaxTables) known = known || SameColumnName(table, t.name);
                 if (!known) throw UsageError("--key names one of the nine tables, not \"" + table + "\"");
                 if (!IsName(column)) throw UsageError("--key takes TABLE=COLUMN, a column name of letters, digits and _");
+                // The history names its document, and an item its group, by AA:
+                // those keys are what the procedures match on.
+                if ((SameColumnName(table, "DocHdSal") || SameColumnName(table, kItemTable.name)) &&
+                    !SameColumnName(column, kDefaultKeyColumn))
+                    throw UsageError("--key cannot change the key of " + table +
+                                     ": its rows are matched by AA (the history's DocumentAA, the items' grguideaa)");
                 for (const auto& [earlier, unused] : request.keyColumns)
                     if (SameColumnName(earlier, table)) throw UsageError("--key names " + table + " twice");
                 request.keyColumns[table] = column;
@@ -172,8 +178,10 @@ Take it after the backup and just before the run; qorvat check --before SNAP.jso
 then checks the run.
 
   --connect STRING, --config FILE, --database-kind N   as for qorvat run
-  --out FILE           the snapshot to write
-  --key TABLE=COLUMN   the key column of a table whose key is not AA (repeatable)
+  --out FILE           the snapshot to write (an earlier snapshot may be taken
+                       over; any other file is kept, and the command refused)
+  --key TABLE=COLUMN   the key column of a table whose key is not AA (repeatable;
+                       not DocHdSal or material, whose rows the procedures match by AA)
 
 exit codes: 0 written, 2 bad usage, 4 a read failed, 5 no connection
 )";
@@ -200,6 +208,7 @@ and no record to the journal.
   --journal FILE       the journal of the runs; else QorERPSwitchTAXCategory.log
                        beside --settings, else in the current folder
   --out FILE           the report; else beside the snapshot, NAME.check.html
+                       (never the snapshot or the journal)
   --json               the same report for machines, on standard output
   --codes FILE         the e-books codes (regime,rate,code lines); else
                        ebooks_vat_codes.csv beside qorvat. A rate without a

@@ -57,6 +57,16 @@ std::size_t RowCount(const Snapshot& s) {
 }  // namespace
 
 int RunSnapshotCommand(const SnapshotRequest& request, std::ostream& out, std::ostream& err) {
+    // Another snapshot may be taken over; any other file (the journal, a
+    // report) is kept.
+    if (std::filesystem::exists(std::filesystem::path(request.out))) {
+        try {
+            LoadSnapshot(request.out);
+        } catch (const std::exception&) {
+            err << "qorvat: " << request.out << " exists and is no snapshot; name another file with --out\n";
+            return kExitUsage;
+        }
+    }
     auto connected = Connect(request.database, err);
     if (const int* code = std::get_if<int>(&connected)) return *code;
     Connected& c = std::get<Connected>(connected);
@@ -146,6 +156,15 @@ int RunCheckCommand(const CheckRequest& request, std::ostream& out, std::ostream
             report.warnings.push_back("the rate " + NumberText(line.rate) + " % of category " +
                                       CategoryText(line.category) + " has no e-books code in " + codesPath);
     const std::string reportPath = CheckReportPath(request);
+    // The report must not take the place of the snapshot or the journal: the
+    // undo of a wrong run needs both.
+    for (const std::string& kept : {request.before, journalPath}) {
+        std::error_code unknown;
+        if (std::filesystem::equivalent(std::filesystem::path(reportPath), std::filesystem::path(kept), unknown)) {
+            err << "qorvat: the report would overwrite " << kept << "; name another file with --out\n";
+            return kExitUsage;
+        }
+    }
     try {
         WriteFile(reportPath, RedactPasswords(CheckReportHtml(report)));
     } catch (const std::exception& why) {

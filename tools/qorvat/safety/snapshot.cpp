@@ -6,14 +6,39 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
-#include "journal/record_format.h"
 #include "safety/json_pull.h"
 
 namespace qor::companion::safety {
 namespace {
 
-using journal::JsonString;
+// A text as a JSON string, every byte kept: the snapshot holds the rows as
+// they are (the journal's writer would hide a "PWD=" in an account code, and
+// the check would then find the row changed).
+std::string JsonString(std::string_view text) {
+    std::string out = "\"";
+    out.reserve(text.size() + 2);
+    for (const char c : text) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    static const char* const hex = "0123456789abcdef";
+                    out += "\\u00";
+                    out += hex[(c >> 4) & 0xF];
+                    out += hex[c & 0xF];
+                } else {
+                    out += c;
+                }
+        }
+    }
+    return out + "\"";
+}
 
 std::string CellJson(const Cell& cell) { return cell ? JsonString(*cell) : "null"; }
 std::string CategoryJson(const Category& category) { return category ? std::to_string(*category) : "null"; }

@@ -50,11 +50,18 @@ std::size_t ColumnIndex(const standin::StandinDataSet& rows, const std::string& 
     throw std::runtime_error("the table " + table + " has no column " + column);
 }
 
+// A key that names two rows names neither: the check and the undo go by it.
+void AddRow(TableRows& rows, const Key& key, const Category& category) {
+    if (!rows.categories.emplace(key, category).second)
+        throw std::runtime_error("the key column " + rows.keyColumn + " of " + rows.table + " holds \"" + key +
+                                 "\" twice: name a key whose values are unique");
+}
+
 TableRows ReadCategories(standin::StandinSession& session, const TaxTable& table, const std::string& keyColumn) {
     TableRows rows{table.name, keyColumn, table.categoryColumn, {}};
     const auto data = Read(session, "select " + keyColumn + ", " + table.categoryColumn + " from " + table.name);
     for (const auto& row : data->rows())
-        rows.categories[KeyOfValue(row.at(0))] = CategoryOfValue(row.at(1), std::string(table.name) + "." + table.categoryColumn);
+        AddRow(rows, KeyOfValue(row.at(0)), CategoryOfValue(row.at(1), std::string(table.name) + "." + table.categoryColumn));
     return rows;
 }
 
@@ -69,7 +76,7 @@ TableRows ReadFull(standin::StandinSession& session, const TaxTable& table, cons
         FullRow cells;
         for (std::size_t i = 0; i < row.size(); ++i) cells[data->columns()[i].name] = CellOfValue(row[i]);
         const Key k = KeyOfValue(row.at(key));
-        rows.categories[k] = CategoryOfValue(row.at(category), std::string(table.name) + "." + table.categoryColumn);
+        AddRow(rows, k, CategoryOfValue(row.at(category), std::string(table.name) + "." + table.categoryColumn));
         full[k] = std::move(cells);
     }
     return rows;
@@ -185,7 +192,7 @@ Snapshot ReadSnapshot(standin::StandinSession& session, const SnapshotOptions& o
         for (const auto& row : material->rows()) {
             const Key key = KeyOfValue(row.at(0));
             const Category vat = CategoryOfValue(row.at(1), "material.vatctgr");
-            items.categories[key] = vat;
+            AddRow(items, key, vat);
             s.items[key] = ItemRow{vat, CellOfValue(row.at(2)), CellOfValue(row.at(3))};
         }
         s.tables.push_back(std::move(items));
