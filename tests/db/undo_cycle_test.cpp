@@ -209,6 +209,28 @@ INSTANTIATE_TEST_SUITE_P(
                 "the check of run 1 does not hold: material, category 2 where the run gives 3, keys 11"}),
     [](const auto& info) { return info.param.name; });
 
+// Rows that change after the undo read them: each statement must touch the
+// rows it names and no other, or the whole undo rolls back. Here the removal
+// of the copied rates moves a document back by itself, before the statement
+// that would have put it back.
+TEST_F(UndoOfTheNewRates, ARowThatChangesUnderTheUndoRollsItBack) {
+    ASSERT_NO_FATAL_FAILURE(TakeSnapshot());
+    const int run = Run(NightRun::NewRates);
+    Sql("create trigger qor_meddler after delete on InvVat for each row update DocHdSal set TaxCat = 0 where AA = 1001");
+    const auto before = CaptureHostTables(*Connect());
+
+    const ProcessResult undo = Undo("run", run);
+    EXPECT_EQ(undo.exitCode, 4) << undo.out << undo.err;
+    EXPECT_NE(undo.out.find("rows of DocHdSal, not the"), std::string::npos) << undo.out;
+    EXPECT_NE(undo.out.find("the rows changed after they were read"), std::string::npos) << undo.out;
+    EXPECT_NE(undo.out.find("outcome: rolled back (nothing was changed)"), std::string::npos) << undo.out;
+    ExpectSameHostTables(before, CaptureHostTables(*Connect()));
+
+    Sql("drop trigger qor_meddler");
+    EXPECT_EQ(Undo("run", run).exitCode, 0);
+    EXPECT_EQ(ChecksumsNow(), SnapshotChecksums());
+}
+
 // A snapshot of one database never puts back another: refused before any connection.
 TEST_F(UndoOfTheNewRates, ASnapshotOfAnotherDatabaseIsRefused) {
     ASSERT_NO_FATAL_FAILURE(TakeSnapshot());
