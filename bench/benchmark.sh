@@ -6,8 +6,12 @@
 # test: scripts/test.sh does not call it.
 #
 #   bash bench/benchmark.sh            (QOR_BENCH_SIZES="10000 100000" for a shorter run)
-#   QOR_BENCH_RESULTS=FILE bash bench/benchmark.sh
+#   QOR_BENCH_RESULTS=FILE [QOR_BENCH_SAFETY_RESULTS=FILE] bash bench/benchmark.sh
 #                                        (only writes the page again from the saved figures of a run)
+#   QOR_BENCH_PARTS=safety bash bench/benchmark.sh
+#                                        (only the safety net's costs: snapshot, check and undo
+#                                        around one run, bench/safety_net.sh; its section of the
+#                                        page is written anew and the rest of the page kept)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -19,9 +23,15 @@ driver=$(bash scripts/odbc-driver.sh)
 # shared machine a short run is the more at the mercy of what else the machine does.
 items_repeats=11
 repeats_for() { if [ "$1" -ge 1000000 ]; then echo 3; elif [ "$1" -ge 100000 ]; then echo 11; else echo 25; fi; }
+# Each cycle of the safety net runs qorvat four times and leaves the rows as they were.
+safety_repeats_for() { if [ "$1" -ge 1000000 ]; then echo 1; else echo 3; fi; }
+parts=${QOR_BENCH_PARTS:-all}
+case $parts in all | safety) ;; *) echo "QOR_BENCH_PARTS is all or safety" >&2; exit 2 ;; esac
+source "$root/bench/safety_net.sh"
 
 if [ -n "${QOR_BENCH_RESULTS:-}" ]; then
   results=$QOR_BENCH_RESULTS
+  safety_results=${QOR_BENCH_SAFETY_RESULTS:-}
 else
 
 bash scripts/install-deps.sh native db
@@ -42,6 +52,8 @@ client() { mariadb --no-defaults --default-character-set=utf8mb4 -uroot -N -B --
 # Kept beside the page, so that it can be written again from them.
 results=${TMPDIR:-/tmp}/qor-benchmark-results.tsv
 : >"$results"
+safety_results=${TMPDIR:-/tmp}/qor-benchmark-safety.tsv
+: >"$safety_results"
 
 # The smaller sizes have touched the buffer pool by then: no uncounted first runs at the largest.
 warmups_for() { if [ "$1" -ge 1000000 ]; then echo 0; else echo 1; fi; }
@@ -63,6 +75,12 @@ for size in $sizes; do
   client "$db" <standin/sql/schema.sql
   { echo "set @docs = $size; set @items = 100000;"; cat bench/generate.sql; } | client "$db"
   echo "== $size sales documents generated in $((SECONDS - started)) s"
+  if [ "$parts" = safety ]; then
+    safety_cycle "$db" "$size" transfer "$(safety_repeats_for "$size")"
+    safety_cycle "$db" "$size" restore "$(safety_repeats_for "$size")"
+    client -e "drop database $db"
+    continue
+  fi
   bench "$db" "$size" transfer "$(repeats_for "$size")"
   # What the machine's noise alone makes of two equal sides, at the sizes it matters most.
   if [ "$size" -lt 1000000 ]; then
@@ -75,14 +93,30 @@ for size in $sizes; do
     bench "$db" "$size, indexed" restore "$(repeats_for "$size")" --indexes
     bench "$db" "100000 items, indexed" items "$items_repeats" --indexes
   fi
+  # On the rows as generated: the runs above each worked on a copy of them.
+  safety_cycle "$db" "$size" transfer "$(safety_repeats_for "$size")"
+  safety_cycle "$db" "$size" restore "$(safety_repeats_for "$size")"
   if [ "$size" != "${sizes%% *}" ]; then client -e "drop database $db"; fi
 done
+fi
+
+out=docs/BENCHMARKS.md
+if [ "$parts" = safety ]; then
+  # The rest of the page stays as the last full run wrote it.
+  kept=$(mktemp)
+  # Up to the section, without the blank lines before it.
+  if [ -f "$out" ]; then
+    awk '/^## The safety net/ { exit } /^$/ { blank++; next } { while (blank) { print ""; blank-- } print }' "$out" >"$kept"
+  fi
+  { cat "$kept"; echo; safety_section; } >"$out"
+  rm -f "$kept"
+  cat "$out"
+  exit 0
 fi
 
 version=$(PATH="$PATH:/usr/sbin" mariadbd --version | sed 's/.*Ver \([^ ]*\).*/\1/')
 cpu=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')
 memory=$(awk '/MemTotal/ { printf "%.1f GiB", $2 / 1048576 }' /proc/meminfo)
-out=docs/BENCHMARKS.md
 mkdir -p docs
 {
   echo "# Benchmarks"
@@ -149,5 +183,6 @@ mkdir -p docs
       sql = $6; if (length(sql) > 110) sql = substr(sql, 1, 107) "..."
       printf "| %s | %s | %.1f | %d | `%s` |\n", $2, $3, $4, $5, sql
     }' "$results"
+  if [ -n "$safety_results" ] && [ -s "$safety_results" ]; then echo; safety_section; fi
 } >"$out"
 cat "$out"

@@ -8,11 +8,14 @@
 #   scripts/demo.sh --walkthrough   (or with no display) under Xvfb: a scripted
 #                                   walk-through with a screenshot of every
 #                                   dialog and message, checked against the rows
-#                                   and against the journal of the runs
+#                                   and against the journal of the runs; each
+#                                   run gets a qorvat snapshot before it and a
+#                                   qorvat check after it
 #
 # At the end, the demo prints the journal of the runs that the add-in keeps
-# beside its settings file. The walk-through's screenshots, log and journal go
-# to out/demo-<timestamp>/. It exits 0 only when every step reached its
+# beside its settings file. The walk-through's screenshots, log, journal,
+# snapshots and check reports go to out/demo-<timestamp>/, and the checks'
+# verdicts are printed. It exits 0 only when every step reached its
 # expected end, the rows changed as they should and each run left its record.
 # The server, Xvfb and wineserver are stopped whatever happens.
 set -euo pipefail
@@ -88,6 +91,9 @@ rm -f "$journal"
 # 64-bit regsvr32 through the 64-bit loader: plain wine would start the 32-bit one.
 "$wine64" regsvr32 /s 'C:\QorAddin\QorERPSwitchTAXCategory.dll'
 cp build-win64/demo/host/qor_demo_host.exe "$hostdir/"
+# The Windows qorvat takes the walk-through's snapshots and checks, with the
+# e-books codes beside it where its check looks for them.
+cp build-win64/tools/qorvat/qorvat.exe build-win64/tools/qorvat/ebooks_vat_codes.csv "$hostdir/"
 cat >"$hostdir/qor_demo_host.conf" <<CONF
 # The demo database on the throwaway server, through Wine's ODBC and unixODBC.
 connection = $connection
@@ -110,7 +116,8 @@ mkdir -p "$shots"
 echo "== Walk-through under Xvfb ($DISPLAY): new VAT rates, restore, item VAT category"
 set +e
 "$build/demo/changeover/walkthrough_check" --config "$work/native.conf" --journal "$journal" -- \
-  timeout 240 "$wine64" 'C:\QorHost\qor_demo_host.exe' --walkthrough "$(winepath -w "$shots")" 2>/dev/null |
+  timeout 300 "$wine64" 'C:\QorHost\qor_demo_host.exe' --walkthrough "$(winepath -w "$shots")" \
+    --companion 'C:\QorHost\qorvat.exe' 2>/dev/null |
   tr -d '\r' | tee "$shots/summary.txt"
 status=${PIPESTATUS[0]}
 set -e
@@ -122,6 +129,16 @@ grep -q '^CategNormal=10' "$addin/QorERPSwitchTAXCategory.ini" && grep -q '^Cate
 echo "Settings file after the run:"; tr -d '\r' <"$addin/QorERPSwitchTAXCategory.ini" | sed 's/^/  /'
 [ "$ini_ok" = yes ] || { echo "The settings file does not hold the old-rates categories 10 and 11."; status=1; }
 print_journal | tee "$shots/journal.txt"
+# Each run's snapshot before it and its check after it; the reports stay with the screenshots.
+echo "== The checks of the runs (qorvat check; the reports beside the screenshots)"
+checks=0
+for report in "$shots"/night-*-check.html; do
+  [ -e "$report" ] || continue
+  checks=$((checks + 1))
+  verdict=$(tr -d '\r' <"${report%.html}.txt" | grep -m1 '^the books' || echo "no verdict")
+  echo "  $(basename "$report"): $verdict"
+done
+[ "$checks" = 3 ] || { echo "The walk-through left $checks check reports, not 3."; status=1; }
 cp "$journal" "$shots/" 2>/dev/null || true
 echo "Screenshots and log: $shots"
 if [ "$status" = 0 ]; then echo "Demo walk-through: every step reached its expected end."; else echo "Demo walk-through FAILED."; fi

@@ -6,7 +6,8 @@ set -euo pipefail
 packages_for() {
   case "$1" in
     native)  echo "cmake make g++ libgtest-dev pkg-config python3" ;;
-    db)      echo "mariadb-server mariadb-client odbc-mariadb unixodbc odbcinst unixodbc-dev pkg-config" ;;
+    # With the browser and the PDF reader that print and read back the check's report.
+    db)      echo "mariadb-server mariadb-client odbc-mariadb unixodbc odbcinst unixodbc-dev pkg-config chromium poppler-utils fonts-dejavu-core" ;;
     windows) echo "mingw-w64 mingw-w64-tools libwine-dev wine wine64 wine32:i386 xvfb xauth imagemagick x11-utils xdotool python3" ;;
     # The 32-bit driver manager and client library for the x86 end-to-end run; the 32-bit
     # MariaDB driver itself conflicts with the 64-bit one, so odbc-driver-i386.sh unpacks it.

@@ -4,7 +4,10 @@
 # unixODBC and the MariaDB driver) on a throwaway server loaded with the
 # schema and seed, and the three dialogs driven as a user drives them, on
 # x64 and on x86. Screenshots of each dialog and message box go to
-# build-win64/artifacts/e2e/ and build-win32/artifacts/e2e/.
+# build-win64/artifacts/e2e/ and build-win32/artifacts/e2e/. On x64 each of the
+# three runs gets a qorvat snapshot before it and a qorvat check after it
+# (the Windows qorvat on the same server); their files are kept beside the
+# screenshots.
 # One line per check, then "N passed, M failed"; exits non-zero when any failed.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -53,8 +56,8 @@ drive=$WINEPREFIX/drive_c
 # The server's socket as a Windows path: Wine's Z: drive is the Unix root, but
 # the driver runs on the Unix side and takes the Unix path as it stands.
 
-run_arch() {  # run_arch 64|32 DRIVER
-  local arch=$1 driver=$2
+run_arch() {  # run_arch 64|32 DRIVER [COMPANION]
+  local arch=$1 driver=$2 companion=${3:-}
   local loader regsvr folder="C:\\qor$arch" artifacts label=x86
   [ "$arch" = 64 ] && label=x64
   if [ "$arch" = 64 ]; then loader=$wine64; regsvr="$wine64 regsvr32"
@@ -62,6 +65,12 @@ run_arch() {  # run_arch 64|32 DRIVER
   artifacts=$root/build-win$arch/artifacts/e2e
   rm -rf "$artifacts"; mkdir -p "$artifacts" "$drive/qor$arch" "$drive/qorpics$arch"
   cp "build-win$arch/windows/QorERPSwitchTAXCategory.dll" "build-win$arch/tests/windows/e2e/windows_e2e.exe" "$drive/qor$arch/"
+  local companion_arg=()
+  if [ -n "$companion" ]; then
+    # The e-books codes ship beside qorvat, where its check looks for them.
+    cp "$companion" "$(dirname "$companion")/ebooks_vat_codes.csv" "$drive/qor$arch/"
+    companion_arg=("$folder\\qorvat.exe")
+  fi
   $regsvr /s "$folder\\QorERPSwitchTAXCategory.dll"
   result $? "$label: regsvr32 registers the DLL"
 
@@ -75,7 +84,7 @@ run_arch() {  # run_arch 64|32 DRIVER
   fi
 
   local out rc oks noks
-  out=$(timeout 240 $loader "$folder\\windows_e2e.exe" "$driver" "$sock" "C:\\qorpics$arch" 2>"$work/e2e-$arch.err"); rc=$?
+  out=$(timeout 300 $loader "$folder\\windows_e2e.exe" "$driver" "$sock" "C:\\qorpics$arch" "${companion_arg[@]}" 2>"$work/e2e-$arch.err"); rc=$?
   while IFS= read -r line; do
     case $line in
       "ok - "*) passed=$((passed + 1)); echo "ok - $label: ${line#ok - }" ;;
@@ -97,10 +106,19 @@ run_arch() {  # run_arch 64|32 DRIVER
     convert "$bmp" "$artifacts/$(basename "${bmp%.bmp}").png" && count=$((count + 1))
   done
   [ "$count" -gt 0 ]; result $? "$label: $count screenshots kept in ${artifacts#$root/}"
+  if [ -n "$companion" ]; then
+    local kept=0 file
+    for file in "$drive/qorpics$arch"/*.json "$drive/qorpics$arch"/*.html "$drive/qorpics$arch"/*.txt; do
+      [ -e "$file" ] || continue
+      cp "$file" "$artifacts/" && kept=$((kept + 1))
+    done
+    [ "$kept" -ge 9 ]; result $? "$label: the snapshots, the checks' reports and qorvat's output kept in ${artifacts#$root/} ($kept files)"
+  fi
   $regsvr /u /s "$folder\\QorERPSwitchTAXCategory.dll"
 }
 
-run_arch 64 "$driver"
+# The Windows qorvat, built beside the DLL, snapshots and checks the 64-bit runs.
+run_arch 64 "$driver" "$root/build-win64/tools/qorvat/qorvat.exe"
 # Wine's 32-bit odbc32 forwards to the 32-bit unixODBC, which needs a 32-bit
 # driver: Debian's cannot be installed beside the 64-bit one, so it is
 # unpacked into the build and named by its path.

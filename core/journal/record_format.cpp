@@ -98,6 +98,12 @@ std::string Inputs(const RunRecord& r) {
         .field("rates", rates.object())
         .field("keys", r.keys ? JsonString(*r.keys) : "null")
         .field("keyStatement", r.keyStatement ? JsonString(*r.keyStatement) : "null")
+        .field("undoes", r.undoes ? Json()
+                                        .field("run", std::to_string(r.undoes->run))
+                                        .field("time", Outside(r.undoes->time))
+                                        .field("procedure", Outside(r.undoes->procedure))
+                                        .object()
+                                  : "null")
         .object();
 }
 

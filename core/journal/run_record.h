@@ -48,6 +48,15 @@ struct StatementRecord {
     std::string error;
 };
 
+// The run that an undo took back: its number among the journal's records
+// (from 1, as the journal's reader counts them), its time and procedure, so
+// that it can be found again even when lines were added to the file later.
+struct UndoneRun {
+    int32_t run = 0;
+    std::string time;
+    std::string procedure;
+};
+
 struct RunRecord {
     // Local time with its offset from UTC, ISO 8601: 2025-03-01T22:14:05.120+02:00.
     std::string time;
@@ -69,6 +78,8 @@ struct RunRecord {
     std::vector<RegimeRates> rates;
     std::optional<std::string> keys;
     std::optional<std::string> keyStatement;
+    // Only an undo's record names the run it took back.
+    std::optional<UndoneRun> undoes;
 
     std::vector<StatementRecord> statements;
 

@@ -77,6 +77,7 @@ int Run() {
     std::unique_ptr<demo::Walkthrough> walk;
     if (options.walkthrough) {
         walk = std::make_unique<demo::Walkthrough>(window.window(), options.walkthroughShots);
+        if (!options.companion.empty()) walk->SetCompanion(options.companion, configPath);
         window.OnProcedureDone(
             [&walk](demo::Procedure p, const demo::CallOutcome& outcome) { walk->ProcedureDone(p, outcome); });
     }

@@ -18,7 +18,8 @@ DemoOptions ParseDemoOptions(const std::vector<std::wstring>& args) {
         else if (option == L"--walkthrough") {
             options.walkthrough = true;
             options.walkthroughShots = value();
-        } else throw std::invalid_argument("unknown option");
+        } else if (option == L"--companion") options.companion = value();
+        else throw std::invalid_argument("unknown option");
     }
     return options;
 }

@@ -8,7 +8,7 @@
 namespace qor::demo {
 
 Walkthrough::Walkthrough(HWND host, std::wstring shots)
-    : host_(host), driver_(shots), log_(std::filesystem::path(shots + L"\\walkthrough.log"), std::ios::trunc) {}
+    : host_(host), shots_(shots), driver_(shots), log_(std::filesystem::path(shots + L"\\walkthrough.log"), std::ios::trunc) {}
 
 Walkthrough::~Walkthrough() {
     if (thread_.joinable()) thread_.join();

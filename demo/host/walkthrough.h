@@ -26,6 +26,16 @@ public:
     Walkthrough& operator=(const Walkthrough&) = delete;
     ~Walkthrough();
 
+    // qorvat.exe and the stand-in configuration it reads the company database
+    // from: each run gets its snapshot before it and its check after it.
+    void SetCompanion(std::wstring program, std::wstring config) {
+        companion_ = std::move(program);
+        companionConfig_ = std::move(config);
+    }
+    const std::wstring& companion() const { return companion_; }
+    const std::wstring& companionConfig() const { return companionConfig_; }
+    const std::wstring& shots() const { return shots_; }
+
     void Start();
     // From the host's thread after each procedure.
     void ProcedureDone(Procedure procedure, const CallOutcome& outcome);
@@ -44,6 +54,9 @@ private:
     void Run();
 
     HWND host_;
+    std::wstring shots_;
+    std::wstring companion_;
+    std::wstring companionConfig_;
     DialogDriver driver_;
     std::ofstream log_;
     std::mutex mutex_;

@@ -6,6 +6,7 @@
 #include "driver/window_search.h"
 #include "host_adapters/wide_text.h"
 #include "main_window.h"
+#include "night_order.h"
 #include "walkthrough.h"
 
 namespace qor::demo {
@@ -148,7 +149,8 @@ bool RunWalkthroughSteps(Walkthrough& walk) {
     DialogDriver& d = walk.driver();
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     if (!walk.Check(d.Screenshot(L"01-host", walk.host()), "screenshot 01-host")) return false;
-    return Refusal(walk) && NewVatRates(walk) && RestoreCategories(walk) && ItemVatCategory(walk);
+    return Refusal(walk) && GuardedRun(walk, "night-1-newvat", NewVatRates) &&
+           GuardedRun(walk, "night-2-restore", RestoreCategories) && GuardedRun(walk, "night-3-items", ItemVatCategory);
 }
 
 }  // namespace qor::demo

@@ -83,12 +83,13 @@ TEST(JournalRecord, IsOneLineOfJsonWithEveryFieldInItsOrder) {
     EXPECT_EQ(record["status"].number(), 1205);
 
     const companion::JsonValue& inputs = record["inputs"];
-    EXPECT_EQ(inputs.keys, (std::vector<std::string>{"categories", "rates", "keys", "keyStatement"}));
+    EXPECT_EQ(inputs.keys, (std::vector<std::string>{"categories", "rates", "keys", "keyStatement", "undoes"}));
     EXPECT_EQ(inputs["categories"].array().at(1)["text"].text(), "Παλαιοί \"κανονικού\"");
     EXPECT_EQ(inputs["categories"].array().at(2)["code"].number(), -1);
     EXPECT_TRUE(inputs["categories"].array().at(2)["text"].isNull());
     EXPECT_EQ(inputs["rates"]["normal"].array().at(2).number(), 6.5);
     EXPECT_TRUE(inputs["keys"].isNull());
+    EXPECT_TRUE(inputs["undoes"].isNull());
 
     const auto& statements = record["statements"].array();
     ASSERT_EQ(statements.size(), 3u);
@@ -101,6 +102,17 @@ TEST(JournalRecord, IsOneLineOfJsonWithEveryFieldInItsOrder) {
     EXPECT_EQ(statements[2]["rows"].number(), 7);
     EXPECT_EQ(statements[2]["error"].text(), "the connection broke");
     EXPECT_EQ(record["messages"].array().at(0).text(), "Προσοχή.\r\nΝα ξεκινήσει η εκτέλεση;");
+}
+
+TEST(JournalRecord, AnUndoNamesTheRunItTookBack) {
+    RunRecord r = FullRecord();
+    r.procedure = "run undo";
+    r.undoes = UndoneRun{3, "2026-12-25T22:14:05.120+02:00", "NewVATApply \"x\""};
+    const companion::JsonValue undoes = ParseJson(FormatRecord(r))["inputs"]["undoes"];
+    EXPECT_EQ(undoes.keys, (std::vector<std::string>{"run", "time", "procedure"}));
+    EXPECT_EQ(undoes["run"].number(), 3);
+    EXPECT_EQ(undoes["time"].text(), "2026-12-25T22:14:05.120+02:00");
+    EXPECT_EQ(undoes["procedure"].text(), "NewVATApply \"x\"");
 }
 
 TEST(JournalRecord, NoPasswordReachesItFromTextsFromOutside) {

@@ -213,6 +213,8 @@ Invocation ParseArguments(int argc, const char* const* argv) {
             inv.mode = word == "plan" ? Mode::Plan : Mode::Run;
         } else if (!inv.procedure && ProcedureNamed(word)) {
             inv.procedure = ProcedureNamed(word);
+        } else if (word == "undo") {
+            throw UsageError("undo comes right after plan or run: qorvat plan undo --before SNAP.json --run N ...");
         } else {
             throw UsageError("unexpected word \"" + word + "\"");
         }

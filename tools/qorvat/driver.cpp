@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "database_target.h"
 #include "engine/statuses.h"
 #include "journal/record_format.h"
 #include "execution.h"
@@ -22,34 +23,6 @@ namespace {
 
 // Any kind but 30 gives the SQL Server forms; 0 stands for them here.
 constexpr int32_t kSqlServerKind = 0;
-
-struct Target {
-    standin::StandinConfig config;
-    // The passwords given, hidden wherever a driver's message might echo one.
-    std::vector<std::string> secrets;
-};
-
-Target ResolveTarget(const Invocation& inv) {
-    Target target;
-    if (!inv.configPath.empty()) {
-        try {
-            if (std::filesystem::is_directory(std::filesystem::path(inv.configPath)))
-                throw std::runtime_error(inv.configPath + " is a folder");
-            target.config = standin::ReadStandinConfig(inv.configPath);
-        } catch (const std::exception& failure) {
-            throw UsageError(std::string("the configuration cannot be read: ") + failure.what());
-        }
-    }
-    if (!inv.connect.empty()) target.config.connection = inv.connect;
-    // Refused here, before a connection is tried or a record is written: a
-    // connection string of nothing reaches no database.
-    if (target.config.connection.find_first_not_of(" \t") == std::string::npos)
-        throw UsageError("the configuration " + inv.configPath + " gives no connection (a line \"connection = ...\")");
-    if (inv.databaseKind) target.config.databaseKind = *inv.databaseKind;
-    target.secrets = PasswordsIn(target.config.connection);
-    target.secrets.push_back(target.config.password);
-    return target;
-}
 
 void RequireFolderOf(const std::string& what, const std::string& file) {
     const std::filesystem::path folder = std::filesystem::path(file).parent_path();
@@ -103,10 +76,6 @@ std::string Describe(const Invocation& inv, const std::optional<TransferPlan>& p
     return "";
 }
 
-std::string Reason(const journal::AppendResult& result) {
-    return result.reasons.empty() || result.reasons.front().empty() ? "" : ": " + result.reasons.front();
-}
-
 class Finisher {
 public:
     Finisher(const Invocation& inv, std::ostream& out, std::ostream& err)
@@ -122,7 +91,7 @@ public:
         stamp_ = journal_.Now();
         const journal::AppendResult probe = journal_.Append("");
         if (probe.written) return true;
-        err_ << "qorvat: the journal " << LogFilePath(inv_) << " cannot be opened for appending" << Reason(probe)
+        err_ << "qorvat: the journal " << LogFilePath(inv_) << " cannot be opened for appending" << AppendReason(probe)
              << "\n";
         return false;
     }
@@ -138,7 +107,7 @@ public:
             const journal::AppendResult result =
                 journal_.Append(journal::FormatRecord(RunRecordOf(inv_, plan, e, stamp_)));
             if (!result.written)
-                err_ << "qorvat: the record could not be written to " << LogFilePath(inv_) << Reason(result) << "\n";
+                err_ << "qorvat: the record could not be written to " << LogFilePath(inv_) << AppendReason(result) << "\n";
         }
         return ExitCode(e);
     }
@@ -169,7 +138,7 @@ int Execute(const Invocation& inv, std::ostream& out, std::ostream& err) {
         // Neither the settings file nor the journal makes a folder of its own.
         if (!inv.settingsPath.empty()) RequireFolderOf("--settings", inv.settingsPath);
         if (finisher.Records()) RequireFolderOf("the journal", LogFilePath(inv));
-        if (!inv.offline) target = ResolveTarget(inv);
+        if (!inv.offline) target = ResolveTarget(inv.connect, inv.configPath, inv.databaseKind);
         if (inv.procedure == Procedure::Transfer && !inv.settingsPath.empty()) {
             if (!std::filesystem::is_regular_file(std::filesystem::path(inv.settingsPath)))
                 throw UsageError("the settings file " + inv.settingsPath + " does not exist");

@@ -8,13 +8,21 @@ constexpr const char* kProgram = R"(qorvat: the VAT changeover procedures from t
 usage: qorvat plan [--offline [--dialect oracle|sqlserver]] PROCEDURE [options] [--log FILE]
        qorvat run PROCEDURE [options] [--log FILE]
        qorvat journal [FILE] [--run N]
-       qorvat [plan|run|journal] [PROCEDURE] --help
+       qorvat snapshot --config FILE --out SNAP.json
+       qorvat check --before SNAP.json --config FILE [--run N] [--journal FILE] [--out REPORT.html] [--json]
+       qorvat plan|run undo --before SNAP.json --run N --config FILE [--journal FILE]
+       qorvat [plan|run|journal|snapshot|check] [PROCEDURE|undo] --help
 
   plan     runs the procedure inside one transaction, shows every statement with
            the rows it touches, and always rolls back. With --offline no database
            is needed: the statements of the chosen dialect are shown.
   run      the same, committed when every statement succeeds, rolled back otherwise.
   journal  prints the journal of the runs: one line a run, or the statements of one.
+  snapshot reads, before a run, what the run can change, into a file; changes nothing.
+  check    checks one run against the books, from the snapshot taken before it,
+           and writes a report to print and file (exit 0 holds, 1 differs).
+  undo     takes back one committed run, the add-in's or qorvat's, from the
+           snapshot taken before it, once its check holds (qorvat plan undo --help).
 Each plan and run on a database appends one record to the journal of the runs,
 the one the add-in writes (see qorvat run --help).
 

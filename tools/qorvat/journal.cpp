@@ -28,7 +28,8 @@ std::string TableOf(const std::string& sql) {
     std::size_t at = 0;
     const std::string first = LowerWord(sql, at);
     if (first == "insert" && LowerWord(sql, at) != "into") return "?";
-    if (first != "update" && first != "insert") return "?";
+    if (first == "delete" && LowerWord(sql, at) != "from") return "?";
+    if (first != "update" && first != "insert" && first != "delete") return "?";
     while (at < sql.size() && sql[at] == ' ') ++at;
     std::string table;
     while (at < sql.size() && sql[at] != ' ' && sql[at] != '(') table += sql[at++];

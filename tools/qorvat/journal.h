@@ -41,7 +41,7 @@ private:
     std::function<void(const StatementEntry&)> listener_;
 };
 
-// The table a statement writes: the name after "update" or "insert into".
+// The table a statement writes: the name after "update", "insert into" or "delete from".
 std::string TableOf(const std::string& sql);
 
 // A rate or count as a person writes it: 24, 6.5.

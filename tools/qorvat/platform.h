@@ -13,6 +13,10 @@ bool StdoutIsTerminal();
 // "2024-01-31T22:00:05Z".
 std::string UtcTimestamp(std::chrono::system_clock::time_point when);
 
+// The folder of the running program, where the files shipped with it lie;
+// empty when it cannot be told.
+std::string ProgramFolder();
+
 // On Windows the console is switched to UTF-8 for the Greek texts; elsewhere nothing.
 void PrepareConsole();
 

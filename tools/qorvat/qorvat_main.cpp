@@ -11,6 +11,9 @@
 #include "journal_command.h"
 #include "platform.h"
 #include "redaction.h"
+#include "safety/safety_commands.h"
+#include "undo/undo_command.h"
+#include "undo/undo_request.h"
 
 int main(int argc, char** argv) {
     using namespace qor::companion;
@@ -26,6 +29,51 @@ int main(int argc, char** argv) {
         } catch (const UsageError& failure) {
             std::cerr << "qorvat: " << failure.what() << "\n(qorvat journal --help tells how to use it)\n";
             return kExitUsage;
+        }
+    }
+    if (argc > 1 && (std::string_view(argv[1]) == "snapshot" || std::string_view(argv[1]) == "check")) {
+        const bool snapshot = std::string_view(argv[1]) == "snapshot";
+        try {
+            if (snapshot) {
+                const safety::SnapshotRequest request = safety::ParseSnapshotArguments(argc - 2, argv + 2);
+                if (request.help) {
+                    std::cout << safety::SnapshotHelpText();
+                    return kExitDone;
+                }
+                return safety::RunSnapshotCommand(request, std::cout, std::cerr);
+            }
+            const safety::CheckRequest request = safety::ParseCheckArguments(argc - 2, argv + 2);
+            if (request.help) {
+                std::cout << safety::CheckHelpText();
+                return kExitDone;
+            }
+            return safety::RunCheckCommand(request, std::cout, std::cerr);
+        } catch (const UsageError& failure) {
+            std::cerr << "qorvat: " << RedactPasswords(failure.what()) << "\n(qorvat " << argv[1]
+                      << " --help tells how to use it)\n";
+            return kExitUsage;
+        } catch (const std::exception& failure) {
+            std::cerr << "qorvat: " << RedactPasswords(failure.what()) << "\n";
+            return kExitHostFailure;
+        }
+    }
+    if (undo::IsUndoLine(argc - 1, argv + 1)) {
+        undo::UndoRequest request;
+        try {
+            request = undo::ParseUndoArguments(argc - 1, argv + 1);
+        } catch (const UsageError& failure) {
+            std::cerr << "qorvat: " << RedactPasswords(failure.what()) << "\n(qorvat plan undo --help tells how to use it)\n";
+            return kExitUsage;
+        }
+        if (request.help) {
+            std::cout << undo::UndoHelpText();
+            return kExitDone;
+        }
+        try {
+            return undo::ExecuteUndo(request, std::cout, std::cerr);
+        } catch (const std::exception& failure) {
+            std::cerr << "qorvat: " << RedactPasswords(failure.what()) << "\n";
+            return kExitHostFailure;
         }
     }
     Invocation invocation;

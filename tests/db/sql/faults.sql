@@ -1,7 +1,8 @@
 -- Fault injection for the database tier: a statement fails when a row it
 -- touches matches a row of qor_fault. A row names the table, the event
--- ('U' update, 'I' insert), the category the row leaves (updates only), the
--- category the row has after the statement, and for the rate updates the VAT
+-- ('U' update, 'I' insert, 'D' delete), the category the row leaves (updates
+-- only), the category the row has after the statement (for a delete, the
+-- category of the row removed), and for the rate updates the VAT
 -- category. Each statement of the engine moves rows between a distinct pair
 -- of categories, so one qor_fault row targets exactly one statement. For the
 -- item update the VAT categories of material stand in the category columns,
@@ -31,6 +32,13 @@ BEGIN
   IF EXISTS (SELECT 1 FROM qor_fault f WHERE f.tbl = 'InvVat' AND f.ev = 'I' AND f.new_cat = NEW.TaxCat
              AND (f.vat_ctgr IS NULL OR f.vat_ctgr = NEW.VATCtgr)) THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'injected fault: insert into InvVat';
+  END IF;
+END//
+CREATE TRIGGER InvVat_fault_delete BEFORE DELETE ON InvVat FOR EACH ROW
+BEGIN
+  IF EXISTS (SELECT 1 FROM qor_fault f WHERE f.tbl = 'InvVat' AND f.ev = 'D' AND f.new_cat = OLD.TaxCat
+             AND (f.vat_ctgr IS NULL OR f.vat_ctgr = OLD.VATCtgr)) THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'injected fault: delete from InvVat';
   END IF;
 END//
 CREATE TRIGGER Client_fault_update BEFORE UPDATE ON Client FOR EACH ROW
@@ -80,6 +88,12 @@ BEGIN
   IF EXISTS (SELECT 1 FROM qor_fault f WHERE f.tbl = 'APMdlAcs' AND f.ev = 'I' AND f.new_cat = NEW.TaxCategory
              AND (f.vat_ctgr IS NULL OR f.vat_ctgr = NULL)) THEN
     SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'injected fault: insert into APMdlAcs';
+  END IF;
+END//
+CREATE TRIGGER APMdlAcs_fault_delete BEFORE DELETE ON APMdlAcs FOR EACH ROW
+BEGIN
+  IF EXISTS (SELECT 1 FROM qor_fault f WHERE f.tbl = 'APMdlAcs' AND f.ev = 'D' AND f.new_cat = OLD.TaxCategory) THEN
+    SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'injected fault: delete from APMdlAcs';
   END IF;
 END//
 CREATE TRIGGER DocHdPur_fault_update BEFORE UPDATE ON DocHdPur FOR EACH ROW

@@ -5,11 +5,14 @@
 
 namespace qor::e2e {
 
+std::string Context::ConnectionString(const std::string& database) const {
+    return "DRIVER=" + driver + ";SOCKET=" + socketPath + ";DATABASE=" + database + ";UID=root;CHARSET=utf8mb4";
+}
+
 std::shared_ptr<standin::StandinSession> Context::Connect(const std::string& database, const std::string& selectedKeys,
                                                           int32_t selectedCount) const {
     standin::StandinConfig config;
-    config.connection = "DRIVER=" + driver + ";SOCKET=" + socketPath + ";DATABASE=" + database +
-                        ";UID=root;CHARSET=utf8mb4";
+    config.connection = ConnectionString(database);
     config.selectedKeys = selectedKeys;
     config.selectedCount = selectedCount;
     return standin::StandinSession::Connect(config);

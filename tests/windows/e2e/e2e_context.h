@@ -21,11 +21,16 @@ struct Context {
     std::string socketPath;  // the throwaway server's socket
     std::wstring artifacts;  // folder of the screenshots
     std::wstring dllFolder;  // where the registered DLL lives (found once it is loaded)
+    std::wstring companion;  // qorvat.exe, to snapshot and check around each run; empty: not done
 
     // A session on one of the throwaway databases.
     std::shared_ptr<standin::StandinSession> Connect(const std::string& database, const std::string& selectedKeys = {},
                                                      int32_t selectedCount = 0) const;
+    // The connection string of Connect, without the selection.
+    std::string ConnectionString(const std::string& database) const;
     std::wstring IniPath() const { return dllFolder + L"\\QorERPSwitchTAXCategory.ini"; }
+    // The journal the DLL appends to, beside its settings file.
+    std::wstring JournalPath() const { return dllFolder + L"\\QorERPSwitchTAXCategory.log"; }
     // A BMP of the window (or the screen when null) named name.bmp among the artifacts.
     void Picture(HWND window, const std::string& name);
 };

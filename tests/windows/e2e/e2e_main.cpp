@@ -1,9 +1,10 @@
 // The Windows end-to-end tier's program:
-//   windows_e2e.exe <ODBC driver> <server socket> <folder of the pictures>
+//   windows_e2e.exe <ODBC driver> <server socket> <folder of the pictures> [qorvat.exe]
 // Creates the registered add-in by its ProgID, connects the stand-in host to
 // the throwaway server, exposes it as COM objects and drives the three
-// dialogs as a user does. One line per check, then "N passed, M failed";
-// the exit code is the number of failed checks.
+// dialogs as a user does. With qorvat.exe, each of the three runs gets its
+// snapshot before it and its check after it. One line per check, then
+// "N passed, M failed"; the exit code is the number of failed checks.
 #include <windows.h>
 #include <objbase.h>
 
@@ -14,7 +15,7 @@
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 4) {
-        std::printf("usage: windows_e2e <driver> <socket> <artifacts folder>\n");
+        std::printf("usage: windows_e2e <driver> <socket> <artifacts folder> [qorvat.exe]\n");
         return 100;
     }
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 101;
@@ -22,6 +23,7 @@ int wmain(int argc, wchar_t** argv) {
     context.driver = qor::win32::WideToUtf8(argv[1]);
     context.socketPath = qor::win32::WideToUtf8(argv[2]);
     context.artifacts = argv[3];
+    if (argc > 4) context.companion = argv[4];
     {
         const auto addin = qor::e2e::CreateAddin(context);
         context.checks.expect(static_cast<bool>(addin), "CoCreateInstance by ProgID gives the registered clsMain");

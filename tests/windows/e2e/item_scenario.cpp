@@ -6,6 +6,7 @@
 #include "e2e/box_expect.h"
 #include "e2e/db_rows.h"
 #include "e2e/e2e_context.h"
+#include "e2e/night_guard.h"
 #include "e2e/entry_calls.h"
 #include "e2e/showing.h"
 #include "standin/host_objects/host_objects.h"
@@ -23,6 +24,7 @@ void RunItemScenario(Context& context) {
     auto& checks = context.checks;
     try {
         const auto before = CategoriesOf(*context.Connect("qor_e2e_items"), "material", "vatctgr", "aa");
+        NightGuard guard(context, "qor_e2e_items", "items");
         const auto session = context.Connect("qor_e2e_items", "1,101", 2);
         const auto outcome = RunShowing(
             [&] { return CallUpdateVatCateg(context, session); },
@@ -49,6 +51,7 @@ void RunItemScenario(Context& context) {
                 checks.expect(drv::WaitUntilGone(form), "UpdateVATCateg: the dialog closes itself after the change");
             });
         ExpectShowingEnded(checks, "UpdateVATCateg", outcome);
+        guard.Check();
         const auto after = CategoriesOf(*context.Connect("qor_e2e_items"), "material", "vatctgr", "aa");
         Categories expected = before;
         for (const int64_t aa : {1, 11, 12, 101}) expected[aa] = 0;

@@ -11,6 +11,7 @@
 #include "e2e/box_expect.h"
 #include "e2e/db_rows.h"
 #include "e2e/e2e_context.h"
+#include "e2e/night_guard.h"
 #include "e2e/entry_calls.h"
 #include "e2e/showing.h"
 #include "standin/host_objects/host_objects.h"
@@ -107,6 +108,7 @@ void SuccessfulRun(Context& context) {
     auto& checks = context.checks;
     WriteSettings(context);
     const auto before = Take(*context.Connect("qor_e2e_newvat"));
+    NightGuard guard(context, "qor_e2e_newvat", "newvat");
     const auto session = context.Connect("qor_e2e_newvat");
     const auto outcome = RunShowing([&] { return CallNewVatApply(context, session); }, [&] {
         const HWND form = drv::WaitForWindow(kCaption);
@@ -121,6 +123,7 @@ void SuccessfulRun(Context& context) {
         checks.expect(drv::WaitUntilGone(form), "NewVATApply: Τέλος hides the dialog");
     });
     ExpectShowingEnded(checks, "NewVATApply", outcome);
+    guard.Check();
 
     const auto after = Take(*context.Connect("qor_e2e_newvat"));
     auto normal = before.rates.at(0), reduced = before.rates.at(1);

@@ -5,6 +5,7 @@
 #include "e2e/box_expect.h"
 #include "e2e/db_rows.h"
 #include "e2e/e2e_context.h"
+#include "e2e/night_guard.h"
 #include "e2e/entry_calls.h"
 #include "e2e/showing.h"
 #include "standin/host_objects/host_objects.h"
@@ -37,6 +38,7 @@ void RunRestoreScenario(Context& context) {
             oldRates = RatesOf(*db, 0);
             newRates = RatesOf(*db, 5);
         }
+        NightGuard guard(context, "qor_e2e_restore", "restore");
         const auto session = context.Connect("qor_e2e_restore");
         const auto outcome = RunShowing(
             [&] { return CallErpDoActions(context, session); },
@@ -56,6 +58,7 @@ void RunRestoreScenario(Context& context) {
                 checks.expect(drv::WaitUntilGone(form), "ERPDoActions: Τέλος hides the dialog");
             });
         ExpectShowingEnded(checks, "ERPDoActions", outcome);
+        guard.Check();
         const auto db = context.Connect("qor_e2e_restore");
         for (const auto& [table, column] : kTables) {
             const auto now = CategoriesOf(*db, table, column);

@@ -1,0 +1,285 @@
+// qorvat snapshot and qorvat check as processes against the throwaway
+// server: a snapshot, a run through qorvat, a check that holds; and the
+// wrong states a check must find, each named by table, category and key.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "journal/record_format.h"
+#include "json_value.h"
+#include "qorvat_process_support.h"
+#include "safety/snapshot.h"
+#include "support/temp_folder.h"
+#include "table_rows.h"
+#include "throwaway_server.h"
+
+namespace qor::dbtest {
+namespace {
+
+using companion::ParseJson;
+
+class SafetyNet : public FreshDatabase {
+protected:
+    void SetUp() override {
+        FreshDatabase::SetUp();
+        config = folder.Write("standin.conf", "connection = " + ConfigFor(kDatabase).connection + "\n").string();
+    }
+
+    std::string Path(const std::string& name) const { return (folder.path() / name).string(); }
+
+    void Snapshot(std::vector<std::string> more = {}) {
+        std::vector<std::string> arguments{"snapshot", "--config", config, "--out", Path("night.json")};
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        const ProcessResult snapshot = RunQorvat(arguments);
+        ASSERT_EQ(snapshot.exitCode, 0) << snapshot.out << snapshot.err;
+    }
+
+    void Run(std::vector<std::string> procedure) {
+        procedure.insert(procedure.begin(), "run");
+        procedure.insert(procedure.end(), {"--config", config, "--log", Path("night.log")});
+        const ProcessResult run = RunQorvat(procedure);
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    }
+
+    ProcessResult Check(std::vector<std::string> more = {}) {
+        std::vector<std::string> arguments{"check",     "--before", Path("night.json"), "--config", config,
+                                           "--journal", Path("night.log"), "--json"};
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        return RunQorvat(arguments);
+    }
+
+    // The differences the JSON report names, "table key expected->found".
+    static std::vector<std::string> Named(const ProcessResult& check) {
+        std::vector<std::string> named;
+        const companion::JsonValue report = ParseJson(check.out);
+        for (const auto& table : report["tables"].array())
+            for (const auto& d : table["differences"].array()) {
+                const auto category = [](const companion::JsonValue& v) {
+                    return v.isNull() ? std::string("-") : std::to_string(static_cast<int>(v.number()));
+                };
+                named.push_back(table["table"].text() + " " + d["kind"].text() + " " +
+                                (d["key"].isNull() ? "(copy of " + d["source"].text() + ")" : d["key"].text()) + " " +
+                                category(d["expected"]) + "->" + category(d["found"]));
+            }
+        return named;
+    }
+
+    qor::testing::TempFolder folder;
+    std::string config;
+};
+
+const std::vector<std::string> kTransfer{"transfer", "--normal-rates", "25,14,7", "--normal-to", "10",
+                                         "--reduced-rates", "18,10,5", "--reduced-to", "11"};
+
+TEST_F(SafetyNet, EachProcedureRunThroughQorvatIsBorneOutByTheBooks) {
+    const std::vector<std::pair<const char*, std::vector<std::string>>> procedures{
+        {"restore", {"switch"}},
+        {"new rates, both regimes", kTransfer},
+        {"items by key, with a group", {"items", "--keys", "1, 101", "--new-category", "2"}},
+        {"items by statement", {"items", "--select", "select aa from material where aa in (2, 15)", "--new-category", "3"}},
+    };
+    for (const auto& [name, procedure] : procedures) {
+        SCOPED_TRACE(name);
+        ASSERT_NO_FATAL_FAILURE(LoadFreshDatabase(kDatabase));
+        std::filesystem::remove(Path("night.log"));
+        ASSERT_NO_FATAL_FAILURE(Snapshot());
+        ASSERT_NO_FATAL_FAILURE(Run(procedure));
+        const auto journalBefore = ReadWholeFile(Path("night.log"));
+        const ProcessResult check = Check();
+        EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
+        EXPECT_EQ(ParseJson(check.out)["verdict"].text(), "holds");
+        EXPECT_EQ(Named(check), std::vector<std::string>{});
+        // Snapshot and check leave the journal as it was.
+        EXPECT_EQ(ReadWholeFile(Path("night.log")), journalBefore);
+        EXPECT_TRUE(std::filesystem::exists(Path("night.check.html")));
+    }
+}
+
+TEST_F(SafetyNet, AHistoryRowOfAnotherCategoryMovesWithItsDocument) {
+    // Document 1001 moves with the normal regime; one of its history rows
+    // carries category 3 of its own.
+    RunClient(kDatabase, "update HistDocHdSal set TaxCat = 3 where AA = 2");
+    ASSERT_NO_FATAL_FAILURE(Snapshot());
+    ASSERT_NO_FATAL_FAILURE(Run(kTransfer));
+    EXPECT_EQ(Column(*Connect(), "select TaxCat from HistDocHdSal where AA = 2"), std::vector<std::string>{"10"});
+    const ProcessResult check = Check();
+    EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
+}
+
+TEST_F(SafetyNet, EveryWrongStateIsNamedByTableCategoryAndKey) {
+    ASSERT_NO_FATAL_FAILURE(Snapshot());
+    ASSERT_NO_FATAL_FAILURE(Run(kTransfer));
+    const auto wrongRows = folder.Write("wrong.sql",
+        // one document put back under the category in use after the transfer
+        "update DocHdSal set TaxCat = 0 where AA = 1002;\n"
+        // one rate changed by hand
+        "update InvVat set VATVal = 23 where TaxCat = 1 and VATCtgr = 0;\n"
+        // one posting-model copy missing
+        "delete from APMdlAcs where TaxCategory = 11;\n"
+        // a customer the transfer never touches
+        "update Client set TaxCat = 10 where AA = 2;\n"
+        // a history row left behind without its document
+        "update HistDocHdSal set TaxCat = 0 where AA = 4;\n");
+    RunClientScript(kDatabase, wrongRows.string());
+    const auto posting = Column(*Connect(), "select count(*) from APMdlAcs where TaxCategory = 1");
+    const ProcessResult check = Check();
+    EXPECT_EQ(check.exitCode, 1) << check.out << check.err;
+    std::vector<std::string> expected{"InvVat content 5 1->1", "Client category 2 0->10",
+                                      "HistDocHdSal category 4 10->0", "DocHdSal category 1002 10->0"};
+    for (int i = 0; i < std::stoi(posting.at(0)); ++i) expected.push_back("APMdlAcs copyMissing");
+    std::vector<std::string> named = Named(check);
+    for (std::string& n : named)
+        if (n.rfind("APMdlAcs copyMissing", 0) == 0) {
+            EXPECT_NE(n.find(" 11->-"), std::string::npos) << n;
+            n = "APMdlAcs copyMissing";
+        }
+    EXPECT_EQ(named, expected);
+    // The rate shows in its category's rates too.
+    bool rateNamed = false;
+    const companion::JsonValue report = ParseJson(check.out);
+    for (const auto& line : report["rates"].array())
+        if (line["differs"].isNull() == false && std::get<bool>(line["differs"].data))
+            rateNamed = line["category"].number() == 1 && line["vatCategory"].number() == 0 &&
+                        line["found"].number() == 23 && line["expected"].number() == 18;
+    EXPECT_TRUE(rateNamed) << check.out;
+
+    // Without --json, the terminal names them as well.
+    const ProcessResult text = RunQorvat({"check", "--before", Path("night.json"), "--config", config, "--journal",
+                                          Path("night.log"), "--out", Path("wrong.html")});
+    EXPECT_EQ(text.exitCode, 1);
+    EXPECT_NE(text.out.find("DocHdSal: 1 row differs (1002: category 10 expected, 0 found)"), std::string::npos)
+        << text.out;
+}
+
+TEST_F(SafetyNet, RowsWrittenAfterTheRunAreShownApart) {
+    ASSERT_NO_FATAL_FAILURE(Snapshot());
+    ASSERT_NO_FATAL_FAILURE(Run(kTransfer));
+    RunClient(kDatabase,
+              "insert into DocHdSal (AA, DocNum, DocDate, ClientAA, ParamsCode, Type1, TaxCat) "
+              "values (2001, 'ΤΠ-2001', '2026-12-26', 1, 1, 1, 0);"
+              "insert into HistDocHdSal (AA, DocumentAA, ChangeDate, TaxCat) values (901, 2001, '2026-12-26', 0);"
+              "insert into InvVat (VATCtgr, VATVal, TaxCat) values (0, 24, 7)");
+    const ProcessResult check = Check();
+    EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
+    std::vector<std::string> later;
+    const companion::JsonValue report = ParseJson(check.out);
+    for (const auto& table : report["tables"].array())
+        for (const auto& row : table["later"].array())
+            later.push_back(table["table"].text() + " " + row.array()[0].text());
+    ASSERT_EQ(later.size(), 3u) << check.out;
+    EXPECT_EQ(later[0].rfind("InvVat ", 0), 0u);
+    EXPECT_EQ(later[1], "HistDocHdSal 901");
+    EXPECT_EQ(later[2], "DocHdSal 2001");
+}
+
+TEST_F(SafetyNet, OneSnapshotGuardsOneRun) {
+    ASSERT_NO_FATAL_FAILURE(Snapshot());
+    ASSERT_NO_FATAL_FAILURE(Run({"switch"}));
+    ASSERT_NO_FATAL_FAILURE(Run({"items", "--keys", "15", "--new-category", "2"}));
+    const ProcessResult both = Check();
+    EXPECT_EQ(both.exitCode, 2);
+    EXPECT_NE(both.err.find("--run"), std::string::npos) << both.err;
+    // The first run alone is not what the books show: the items moved since.
+    const ProcessResult first = Check({"--run", "1"});
+    EXPECT_EQ(first.exitCode, 1) << first.out << first.err;
+    EXPECT_EQ(Named(first), std::vector<std::string>{"material category 15 0->2"});
+    const ProcessResult none = Check({"--run", "3"});
+    EXPECT_EQ(none.exitCode, 2);
+}
+
+TEST_F(SafetyNet, TheSnapshotHoldsTheServersChecksumsAndAKeyColumnOfItsOwn) {
+    ASSERT_NO_FATAL_FAILURE(Snapshot({"--key", "Client=Code"}));
+    const companion::safety::Snapshot snapshot = companion::safety::LoadSnapshot(Path("night.json"));
+    const auto server = ChecksumHostTables(*Connect());
+    ASSERT_EQ(snapshot.checksums.size(), 9u);
+    for (const auto& [table, sum] : snapshot.checksums) {
+        std::string lower = table;
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        bool found = false;
+        for (const auto& [name, value] : server) {
+            std::string serverLower = name;
+            for (char& c : serverLower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (serverLower == lower) {
+                EXPECT_EQ(value, sum) << table;
+                found = true;
+            }
+        }
+        EXPECT_TRUE(found) << table;
+    }
+    EXPECT_EQ(snapshot.Table("Client")->keyColumn, "Code");
+    EXPECT_EQ(snapshot.Table("Client")->categories.count("Π0001"), 1u);
+    EXPECT_EQ(snapshot.taxCategories.size(), 12u);
+
+    // A customer moved by hand is named by its code.
+    ASSERT_NO_FATAL_FAILURE(Run({"switch"}));
+    RunClient(kDatabase, "update Client set TaxCat = 4 where AA = 2");
+    const ProcessResult check = Check();
+    EXPECT_EQ(check.exitCode, 1) << check.out << check.err;
+    EXPECT_EQ(Named(check), std::vector<std::string>{"Client category Π0002 10->4"});
+}
+
+TEST_F(SafetyNet, AKeyStatementFromTheJournalRunsWhereItCannotWrite) {
+    // Anyone who can write the journal can append a record; its key
+    // statement is run to learn the items, and must change nothing.
+    const auto function = folder.Write("touch.sql",
+                                       "SET SESSION sql_mode = '';\nDELIMITER //\n"
+                                       "CREATE FUNCTION touch() RETURNS INT MODIFIES SQL DATA BEGIN "
+                                       "INSERT INTO IntRate (AA, FromDate, Rate) VALUES (99, '2026-01-01', 1); "
+                                       "RETURN 15; END//\nDELIMITER ;\n");
+    RunClientScript(kDatabase, function.string());
+    ASSERT_NO_FATAL_FAILURE(Snapshot());
+    journal::RunRecord record;
+    record.time = "2099-01-01T00:00:00.000+00:00";
+    record.procedure = "run items";
+    record.categories = {{"new", 2, ""}};
+    record.keys = "select touch()";
+    record.statements = {{"update material set vatctgr =2 where vatctgr=0 and aa in (select touch())", std::nullopt, 0,
+                          1, 1, ""}};
+    record.outcome = journal::Outcome::Committed;
+    folder.Write("night.log", journal::FormatRecord(record));
+    const ProcessResult check = Check();
+    EXPECT_EQ(check.exitCode, 4) << check.out << check.err;
+    EXPECT_EQ(Column(*Connect(), "select count(*) from IntRate"), std::vector<std::string>{"2"});
+}
+
+TEST_F(SafetyNet, BadUsageIsExitTwoBeforeAnythingIsRead) {
+    ASSERT_NO_FATAL_FAILURE(Snapshot());
+    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+             {"check", "--config", config},
+             {"check", "--before", Path("none.json"), "--config", config},
+             {"check", "--before", Path("night.json"), "--config", config, "--journal", Path("none.log")},
+             {"check", "--before", Path("night.json"), "--config", config, "--run", "0"},
+             {"check", "--before", Path("night.json"), "--config", config, "--codes", Path("none.csv")},
+             {"snapshot", "--config", config},
+             {"snapshot", "--config", config, "--out", Path("x.json"), "--key", "Client=Code;drop"},
+             {"snapshot", "--config", config, "--out", Path("x.json"), "--key", "Other=AA"},
+             {"snapshot", "--config", config, "--out", Path("x.json"), "--key", "DocHdSal=DocNum"},
+             {"snapshot", "--config", config, "--out", Path("x.json"), "--key", "material=code"}}) {
+        const ProcessResult result = RunQorvat(arguments);
+        EXPECT_EQ(result.exitCode, 2) << arguments.at(1) << result.err;
+    }
+    // A key column whose values repeat, or that is not there: the read fails and says why.
+    const ProcessResult repeated =
+        RunQorvat({"snapshot", "--config", config, "--out", Path("x.json"), "--key", "Client=TaxCat"});
+    EXPECT_EQ(repeated.exitCode, 4);
+    EXPECT_NE(repeated.err.find("TaxCat of Client holds"), std::string::npos) << repeated.err;
+    EXPECT_EQ(RunQorvat({"snapshot", "--config", config, "--out", Path("x.json"), "--key", "Supplier=Nothing"}).exitCode, 4);
+    EXPECT_FALSE(std::filesystem::exists(Path("x.json")));
+    // The report never takes the place of the snapshot or the journal.
+    ASSERT_NO_FATAL_FAILURE(Run({"switch"}));
+    const std::string snapshotText = ReadWholeFile(Path("night.json"));
+    EXPECT_EQ(Check({"--out", Path("night.json")}).exitCode, 2);
+    EXPECT_EQ(Check({"--out", Path("./night.log")}).exitCode, 2);
+    EXPECT_EQ(ReadWholeFile(Path("night.json")), snapshotText);
+    EXPECT_EQ(Check().exitCode, 0);
+    const std::string journalText = ReadWholeFile(Path("night.log"));
+    EXPECT_EQ(RunQorvat({"snapshot", "--config", config, "--out", Path("night.log")}).exitCode, 2);
+    EXPECT_EQ(ReadWholeFile(Path("night.log")), journalText);
+    EXPECT_EQ(RunQorvat({"snapshot", "--config", config, "--out", Path("night.json")}).exitCode, 0);
+    // No committed run after the snapshot.
+    folder.Write("night.log", "");
+    EXPECT_EQ(Check().exitCode, 2);
+}
+
+}  // namespace
+}  // namespace qor::dbtest

@@ -1,0 +1,116 @@
+// The snapshot file read back as written, a damaged one refused with a word,
+// and the reads that differ between servers, to the letter.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "qorvat_safety_fixture.h"
+#include "safety/server_forms.h"
+#include "safety/snapshot.h"
+#include "support/temp_folder.h"
+
+namespace qor::companion::safety {
+namespace {
+
+TEST(SafetySnapshotFile, ReadsBackWhatItWrote) {
+    Snapshot s = fixture::Books();
+    // What a careless reader would lose: NULLs, keys that are no numbers,
+    // quotes and Greek in a cell, a key column of its own.
+    s.Table("Client")->categories["Κ-\"7\""] = std::nullopt;
+    s.Table("Client")->keyColumn = "Code";
+    s.postingRows["3"]["AccountCode"] = std::nullopt;
+    s.postingRows["2"]["AccountCode"] = "PWD=secret;\t\x01";  // kept as it is: the rows are data
+    s.postingRows["1"]["AccountCode"] = "Πωλήσεις \"24%\"\\";
+    s.historyDocuments["9"] = std::nullopt;
+    s.items["18"] = {std::nullopt, "12", std::nullopt};
+    const Snapshot back = SnapshotFromJson(SnapshotToJson(s));
+    EXPECT_EQ(SnapshotToJson(back), SnapshotToJson(s));
+    EXPECT_EQ(back.Table("Client")->categories.at("Κ-\"7\""), std::nullopt);
+    EXPECT_EQ(back.Table("Client")->keyColumn, "Code");
+    EXPECT_EQ(back.postingRows.at("1").at("AccountCode"), Cell("Πωλήσεις \"24%\"\\"));
+    EXPECT_EQ(back.postingRows.at("3").at("AccountCode"), std::nullopt);
+    EXPECT_EQ(back.postingRows.at("2").at("AccountCode"), Cell("PWD=secret;\t\x01"));
+    EXPECT_EQ(back.documentsMeetingCondition, s.documentsMeetingCondition);
+    EXPECT_EQ(back.taxCategories, s.taxCategories);
+    EXPECT_EQ(back.checksums, s.checksums);
+    EXPECT_EQ(back.KeyColumns().at("Client"), "Code");
+}
+
+TEST(SafetySnapshotFile, ReadsEscapesThatAnEditorMayWrite) {
+    std::string text = SnapshotToJson(fixture::Books());
+    text.replace(text.find("\"target\":\"erp\""), 14, "\"target\":\"\\u03b1\\ud83d\\ude00\\/x\"");
+    // A field that a later qorvat may add is passed over.
+    text.insert(1, "\"comment\":{\"a\":[1,2.5e3,true,null,\"x\"]},");
+    const Snapshot back = SnapshotFromJson(text);
+    EXPECT_EQ(back.target, "α\xF0\x9F\x98\x80/x");
+    EXPECT_EQ(back.tables.size(), fixture::Books().tables.size());
+}
+
+TEST(SafetySnapshotFile, SavedAndLoadedFromAFile) {
+    const qor::testing::TempFolder folder;
+    const std::string path = (folder.path() / "night.snap.json").string();
+    SaveSnapshot(fixture::Books(), path);
+    EXPECT_FALSE(std::filesystem::exists(path + ".partial"));
+    EXPECT_EQ(SnapshotToJson(LoadSnapshot(path)), SnapshotToJson(fixture::Books()));
+    EXPECT_THROW(LoadSnapshot((folder.path() / "none.json").string()), std::runtime_error);
+}
+
+TEST(SafetySnapshotFile, ADamagedSnapshotIsRefusedWithAWord) {
+    const std::string whole = SnapshotToJson(fixture::Books());
+    const std::vector<std::pair<std::string, std::string>> damaged{
+        {whole.substr(0, whole.size() / 2), ""},
+        {"[1,2]", "not a JSON object"},
+        {"{\"format\":2}", "format 2"},
+        {"{\"format\":1}", "serverTime"},
+        {whole + "x", "after the value"},
+        {"{\"format\":1,\"format\":1}", "twice"},
+        {[&] {
+             std::string t = whole;
+             t.replace(t.find("[\"1\",0]"), 7, "[\"1\",0.5]");
+             return t;
+         }(),
+         "whole number"},
+    };
+    for (const auto& [text, word] : damaged) {
+        try {
+            SnapshotFromJson(text);
+            ADD_FAILURE() << "taken: " << text.substr(0, 60);
+        } catch (const std::runtime_error& why) {
+            EXPECT_NE(std::string(why.what()).find(word), std::string::npos) << why.what();
+        }
+    }
+}
+
+TEST(SafetyServerForms, EachServersFormToTheLetter) {
+    EXPECT_EQ(ServerKindOf("MariaDB"), ServerKind::MariaDB);
+    EXPECT_EQ(ServerKindOf("MySQL"), ServerKind::MariaDB);
+    EXPECT_EQ(ServerKindOf("Microsoft SQL Server"), ServerKind::SqlServer);
+    EXPECT_EQ(ServerKindOf("Oracle"), ServerKind::Oracle);
+    EXPECT_EQ(ServerKindOf("PostgreSQL"), ServerKind::Other);
+
+    EXPECT_EQ(ChecksumQuery(ServerKind::MariaDB, "InvVat", {"AA", "TaxCat"}), "CHECKSUM TABLE InvVat");
+    EXPECT_EQ(ChecksumQuery(ServerKind::SqlServer, "DocHdSal", {"AA", "TaxCat"}),
+              "select CHECKSUM_AGG(BINARY_CHECKSUM(*)) from DocHdSal");
+    EXPECT_EQ(ChecksumQuery(ServerKind::Oracle, "InvVat", {"AA", "VATCtgr", "VATVal", "TaxCat"}),
+              "select sum(ora_hash(AA || '|' || VATCtgr || '|' || VATVal || '|' || TaxCat)) from InvVat");
+    EXPECT_EQ(ChecksumQuery(ServerKind::Other, "InvVat", {"AA"}), "");
+
+    EXPECT_EQ(ReadOnlyTransactionStatement(ServerKind::MariaDB),
+              "SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY");
+    EXPECT_EQ(ReadOnlyTransactionStatement(ServerKind::Oracle), "SET TRANSACTION READ ONLY");
+    EXPECT_EQ(ReadOnlyTransactionStatement(ServerKind::SqlServer), "SET TRANSACTION ISOLATION LEVEL SNAPSHOT");
+
+    EXPECT_EQ(ServerTimeQuery(ServerKind::MariaDB), "select date_format(utc_timestamp(6), '%Y-%m-%dT%H:%i:%s.%fZ')");
+    EXPECT_EQ(ServerTimeQuery(ServerKind::SqlServer), "select convert(varchar(30), sysutcdatetime(), 126) + 'Z'");
+    EXPECT_EQ(ServerTimeQuery(ServerKind::Oracle),
+              "select to_char(sys_extract_utc(systimestamp), 'YYYY-MM-DD\"T\"HH24:MI:SS.FF6') || 'Z' from dual");
+
+    EXPECT_EQ(DocumentConditionQuery("AA"),
+              "select tbl.AA from DocHdSal tbl inner join DocParam on tbl.ParamsCode = DocParam.Code where (UpdCost=1 "
+              "or tbl.Type1<>12 or (tbl.Type1=12 and (tbl.FlagTrans<>0 or CancelAct<>0 or (StockAction<>0 and "
+              "(UpdPrice=1 or (UpdOrder=0 and UpdOrdQ=0 and UpdQuant=0))))))");
+}
+
+}  // namespace
+}  // namespace qor::companion::safety

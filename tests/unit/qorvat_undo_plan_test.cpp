@@ -1,0 +1,180 @@
+// The undo's plan from a snapshot and the rows as they are now: which rows
+// go back and in which order, which are removed, which stay, and when the
+// undo refuses because it could not be exact.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+
+#include "undo/key_condition.h"
+#include "undo/undo_plan.h"
+
+namespace qor::companion::undo {
+namespace {
+
+std::vector<std::string> Sql(const UndoPlan& plan) {
+    std::vector<std::string> out;
+    for (const UndoStatement& s : plan.statements) out.push_back(s.sql);
+    return out;
+}
+
+CategoryRows Rows(const std::string& table, std::map<int64_t, Category> before, std::map<int64_t, Category> now,
+                  bool document = true, const std::string& column = "TaxCat") {
+    return {table, table == "material" ? "aa" : "AA", column, std::move(before), std::move(now), document};
+}
+
+TEST(UndoKeys, ConsecutiveKeysBecomeRangesAndLongListsSplit) {
+    const std::vector<KeyCondition> one = KeyConditions("AA", {1, 2, 4, 5, 6, 7, 9, 11, 12});
+    ASSERT_EQ(one.size(), 1u);
+    EXPECT_EQ(one[0].text, "(AA in (1,2,9,11,12) or AA between 4 and 7)");
+    EXPECT_EQ(one[0].keys, 9u);
+    EXPECT_EQ(KeyConditions("AA", {-3})[0].text, "(AA = -3)");
+
+    std::set<int64_t> scattered;
+    for (int64_t k = 0; k < 25; ++k) scattered.insert(k * 10);
+    const std::vector<KeyCondition> split = KeyConditions("AA", scattered, 10);
+    ASSERT_EQ(split.size(), 3u);
+    std::size_t total = 0;
+    for (const KeyCondition& c : split) total += c.keys;
+    EXPECT_EQ(total, 25u);
+    EXPECT_EQ(split[2].text, "(AA in (200,210,220,230,240))");
+    // The largest keys end a range without running past it.
+    EXPECT_EQ(KeyConditions("AA", {INT64_MAX - 2, INT64_MAX - 1, INT64_MAX})[0].text,
+              "(AA between 9223372036854775805 and 9223372036854775807)");
+}
+
+TEST(UndoKeys, OnlyWholeNumbersAndPlainNamesReachAStatement) {
+    EXPECT_EQ(KeyOf("-12"), -12);
+    for (const char* bad : {"", "1 ", "1e3", "7;drop table x", "0x10", "99999999999999999999"})
+        EXPECT_THROW(KeyOf(bad), NotAKey) << bad;
+    EXPECT_EQ(CheckedName("Doc_Hd2"), "Doc_Hd2");
+    for (const char* bad : {"", "2AA", "AA;", "A A", "AA--"}) EXPECT_THROW(CheckedName(bad), NotAKey) << bad;
+}
+
+// The restore 5 -> 0, 0 -> 10: the rows that now hold 0 (from 5) leave it
+// before the rows of 10 come back into it, since the rates' unique key holds
+// one row per category and VAT category.
+TEST(UndoPlan, ARestoreGoesBackInTheOrderThatFreesEachCategoryFirst) {
+    UndoInputs in;
+    in.tables.push_back(Rows("InvVat", {{1, 0}, {2, 0}, {3, 5}, {4, 5}}, {{1, 10}, {2, 10}, {3, 0}, {4, 0}}, false));
+    in.tables.push_back(Rows("DocHdSal", {{7, 0}, {8, 5}, {9, 3}}, {{7, 10}, {8, 0}, {9, 3}, {20, 0}}));
+    in.ratesBefore = {{1, {0, 0, 24}}, {2, {0, 1, 13}}, {3, {5, 0, 25}}, {4, {5, 1, 14}}};
+    in.ratesNow = {{1, {10, 0, 24}}, {2, {10, 1, 13}}, {3, {0, 0, 25}}, {4, {0, 1, 14}}};
+    const UndoPlan plan = PlanUndo(in);
+    ASSERT_EQ(plan.refusals, std::vector<std::string>{});
+    EXPECT_EQ(Sql(plan), (std::vector<std::string>{
+                             "update InvVat set TaxCat = 5 where TaxCat = 0 and (AA in (3,4))",
+                             "update InvVat set TaxCat = 0 where TaxCat = 10 and (AA in (1,2))",
+                             "update DocHdSal set TaxCat = 5 where TaxCat = 0 and (AA = 8)",
+                             "update DocHdSal set TaxCat = 0 where TaxCat = 10 and (AA = 7)",
+                         }));
+    EXPECT_EQ(plan.statements[0].rows, 2);
+    // The document written under 0 after the run stays where it is.
+    EXPECT_EQ(plan.later.at("DocHdSal"), std::set<int64_t>{20});
+}
+
+// The new rates of the normal regime, 0 -> 10: the copies under 10 go, the
+// moved documents come back, the rates of 0 get their snapshot values.
+UndoInputs Transfer() {
+    UndoInputs in;
+    in.tables.push_back(Rows("InvVat", {{1, 0}, {2, 0}, {3, 1}}, {{1, 0}, {2, 0}, {3, 1}, {4, 10}, {5, 10}}, false));
+    in.tables.push_back(Rows("APMdlAcs", {{1, 0}, {2, 1}}, {{1, 0}, {2, 1}, {3, 10}}, false, "TaxCategory"));
+    in.tables.push_back(Rows("DocHdSal", {{7, 0}, {8, 0}}, {{7, 10}, {8, 0}}));
+    in.tables.push_back(Rows("HistDocHdSal", {{70, 1}, {71, 0}}, {{70, 10}, {71, 10}}));
+    in.tables.push_back(Rows("material", {{1, 1}}, {{1, 1}, {2, std::nullopt}}, false, "vatctgr"));
+    in.ratesBefore = {{1, {0, 0, 24}}, {2, {0, 1, 13}}, {3, {1, 0, 17}}};
+    in.ratesNow = {{1, {0, 0, 25}}, {2, {0, 1, 13}}, {3, {1, 0, 17}}, {4, {10, 0, 24}}, {5, {10, 1, 13}}};
+    in.accountsBefore = {{1, {0, "1|2|3|7000"}}, {2, {1, "1|2|3|7001"}}};
+    in.accountsNow = {{1, {0, "1|2|3|7000"}}, {2, {1, "1|2|3|7001"}}, {3, {10, "1|2|3|7000"}}};
+    in.copiedInto = {{10, 0}};
+    return in;
+}
+
+TEST(UndoPlan, ATransferLosesItsCopiesAndGivesBackTheRatesAndTheDocuments) {
+    const UndoPlan plan = PlanUndo(Transfer());
+    ASSERT_EQ(plan.refusals, std::vector<std::string>{});
+    EXPECT_EQ(Sql(plan), (std::vector<std::string>{
+                             "delete from InvVat where TaxCat = 10 and (AA in (4,5))",
+                             "delete from APMdlAcs where TaxCategory = 10 and (AA = 3)",
+                             "update DocHdSal set TaxCat = 0 where TaxCat = 10 and (AA = 7)",
+                             // Each history row back to its own category, not its document's.
+                             "update HistDocHdSal set TaxCat = 0 where TaxCat = 10 and (AA = 71)",
+                             "update HistDocHdSal set TaxCat = 1 where TaxCat = 10 and (AA = 70)",
+                             "update InvVat set VATVal=? where TaxCat = 0 and (AA = 1)",
+                         }));
+    EXPECT_EQ(plan.statements.back().rate, 24);
+    EXPECT_EQ(plan.later.at("material"), std::set<int64_t>{2});
+    EXPECT_FALSE(plan.later.count("InvVat"));
+}
+
+struct RefusalCase {
+    std::string name;
+    std::function<void(UndoInputs&)> change;
+    std::string reasonStart;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
+class UndoRefusal : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(UndoRefusal, NamesTableCategoryAndKeysAndPlansNothing) {
+    UndoInputs in = Transfer();
+    GetParam().change(in);
+    const UndoPlan plan = PlanUndo(in);
+    EXPECT_TRUE(plan.statements.empty());
+    ASSERT_FALSE(plan.refusals.empty());
+    EXPECT_EQ(plan.refusals[0].rfind(GetParam().reasonStart, 0), 0u) << plan.refusals[0];
+}
+
+CategoryRows& TableOf(UndoInputs& in, const std::string& name) {
+    for (CategoryRows& t : in.tables)
+        if (t.table == name) return t;
+    throw std::logic_error(name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UndoRefusal,
+    ::testing::Values(
+        RefusalCase{"ADocumentWrittenUnderTheOldRatesCategory",
+                    [](UndoInputs& in) { TableOf(in, "DocHdSal").now[30] = 10; },
+                    "DocHdSal, category 10, keys 30: written after the run; the undo would take the rates of InvVat"},
+        RefusalCase{"APurchaseWrittenUnderTheOldRatesCategory",
+                    [](UndoInputs& in) {
+                        in.tables.push_back(Rows("DocHdPur", {}, {{5, 10}, {6, 10}}));
+                    },
+                    "DocHdPur, category 10, keys 5, 6: written after the run"},
+        RefusalCase{"ACopiedRateChangedSince",
+                    [](UndoInputs& in) { in.ratesNow[5].rate = 12; },
+                    "InvVat, category 10, keys 5: rates that are no copy of category 0"},
+        RefusalCase{"ARateWrittenUnderTheOldRatesCategoryAfterTheRun",
+                    [](UndoInputs& in) {
+                        TableOf(in, "InvVat").now[6] = 10;
+                        in.ratesNow[6] = {10, 2, 6};
+                    },
+                    "InvVat, category 10, keys 6: rates that are no copy"},
+        RefusalCase{"ACopiedAccountChangedSince",
+                    [](UndoInputs& in) { in.accountsNow[3].model = "1|2|3|7999"; },
+                    "APMdlAcs, category 10, keys 3: accounts that are no copy"},
+        RefusalCase{"ARowOfTheSnapshotIsGone",
+                    [](UndoInputs& in) { TableOf(in, "DocHdSal").now.erase(8); },
+                    "DocHdSal, category 0, keys 8: in the snapshot but no longer in the table"},
+        RefusalCase{"AKeyColumnThatIsNoName",
+                    [](UndoInputs& in) { TableOf(in, "DocHdSal").keyColumn = "AA) or (1=1"; },
+                    "\"AA) or (1=1\" is no table or column name"}),
+    [](const auto& info) { return info.param.name; });
+
+// A restore whose old-rates category 10 has documents written after it: the
+// rates of 10 go back to 0, and those documents would keep a category without rates.
+TEST(UndoPlan, MovingTheRatesAwayFromADocumentWrittenAfterTheRunIsRefusedToo) {
+    UndoInputs in;
+    in.tables.push_back(Rows("InvVat", {{1, 0}, {3, 5}}, {{1, 10}, {3, 0}}, false));
+    in.tables.push_back(Rows("Client", {{1, 0}}, {{1, 10}, {2, 10}}));
+    in.ratesBefore = {{1, {0, 0, 24}}, {3, {5, 0, 25}}};
+    in.ratesNow = {{1, {10, 0, 24}}, {3, {0, 0, 25}}};
+    const UndoPlan plan = PlanUndo(in);
+    ASSERT_EQ(plan.refusals.size(), 1u);
+    EXPECT_EQ(plan.refusals[0].rfind("Client, category 10, keys 2: written after the run", 0), 0u) << plan.refusals[0];
+}
+
+}  // namespace
+}  // namespace qor::companion::undo

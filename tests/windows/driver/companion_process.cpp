@@ -1,0 +1,60 @@
+#include "driver/companion_process.h"
+
+#include <windows.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace qor::win32::driver {
+
+std::wstring Quoted(const std::wstring& word) { return L"\"" + word + L"\""; }
+
+int RunCompanion(const std::wstring& program, const std::wstring& words, const std::wstring& log,
+                 unsigned long timeoutMs) {
+    SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+    HANDLE output = CreateFileW(log.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (output == INVALID_HANDLE_VALUE) return -1;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = nullptr;
+    startup.hStdOutput = output;
+    startup.hStdError = output;
+    PROCESS_INFORMATION process{};
+    std::wstring line = Quoted(program) + L" " + words;
+    const BOOL started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr,
+                                        nullptr, &startup, &process);
+    CloseHandle(output);
+    if (!started) return -1;
+    DWORD code = static_cast<DWORD>(-1);
+    if (WaitForSingleObject(process.hProcess, timeoutMs) == WAIT_OBJECT_0) {
+        GetExitCodeProcess(process.hProcess, &code);
+    } else {
+        TerminateProcess(process.hProcess, 99);
+        WaitForSingleObject(process.hProcess, 5000);
+        code = 99;
+    }
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return static_cast<int>(code);
+}
+
+std::string TailOf(const std::wstring& file, std::size_t length) {
+    std::ifstream in(file.c_str(), std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (text.size() > length) text = "..." + text.substr(text.size() - length);
+    for (char& c : text)
+        if (c == '\r' || c == '\n') c = ' ';
+    return text;
+}
+
+int RecordsIn(const std::wstring& journal) {
+    std::ifstream in(journal.c_str(), std::ios::binary);
+    int records = 0;
+    for (std::string line; std::getline(in, line);)
+        if (line.find('{') != std::string::npos) ++records;
+    return records;
+}
+
+}  // namespace qor::win32::driver

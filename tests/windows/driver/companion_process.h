@@ -1,0 +1,26 @@
+// qorvat.exe run beside a Windows program, as the administrator runs it on
+// the night of a change: its output into a file, its exit code back. The
+// end-to-end tier and the demo host take their snapshots and checks with it.
+#pragma once
+
+#include <string>
+
+namespace qor::win32::driver {
+
+// program with the words of its command line (already quoted where they need
+// it); stdout and stderr go to the file log. Returns the exit code, -1 when
+// the program could not be started, 99 when it ran past timeoutMs and was ended.
+int RunCompanion(const std::wstring& program, const std::wstring& words, const std::wstring& log,
+                 unsigned long timeoutMs = 120000);
+
+// A word of a command line in double quotes (the words here hold no quote).
+std::wstring Quoted(const std::wstring& word);
+
+// The end of the file, on one line, for a check's detail.
+std::string TailOf(const std::wstring& file, std::size_t length = 600);
+
+// The records of a journal file: the lines that hold one. The number of the
+// next run is one more.
+int RecordsIn(const std::wstring& journal);
+
+}  // namespace qor::win32::driver

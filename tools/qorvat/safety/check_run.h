@@ -1,0 +1,16 @@
+// A run checked against the books of a database (see run_check.h).
+#pragma once
+
+#include "safety/run_check.h"
+#include "standin/standin_session.h"
+
+namespace qor::companion::safety {
+
+// Reads the books now (in one read-only transaction, as the snapshot was
+// read) and sets them beside what the run must have left. For an item
+// change whose keys are a SELECT, the statement is run now to learn them.
+// Throws ClaimError when the record cannot be checked, HostFailure or
+// std::runtime_error when a read fails.
+RunCheck CheckRun(standin::StandinSession& session, const Snapshot& before, const RunClaim& run);
+
+}  // namespace qor::companion::safety

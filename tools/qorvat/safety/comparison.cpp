@@ -1,0 +1,182 @@
+#include "safety/comparison.h"
+
+#include <algorithm>
+#include <map>
+
+namespace qor::companion::safety {
+namespace {
+
+struct Counts {
+    std::map<Category, CategoryCount> byCategory;
+    CategoryCount& operator[](const Category& category) {
+        CategoryCount& count = byCategory[category];
+        count.category = category;
+        return count;
+    }
+};
+
+bool SameCell(const std::string& column, const Cell& expected, const Cell& found) {
+    if (expected == found) return true;
+    // A rate is a number: 24 and 24.00 are one rate.
+    if (expected && found && SameColumnName(column, "VATVal")) {
+        const auto a = RateOf(expected);
+        const auto b = RateOf(found);
+        return a && b && SameRate(*a, *b);
+    }
+    return false;
+}
+
+std::string Shown(const Cell& cell) { return cell ? *cell : "NULL"; }
+
+// The columns that differ, as "column: expected → found".
+std::string ContentDifference(const FullRow& expected, const FullRow& found, const std::string& categoryColumn) {
+    std::string detail;
+    const auto note = [&](const std::string& column, const Cell& a, const Cell& b) {
+        if (!detail.empty()) detail += "; ";
+        detail += column + ": " + Shown(a) + " → " + Shown(b);
+    };
+    for (const auto& [column, cell] : expected) {
+        if (SameColumnName(column, categoryColumn)) continue;  // told as a category difference
+        const Cell now = CellOf(found, column);
+        if (!SameCell(column, cell, now)) note(column, cell, now);
+    }
+    for (const auto& [column, cell] : found)
+        if (!SameColumnName(column, categoryColumn) && cell &&
+            std::none_of(expected.begin(), expected.end(), [&](const auto& e) { return SameColumnName(e.first, column); }))
+            note(column, Cell(), cell);
+    return detail;
+}
+
+bool CopyMatches(const AddedRow& copy, const Category& category, const FullRow& row) {
+    if (copy.category != category) return false;
+    for (const auto& [column, cell] : copy.copied)
+        if (!SameCell(column, cell, CellOf(row, column))) return false;
+    return true;
+}
+
+std::string CopyText(const AddedRow& copy) {
+    std::string text;
+    for (const auto& [column, cell] : copy.copied) text += (text.empty() ? "" : ", ") + column + " " + Shown(cell);
+    return text;
+}
+
+TableComparison CompareTable(const TableRows& expected, const TableRows& found, const ExpectedState& state,
+                             const KeyMap<FullRow>* expectedRows, const KeyMap<FullRow>* foundRows) {
+    TableComparison table{expected.table, expected.keyColumn, expected.categoryColumn, {}, {}, {}, {}};
+    Counts counts;
+    for (const auto& [key, category] : expected.categories) {
+        ++counts[category].expected;
+        const auto now = found.categories.find(key);
+        if (now == found.categories.end()) {
+            table.differences.push_back({Mismatch::Missing, key, category, std::nullopt, "", ""});
+            continue;
+        }
+        ++counts[now->second].found;
+        if (now->second != category)
+            table.differences.push_back({Mismatch::Category, key, category, now->second, "", ""});
+        if (expectedRows && foundRows) {
+            const auto a = expectedRows->find(key);
+            const auto b = foundRows->find(key);
+            if (a != expectedRows->end() && b != foundRows->end()) {
+                const std::string detail = ContentDifference(a->second, b->second, expected.categoryColumn);
+                if (!detail.empty())
+                    table.differences.push_back({Mismatch::Content, key, category, now->second, detail, ""});
+            }
+        }
+    }
+    // Keys the snapshot does not know: the run's copies first, the rest written since.
+    std::vector<std::pair<Key, Category>> unknown;
+    for (const auto& [key, category] : found.categories)
+        if (!expected.categories.count(key)) unknown.emplace_back(key, category);
+    std::vector<bool> taken(unknown.size(), false);
+    for (const AddedRow& copy : state.added) {
+        if (copy.table != expected.table) continue;
+        ++counts[copy.category].expected;
+        bool matched = false;
+        for (std::size_t i = 0; i < unknown.size() && !matched; ++i) {
+            if (taken[i] || !foundRows) continue;
+            const auto row = foundRows->find(unknown[i].first);
+            if (row == foundRows->end() || !CopyMatches(copy, unknown[i].second, row->second)) continue;
+            taken[i] = matched = true;
+            ++counts[copy.category].found;
+            table.added.push_back({unknown[i].first, unknown[i].second});
+        }
+        if (!matched)
+            table.differences.push_back(
+                {Mismatch::CopyMissing, "", copy.category, std::nullopt, CopyText(copy), copy.source});
+    }
+    for (std::size_t i = 0; i < unknown.size(); ++i) {
+        if (taken[i]) continue;
+        ++counts[unknown[i].second].later;
+        table.later.push_back({unknown[i].first, unknown[i].second});
+    }
+    for (const auto& [category, count] : counts.byCategory) table.counts.push_back(count);
+    return table;
+}
+
+}  // namespace
+
+bool Comparison::Holds() const {
+    return problems.empty() && std::all_of(tables.begin(), tables.end(), [](const TableComparison& t) { return t.Holds(); }) &&
+           std::none_of(rates.begin(), rates.end(), [](const RateLine& r) { return r.differs; });
+}
+
+const TableComparison* Comparison::Table(const std::string& name) const {
+    for (const TableComparison& t : tables)
+        if (t.table == name) return &t;
+    return nullptr;
+}
+
+Comparison Compare(const Snapshot& before, const ExpectedState& expected, const Snapshot& found) {
+    Comparison comparison;
+    for (const TableRows& table : expected.tables) {
+        const TableRows* now = found.Table(table.table);
+        if (!now) {
+            comparison.problems.push_back("the table " + table.table + " was not read");
+            continue;
+        }
+        if (now->keyColumn != table.keyColumn) {
+            comparison.problems.push_back("the table " + table.table + " was read by " + now->keyColumn +
+                                          ", the snapshot by " + table.keyColumn);
+            continue;
+        }
+        const bool rates = table.table == "InvVat";
+        const bool postings = table.table == "APMdlAcs";
+        comparison.tables.push_back(CompareTable(table, *now, expected,
+                                                 rates ? &expected.rateRows : postings ? &expected.postingRows : nullptr,
+                                                 rates ? &found.rateRows : postings ? &found.postingRows : nullptr));
+    }
+
+    // The rates as the rows of the snapshot and the run's copies give them;
+    // rows written since are shown with their table, not here.
+    KeyMap<FullRow> foundRates;
+    for (const auto& [key, row] : found.rateRows)
+        if (before.rateRows.count(key)) foundRates[key] = row;
+    if (const TableComparison* invVat = comparison.Table("InvVat"))
+        for (const KeyedRow& copy : invVat->added)
+            if (const auto row = found.rateRows.find(copy.key); row != found.rateRows.end()) foundRates[copy.key] = row->second;
+    const RateTable was = RatesOf(before.rateRows);
+    const RateTable must = RatesOf(expected.rateRows, expected.added);
+    const RateTable is = RatesOf(foundRates);
+    std::map<std::pair<Category, Category>, RateLine> lines;
+    const auto fill = [&](const RateTable& table, std::optional<double> RateLine::*field) {
+        for (const auto& [category, byVat] : table)
+            for (const auto& [vat, rate] : byVat) {
+                RateLine& line = lines[{category, vat}];
+                line.category = category;
+                line.vatCategory = vat;
+                line.*field = rate;
+            }
+    };
+    fill(was, &RateLine::before);
+    fill(must, &RateLine::expected);
+    fill(is, &RateLine::found);
+    for (auto& [where, line] : lines) {
+        line.differs = line.expected.has_value() != line.found.has_value() ||
+                       (line.expected && !SameRate(*line.expected, *line.found));
+        comparison.rates.push_back(line);
+    }
+    return comparison;
+}
+
+}  // namespace qor::companion::safety

@@ -1,0 +1,250 @@
+#include "safety/expected_state.h"
+
+#include <charconv>
+#include <cmath>
+#include <iomanip>
+#include <locale>
+#include <sstream>
+
+#include "items/item_statements.h"
+
+namespace qor::companion::safety {
+namespace {
+
+using CategoryMap = KeyMap<Category>;
+
+// The state as the run works through it, one step at a time.
+struct Books {
+    std::map<std::string, CategoryMap> categories;
+    KeyMap<FullRow> rateRows;
+    KeyMap<FullRow> postingRows;
+    std::vector<AddedRow> added;
+    std::map<std::string, std::set<int32_t>> addedInto;
+    std::vector<std::string> notes;
+
+    CategoryMap& Of(const std::string& table) { return categories[table]; }
+};
+
+void Move(CategoryMap& rows, int32_t from, int32_t to) {
+    for (auto& [key, category] : rows)
+        if (category == from) category = to;
+}
+
+// Rows of a category in use, whether the snapshot's or copies written earlier in the same run.
+template <class Visit>
+void ForEachRowOf(Books& books, const std::string& table, KeyMap<FullRow>& rows, int32_t category, Visit visit) {
+    const CategoryMap& categories = books.Of(table);
+    for (auto& [key, row] : rows) {
+        const auto found = categories.find(key);
+        if (found != categories.end() && found->second == category) visit(row, key);
+    }
+    for (AddedRow& copy : books.added)
+        if (copy.table == table && copy.category == category) visit(copy.copied, copy.source);
+}
+
+template <std::size_t N>
+void CopyRows(Books& books, const std::string& table, KeyMap<FullRow>& rows, const std::array<const char*, N>& columns,
+              int32_t from, int32_t to) {
+    std::vector<AddedRow> copies;
+    ForEachRowOf(books, table, rows, from, [&](const FullRow& row, const Key& source) {
+        AddedRow copy{table, to, {}, source};
+        for (const char* column : columns) copy.copied[column] = CellOf(row, column);
+        copies.push_back(std::move(copy));
+    });
+    for (AddedRow& copy : copies) books.added.push_back(std::move(copy));
+    books.addedInto[table].insert(to);
+}
+
+void Switch(const RunClaim& run, Books& books) {
+    if (!run.ran) return;
+    for (const TaxTable& table : kTaxTables) {
+        CategoryMap& rows = books.Of(table.name);
+        // One table after the other, the rows of the category in use leave
+        // its code before the new rates' rows take one; a row that lands on
+        // the new rates' code is taken along by the second move.
+        Move(rows, run.oldCat, run.toOldCat);
+        Move(rows, run.newCat, run.toNewCat);
+    }
+}
+
+void Transfer(const Snapshot& before, const RunClaim& run, Books& books) {
+    for (const ClaimedRegime& regime : run.regimes) {
+        if (!regime.ran) continue;
+        const int32_t from = regime.inUse;
+        const int32_t to = regime.oldRatesTo;
+        // The old rates are kept under the old-rates category before the
+        // category in use takes the new ones.
+        CopyRows(books, "InvVat", books.rateRows, kRateCopyColumns, from, to);
+        for (std::size_t vat = 0; vat < regime.rates.size(); ++vat) {
+            if (!(regime.rates[vat] > 0.0)) continue;
+            ForEachRowOf(books, "InvVat", books.rateRows, from, [&](FullRow& row, const Key&) {
+                const Cell vatCategory = CellOf(row, "VATCtgr");
+                if (vatCategory && *vatCategory == std::to_string(vat))
+                    SetColumn(row, "VATVal", NumberText(regime.rates[vat]));
+            });
+        }
+        // A document that moves takes its history with it, whatever
+        // category a history row had of its own: the document decides.
+        const CategoryMap& documents = books.Of("DocHdSal");
+        const auto moves = [&](const Cell& document) {
+            if (!document) return false;
+            const auto found = documents.find(*document);
+            return found != documents.end() && found->second == from && before.documentsMeetingCondition.count(*document);
+        };
+        for (auto& [key, category] : books.Of("HistDocHdSal")) {
+            const auto document = before.historyDocuments.find(key);
+            if (document != before.historyDocuments.end() && moves(document->second)) category = to;
+        }
+        if (to != from) Move(books.Of("InvPrC"), from, to);
+        for (auto& [key, category] : books.Of("DocHdSal"))
+            if (category == from && before.documentsMeetingCondition.count(key)) category = to;
+        CopyRows(books, "APMdlAcs", books.postingRows, kPostingCopyColumns, from, to);
+        if (to != from) Move(books.Of("DocHdPur"), from, to);
+    }
+}
+
+void Items(const Snapshot& before, const RunClaim& run, const std::optional<KeySet>& selectedItems, Books& books) {
+    if (!run.ran) return;
+    KeySet selected;
+    if (const std::optional<KeySet> listed = KeysOfList(run.keys)) {
+        selected = *listed;
+    } else if (selectedItems) {
+        selected = *selectedItems;
+        books.notes.push_back("τα είδη επιλέχθηκαν με εντολή SELECT· τα κλειδιά της διαβάστηκαν από τη βάση κατά τον έλεγχο");
+    } else {
+        throw ClaimError("the item change chose its items by a statement, and its keys were not read");
+    }
+    // The selected items, and the members of the selected groups: items whose
+    // group head is selected and marked as a head.
+    KeySet changed = selected;
+    for (const auto& [key, item] : before.items) {
+        if (!item.groupKey || !selected.count(*item.groupKey)) continue;
+        const auto head = before.items.find(*item.groupKey);
+        if (head != before.items.end() && head->second.groupGuide && *head->second.groupGuide == "1") changed.insert(key);
+    }
+    Category current = run.currentCategory;
+    if (!current) {
+        // As the item check reads it: the category the selected items share.
+        for (const Key& key : selected)
+            if (const auto item = before.items.find(key); item != before.items.end()) {
+                current = item->second.vatCategory;
+                break;
+            }
+        if (!current) {
+            books.notes.push_back("κανένα από τα επιλεγμένα είδη δεν υπήρχε στο στιγμιότυπο: η εκτέλεση δεν αλλάζει τίποτα");
+            return;
+        }
+    }
+    // Items of the selected groups in another category are left as they are.
+    for (auto& [key, category] : books.Of(kItemTable.name))
+        if (changed.count(key) && category == current) category = run.newCategory;
+}
+
+}  // namespace
+
+const TableRows* ExpectedState::Table(const std::string& name) const {
+    for (const TableRows& t : tables)
+        if (t.table == name) return &t;
+    return nullptr;
+}
+
+std::optional<KeySet> KeysOfList(const std::string& keys) {
+    if (items::IsSelectStatement(keys)) return std::nullopt;
+    KeySet set;
+    std::size_t at = 0;
+    while (at <= keys.size()) {
+        const std::size_t comma = std::min(keys.find(',', at), keys.size());
+        std::string word = keys.substr(at, comma - at);
+        const std::size_t first = word.find_first_not_of(" \t");
+        const std::size_t last = word.find_last_not_of(" \t");
+        if (first == std::string::npos) return std::nullopt;
+        word = word.substr(first, last - first + 1);
+        long long value = 0;
+        const auto [stop, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+        if (error != std::errc() || stop != word.data() + word.size()) return std::nullopt;
+        set.insert(std::to_string(value));
+        at = comma + 1;
+    }
+    return set;
+}
+
+ExpectedState ExpectedAfter(const Snapshot& before, const RunClaim& run, const std::optional<KeySet>& selectedItems) {
+    Books books;
+    for (const TableRows& table : before.tables) books.categories[table.table] = table.categories;
+    books.rateRows = before.rateRows;
+    books.postingRows = before.postingRows;
+    switch (run.kind) {
+        case RunKind::Switch: Switch(run, books); break;
+        case RunKind::Transfer: Transfer(before, run, books); break;
+        case RunKind::Items: Items(before, run, selectedItems, books); break;
+    }
+
+    ExpectedState expected;
+    for (const TableRows& table : before.tables) {
+        TableRows now = table;
+        now.categories = books.categories[table.table];
+        expected.tables.push_back(std::move(now));
+    }
+    // The full rows carry the category their table's rows now have.
+    const auto withCategories = [&](KeyMap<FullRow> rows, const std::string& table, const char* column) {
+        const CategoryMap& categories = books.categories[table];
+        for (auto& [key, row] : rows)
+            if (const auto found = categories.find(key); found != categories.end())
+                SetColumn(row, column, found->second ? Cell(std::to_string(*found->second)) : Cell());
+        return rows;
+    };
+    expected.rateRows = withCategories(books.rateRows, "InvVat", "TaxCat");
+    expected.postingRows = withCategories(books.postingRows, "APMdlAcs", "TaxCategory");
+    expected.added = std::move(books.added);
+    expected.addedInto = std::move(books.addedInto);
+    expected.notes = std::move(books.notes);
+    return expected;
+}
+
+RateTable RatesOf(const KeyMap<FullRow>& rateRows, const std::vector<AddedRow>& added) {
+    RateTable rates;
+    const auto add = [&](const Category& category, const FullRow& row) {
+        const Cell vat = CellOf(row, "VATCtgr");
+        const std::optional<double> rate = RateOf(CellOf(row, "VATVal"));
+        if (!rate) return;
+        Category vatCategory;
+        if (vat) {
+            int32_t code = 0;
+            if (std::from_chars(vat->data(), vat->data() + vat->size(), code).ec == std::errc()) vatCategory = code;
+        }
+        rates[category][vatCategory] = *rate;
+    };
+    for (const auto& [key, row] : rateRows) {
+        const Cell category = CellOf(row, "TaxCat");
+        Category code;
+        if (category) {
+            int32_t value = 0;
+            if (std::from_chars(category->data(), category->data() + category->size(), value).ec == std::errc())
+                code = value;
+        }
+        add(code, row);
+    }
+    for (const AddedRow& copy : added)
+        if (copy.table == "InvVat") add(copy.category, copy.copied);
+    return rates;
+}
+
+std::optional<double> RateOf(const Cell& cell) {
+    if (!cell) return std::nullopt;
+    std::istringstream in(*cell);
+    in.imbue(std::locale::classic());
+    double value = 0;
+    if (!(in >> value)) return std::nullopt;
+    return value;
+}
+
+bool SameRate(double a, double b) { return std::fabs(a - b) <= 0.005 + 1e-9; }
+
+std::string NumberText(double value) {
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out << std::setprecision(15) << value;
+    return out.str();
+}
+
+}  // namespace qor::companion::safety

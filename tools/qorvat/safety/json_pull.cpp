@@ -1,0 +1,194 @@
+#include "safety/json_pull.h"
+
+#include <charconv>
+#include <stdexcept>
+
+namespace qor::companion::safety {
+namespace {
+
+void AppendUtf8(uint32_t code, std::string& out) {
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (code >> 18));
+        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+}  // namespace
+
+void JsonPull::Fail(const std::string& what) const {
+    throw std::runtime_error("JSON: " + what + " at " + std::to_string(at_));
+}
+
+void JsonPull::Blanks() {
+    while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\r' || text_[at_] == '\n'))
+        ++at_;
+}
+
+char JsonPull::Peek() {
+    Blanks();
+    if (at_ >= text_.size()) Fail("the text ends early");
+    return text_[at_];
+}
+
+void JsonPull::Expect(char c) {
+    if (Peek() != c) Fail(std::string("'") + c + "' expected");
+    ++at_;
+}
+
+void JsonPull::BeginObject() {
+    Expect('{');
+    first_.push_back(true);
+}
+
+bool JsonPull::NextField(std::string& name) {
+    if (first_.empty()) Fail("no object is open");
+    if (Peek() == '}') {
+        ++at_;
+        first_.pop_back();
+        return false;
+    }
+    if (!first_.back()) Expect(',');
+    first_.back() = false;
+    name = String();
+    Expect(':');
+    return true;
+}
+
+void JsonPull::BeginArray() {
+    Expect('[');
+    first_.push_back(true);
+}
+
+bool JsonPull::NextItem() {
+    if (first_.empty()) Fail("no list is open");
+    if (Peek() == ']') {
+        ++at_;
+        first_.pop_back();
+        return false;
+    }
+    if (!first_.back()) Expect(',');
+    first_.back() = false;
+    return true;
+}
+
+bool JsonPull::NextIsNull() {
+    if (Peek() != 'n') return false;
+    if (text_.substr(at_, 4) != "null") Fail("a value expected");
+    at_ += 4;
+    return true;
+}
+
+std::string JsonPull::String() {
+    Expect('"');
+    std::string out;
+    for (;;) {
+        const std::size_t plain = text_.find_first_of("\"\\", at_);
+        if (plain == std::string_view::npos) Fail("an open string");
+        for (std::size_t i = at_; i < plain; ++i)
+            if (static_cast<unsigned char>(text_[i]) < 0x20) {
+                at_ = i;
+                Fail("a raw control character in a string");
+            }
+        out.append(text_.substr(at_, plain - at_));
+        at_ = plain + 1;
+        if (text_[plain] == '"') return out;
+        if (at_ >= text_.size()) Fail("an open escape");
+        const char e = text_[at_++];
+        switch (e) {
+            case '"': out += '"'; break;
+            case '\\': out += '\\'; break;
+            case '/': out += '/'; break;
+            case 'n': out += '\n'; break;
+            case 'r': out += '\r'; break;
+            case 't': out += '\t'; break;
+            case 'b': out += '\b'; break;
+            case 'f': out += '\f'; break;
+            case 'u': {
+                const auto hex = [&]() {
+                    uint32_t code = 0;
+                    if (at_ + 4 > text_.size() ||
+                        std::from_chars(text_.data() + at_, text_.data() + at_ + 4, code, 16).ptr != text_.data() + at_ + 4)
+                        Fail("a \\u escape needs four hexadecimal digits");
+                    at_ += 4;
+                    return code;
+                };
+                uint32_t code = hex();
+                if (code >= 0xD800 && code < 0xDC00 && text_.substr(at_, 2) == "\\u") {
+                    at_ += 2;
+                    const uint32_t low = hex();
+                    if (low < 0xDC00 || low > 0xDFFF) Fail("a lone surrogate");
+                    code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                }
+                AppendUtf8(code, out);
+                break;
+            }
+            default: Fail("an unknown escape");
+        }
+    }
+}
+
+std::optional<std::string> JsonPull::StringOrNull() {
+    if (NextIsNull()) return std::nullopt;
+    return String();
+}
+
+int64_t JsonPull::WholeNumber() {
+    Blanks();
+    int64_t value = 0;
+    const char* begin = text_.data() + at_;
+    const auto [stop, error] = std::from_chars(begin, text_.data() + text_.size(), value);
+    if (error != std::errc() || stop == begin) Fail("a whole number expected");
+    at_ += static_cast<std::size_t>(stop - begin);
+    if (at_ < text_.size() && (text_[at_] == '.' || text_[at_] == 'e' || text_[at_] == 'E'))
+        Fail("a whole number expected");
+    return value;
+}
+
+std::optional<int64_t> JsonPull::WholeNumberOrNull() {
+    if (NextIsNull()) return std::nullopt;
+    return WholeNumber();
+}
+
+void JsonPull::Skip() {
+    const char c = Peek();
+    if (c == '"') {
+        String();
+    } else if (c == '{') {
+        BeginObject();
+        std::string name;
+        while (NextField(name)) Skip();
+    } else if (c == '[') {
+        BeginArray();
+        while (NextItem()) Skip();
+    } else if (c == 'n' || c == 't' || c == 'f') {
+        for (const std::string_view word : {"null", "true", "false"})
+            if (text_.substr(at_, word.size()) == word) {
+                at_ += word.size();
+                return;
+            }
+        Fail("a value expected");
+    } else {
+        const std::size_t start = at_;
+        while (at_ < text_.size() && (std::string_view("+-.eE0123456789").find(text_[at_]) != std::string_view::npos))
+            ++at_;
+        if (at_ == start) Fail("a value expected");
+    }
+}
+
+void JsonPull::End() {
+    Blanks();
+    if (at_ != text_.size()) Fail("text after the value");
+}
+
+}  // namespace qor::companion::safety

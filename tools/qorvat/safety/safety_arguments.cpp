@@ -1,0 +1,223 @@
+#include "safety/safety_arguments.h"
+
+#include <cctype>
+#include <charconv>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <set>
+
+#include "invocation.h"
+#include "safety/ebooks_codes.h"
+#include "safety/row_keys.h"
+
+namespace qor::companion::safety {
+namespace {
+
+int32_t WholeNumber(const std::string& option, const std::string& text, int64_t least) {
+    int64_t value = 0;
+    const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || stop != text.data() + text.size() || value < least ||
+        value > INT32_MAX)
+        throw UsageError(option + " needs a whole number" + (least > 0 ? " of 1 or more" : "") + ", not \"" + text + "\"");
+    return static_cast<int32_t>(value);
+}
+
+bool ApplyDatabase(DatabaseOptions& database, const std::string& option, const std::string& value) {
+    if (option == "--connect") database.connect = value;
+    else if (option == "--config") database.configPath = value;
+    else if (option == "--database-kind") database.databaseKind = WholeNumber(option, value, INT32_MIN);
+    else return false;
+    return true;
+}
+
+// A column or table name goes into the reads as it is: letters, digits and '_' only.
+bool IsName(const std::string& text) {
+    if (text.empty() || std::isdigit(static_cast<unsigned char>(text[0]))) return false;
+    for (const char c : text)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
+    return true;
+}
+
+// Walks the words: --help, option words with their values (each once, but
+// those in repeatable), and no other word.
+void Walk(int argc, const char* const* argv, const std::string& command, bool& help,
+          const std::set<std::string>& repeatable,
+          const std::function<bool(const std::string&, const std::string&)>& apply,
+          const std::function<bool(const std::string&)>& flag) {
+    std::set<std::string> given;
+    for (int i = 0; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word == "--help" || word == "-h") {
+            help = true;
+            continue;
+        }
+        if (flag(word)) {
+            if (!given.insert(word).second) throw UsageError(word + " is given twice");
+            continue;
+        }
+        if (word.rfind("--", 0) != 0) throw UsageError("unexpected word \"" + word + "\" for " + command);
+        const OptionWord option = SplitOption(word);
+        const std::string value = OptionValue(option, argc, argv, i);
+        if (!apply(option.name, value)) throw UsageError("unknown option " + option.name + " of " + command);
+        if (!repeatable.count(option.name) && !given.insert(option.name).second)
+            throw UsageError(option.name + " is given twice");
+    }
+}
+
+void RequireDatabase(const DatabaseOptions& database) {
+    if (database.connect.empty() && database.configPath.empty())
+        throw UsageError("name the database with --connect or --config");
+}
+
+}  // namespace
+
+SnapshotRequest ParseSnapshotArguments(int argc, const char* const* argv) {
+    SnapshotRequest request;
+    Walk(
+        argc, argv, "snapshot", request.help, {"--key"},
+        [&](const std::string& option, const std::string& value) {
+            if (ApplyDatabase(request.database, option, value)) return true;
+            if (option == "--out") {
+                if (value.empty()) throw UsageError("--out needs a file");
+                request.out = value;
+                return true;
+            }
+            if (option == "--key") {
+                const std::size_t equals = value.find('=');
+                const std::string table = value.substr(0, equals);
+                const std::string column = equals == std::string::npos ? "" : value.substr(equals + 1);
+                bool known = SameColumnName(table, kItemTable.name);
+                for (const TaxTable& t : kTaxTables) known = known || SameColumnName(table, t.name);
+                if (!known) throw UsageError("--key names one of the nine tables, not \"" + table + "\"");
+                if (!IsName(column)) throw UsageError("--key takes TABLE=COLUMN, a column name of letters, digits and _");
+                // The history names its document, and an item its group, by AA:
+                // those keys are what the procedures match on.
+                if ((SameColumnName(table, "DocHdSal") || SameColumnName(table, kItemTable.name)) &&
+                    !SameColumnName(column, kDefaultKeyColumn))
+                    throw UsageError("--key cannot change the key of " + table +
+                                     ": its rows are matched by AA (the history's DocumentAA, the items' grguideaa)");
+                for (const auto& [earlier, unused] : request.keyColumns)
+                    if (SameColumnName(earlier, table)) throw UsageError("--key names " + table + " twice");
+                request.keyColumns[table] = column;
+                return true;
+            }
+            return false;
+        },
+        [](const std::string&) { return false; });
+    if (request.help) return request;
+    RequireDatabase(request.database);
+    if (request.out.empty()) throw UsageError("name the snapshot's file with --out");
+    return request;
+}
+
+CheckRequest ParseCheckArguments(int argc, const char* const* argv) {
+    CheckRequest request;
+    Walk(
+        argc, argv, "check", request.help, {},
+        [&](const std::string& option, const std::string& value) {
+            if (ApplyDatabase(request.database, option, value)) return true;
+            std::string* text = option == "--before"     ? &request.before
+                                : option == "--journal"  ? &request.journal
+                                : option == "--settings" ? &request.settingsPath
+                                : option == "--out"      ? &request.out
+                                : option == "--codes"    ? &request.codes
+                                                         : nullptr;
+            if (text) {
+                if (value.empty()) throw UsageError(option + " needs a file");
+                *text = value;
+                return true;
+            }
+            if (option == "--run") {
+                request.run = WholeNumber(option, value, 1);
+                return true;
+            }
+            return false;
+        },
+        [&](const std::string& word) {
+            if (word != "--json") return false;
+            request.json = true;
+            return true;
+        });
+    if (request.help) return request;
+    RequireDatabase(request.database);
+    if (request.before.empty()) throw UsageError("name the snapshot taken before the run with --before");
+    if (!request.journal.empty() && !request.settingsPath.empty())
+        throw UsageError("name the --journal or the --settings beside which it lies, not both");
+    return request;
+}
+
+std::string CheckJournalPath(const CheckRequest& request) {
+    return request.journal.empty() ? DefaultJournalPath(request.settingsPath) : request.journal;
+}
+
+std::string CheckReportPath(const CheckRequest& request) {
+    if (!request.out.empty()) return request.out;
+    std::filesystem::path snapshot(request.before);
+    return (snapshot.parent_path() / (snapshot.stem().string() + ".check.html")).string();
+}
+
+std::string CheckCodesPath(const CheckRequest& request, const std::string& programFolder) {
+    if (!request.codes.empty()) return request.codes;
+    return (std::filesystem::path(programFolder) / kEbooksCodesFileName).string();
+}
+
+std::string SnapshotHelpText() {
+    return R"(usage: qorvat snapshot --config FILE --out SNAP.json [--key TABLE=COLUMN]...
+
+Reads, in one read-only transaction, what a run can change or what decides what
+it changes, and writes it to SNAP.json: the key and tax category of every row of
+InvVat, Client, Supplier, HistDocHdSal, InvPrC, DocHdSal, APMdlAcs and DocHdPur;
+the document of each history row; which sales documents meet the new-rate
+transfer's condition on the document; the rate and posting-model rows in full;
+the items' VAT category and group; the host's list of tax categories; the
+server's clock and its own checksum of each of the nine tables. Writes nothing
+to the database and no record to the journal.
+
+Take it after the backup and just before the run; qorvat check --before SNAP.json
+then checks the run.
+
+  --connect STRING, --config FILE, --database-kind N   as for qorvat run
+  --out FILE           the snapshot to write (an earlier snapshot may be taken
+                       over; any other file is kept, and the command refused)
+  --key TABLE=COLUMN   the key column of a table whose key is not AA (repeatable;
+                       not DocHdSal or material, whose rows the procedures match by AA)
+
+exit codes: 0 written, 2 bad usage, 4 a read failed, 5 no connection
+)";
+}
+
+std::string CheckHelpText() {
+    return R"(usage: qorvat check --before SNAP.json --config FILE [--run N] [--journal FILE]
+                    [--out REPORT.html] [--json] [--codes FILE]
+
+Checks one run against the books: from the snapshot taken before it and the
+run's record in the journal it works out the category that every row must have
+now, the rates of each category and the rows the run added, reads the tables,
+and sets the two side by side. Writes a report to print and file: one Greek
+HTML page with the verdict at the top, the run, the tables expected against
+found with every difference marked, the rates before and after, and the
+e-books VAT category code of each rate. Rows written after the run (keys not in
+the snapshot) are shown apart and are no error. Writes nothing to the database
+and no record to the journal.
+
+  --before FILE        the snapshot taken before the run (qorvat snapshot)
+  --run N              the run to check, numbered as qorvat journal numbers them;
+                       without it, the only committed run recorded after the
+                       snapshot (undo records left out); with several, name one
+  --journal FILE       the journal of the runs; else QorERPSwitchTAXCategory.log
+                       beside --settings, else in the current folder
+  --out FILE           the report; else beside the snapshot, NAME.check.html
+                       (never the snapshot or the journal)
+  --json               the same report for machines, on standard output
+  --codes FILE         the e-books codes (regime,rate,code lines); else
+                       ebooks_vat_codes.csv beside qorvat. A rate without a
+                       code is a warning, not a failure.
+  --connect STRING, --config FILE, --database-kind N   as for qorvat run
+
+exit codes: 0 the books hold, 1 something differs, 2 bad usage (or no run to
+            check), 4 a read failed, 5 no connection
+)";
+}
+
+}  // namespace qor::companion::safety

@@ -1,0 +1,52 @@
+// The command lines of qorvat snapshot and qorvat check: the database
+// options of the other procedures, and each command's own.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace qor::companion::safety {
+
+struct DatabaseOptions {
+    std::string connect;     // --connect
+    std::string configPath;  // --config
+    std::optional<int32_t> databaseKind;
+};
+
+struct SnapshotRequest {
+    bool help = false;
+    DatabaseOptions database;
+    std::string out;  // --out
+    // --key TABLE=COLUMN, for a table whose key is not AA.
+    std::map<std::string, std::string> keyColumns;
+};
+
+struct CheckRequest {
+    bool help = false;
+    DatabaseOptions database;
+    std::string before;  // --before
+    std::optional<int> run;
+    std::string journal;       // --journal
+    std::string settingsPath;  // --settings: the journal beside it
+    std::string out;           // --out
+    std::string codes;         // --codes: the e-books codes
+    bool json = false;
+};
+
+// The words after "snapshot" and "check". Throw UsageError.
+SnapshotRequest ParseSnapshotArguments(int argc, const char* const* argv);
+CheckRequest ParseCheckArguments(int argc, const char* const* argv);
+
+// --journal, else the journal beside --settings, else in the current folder.
+std::string CheckJournalPath(const CheckRequest& request);
+// --out, else beside the snapshot: night.json -> night.check.html.
+std::string CheckReportPath(const CheckRequest& request);
+// --codes, else the file shipped beside the program.
+std::string CheckCodesPath(const CheckRequest& request, const std::string& programFolder);
+
+std::string SnapshotHelpText();
+std::string CheckHelpText();
+
+}  // namespace qor::companion::safety

@@ -1,0 +1,179 @@
+#include "safety/safety_commands.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "database_target.h"
+#include "execution.h"
+#include "invocation.h"
+#include "platform.h"
+#include "redaction.h"
+#include "safety/check_report.h"
+#include "safety/check_run.h"
+#include "safety/snapshot_reader.h"
+
+namespace qor::companion::safety {
+namespace {
+
+struct Connected {
+    Target target;
+    std::shared_ptr<standin::StandinSession> session;
+    std::string dataSource;
+};
+
+// The exit code when it went wrong, else the session.
+std::variant<int, Connected> Connect(const DatabaseOptions& options, std::ostream& err) {
+    Connected c;
+    try {
+        c.target = ResolveTarget(options.connect, options.configPath, options.databaseKind);
+    } catch (const UsageError& why) {
+        err << "qorvat: " << RedactPasswords(why.what()) << "\n";
+        return kExitUsage;
+    }
+    c.dataSource = DataSourceOf(StripPasswords(c.target.config.connection));
+    try {
+        c.session = standin::StandinSession::Connect(c.target.config);
+    } catch (const std::exception& why) {
+        err << "qorvat: no connection to the database: " << RedactPasswords(why.what(), c.target.secrets) << "\n";
+        return kExitConnection;
+    }
+    return c;
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+    std::ofstream out(std::filesystem::path(path), std::ios::binary | std::ios::trunc);
+    out << text;
+    out.flush();
+    if (!out) throw std::runtime_error("the file " + path + " cannot be written");
+}
+
+std::size_t RowCount(const Snapshot& s) {
+    std::size_t rows = 0;
+    for (const TableRows& t : s.tables) rows += t.categories.size();
+    return rows;
+}
+
+}  // namespace
+
+int RunSnapshotCommand(const SnapshotRequest& request, std::ostream& out, std::ostream& err) {
+    // Another snapshot may be taken over; any other file (the journal, a
+    // report) is kept.
+    if (std::filesystem::exists(std::filesystem::path(request.out))) {
+        try {
+            LoadSnapshot(request.out);
+        } catch (const std::exception&) {
+            err << "qorvat: " << request.out << " exists and is no snapshot; name another file with --out\n";
+            return kExitUsage;
+        }
+    }
+    auto connected = Connect(request.database, err);
+    if (const int* code = std::get_if<int>(&connected)) return *code;
+    Connected& c = std::get<Connected>(connected);
+    Snapshot snapshot;
+    try {
+        snapshot = ReadSnapshot(*c.session, SnapshotOptions{request.keyColumns, c.dataSource});
+    } catch (const std::exception& why) {
+        err << "qorvat: the snapshot could not be read: " << RedactPasswords(why.what(), c.target.secrets) << "\n";
+        return kExitFailed;
+    }
+    try {
+        SaveSnapshot(snapshot, request.out);
+    } catch (const std::exception& why) {
+        err << "qorvat: " << why.what() << "\n";
+        return kExitUsage;
+    }
+    out << "snapshot of " << c.dataSource << " at " << snapshot.serverTime << " (server's clock, UTC): "
+        << RowCount(snapshot) << " rows in " << snapshot.tables.size() << " tables";
+    if (!snapshot.checksums.empty()) out << ", the server's checksum of " << snapshot.checksums.size() << " tables";
+    out << "\n";
+    for (const TableRows& t : snapshot.tables) out << "  " << t.table << ": " << t.categories.size() << " rows\n";
+    out << "written to " << request.out << "\n";
+    return kExitDone;
+}
+
+int RunCheckCommand(const CheckRequest& request, std::ostream& out, std::ostream& err) {
+    Snapshot before;
+    std::vector<JournalRun> runs;
+    EbooksCodes codes;
+    const std::string codesPath = CheckCodesPath(request, ProgramFolder());
+    const std::string journalPath = CheckJournalPath(request);
+    try {
+        before = LoadSnapshot(request.before);
+        std::ifstream journal(std::filesystem::path(journalPath), std::ios::binary);
+        if (!journal) throw UsageError("the journal " + journalPath + " cannot be read");
+        runs = ReadJournalRuns(journal, err);
+        codes = LoadEbooksCodes(codesPath);
+    } catch (const std::exception& why) {
+        err << "qorvat: " << why.what() << "\n";
+        return kExitUsage;
+    }
+    RunClaim claim;
+    bool datedBefore = false;
+    try {
+        const JournalRun& run = SelectRun(runs, before.serverTime, request.run);
+        claim = ClaimOf(run.record, run.number);
+        datedBefore = RecordedBefore(run, before.serverTime);
+    } catch (const UsageError& why) {
+        err << "qorvat: " << why.what() << "\n";
+        return kExitUsage;
+    } catch (const ClaimError& why) {
+        err << "qorvat: the record of the run cannot be borne out: " << why.what() << "\n";
+        return kExitDiffers;
+    }
+
+    auto connected = Connect(request.database, err);
+    if (const int* code = std::get_if<int>(&connected)) return *code;
+    Connected& c = std::get<Connected>(connected);
+    if (!before.target.empty() && !c.dataSource.empty() && before.target != c.dataSource) {
+        err << "qorvat: the snapshot was taken of " << before.target << ", and this check would read " << c.dataSource
+            << "\n";
+        return kExitUsage;
+    }
+    RunCheck check;
+    try {
+        check = CheckRun(*c.session, before, claim);
+    } catch (const ClaimError& why) {
+        err << "qorvat: the record of the run cannot be borne out: " << why.what() << "\n";
+        return kExitDiffers;
+    } catch (const std::exception& why) {
+        err << "qorvat: the books could not be read: " << RedactPasswords(why.what(), c.target.secrets) << "\n";
+        return kExitFailed;
+    }
+
+    if (datedBefore) {
+        check.expected.notes.push_back("η εγγραφή της εκτέλεσης φέρει ώρα πριν από το στιγμιότυπο (" + before.serverTime +
+                                       "): είτε τα ρολόγια του υπολογιστή και του διακομιστή διαφέρουν, είτε το "
+                                       "στιγμιότυπο πάρθηκε μετά την εκτέλεση και ο έλεγχος δεν ισχύει");
+    }
+    CheckReport report{before, check, EbooksLinesOf(check, codes), codesPath, {}};
+    if (datedBefore)
+        report.warnings.push_back("run " + std::to_string(claim.number) + " is recorded at " + claim.time +
+                                  ", before the snapshot (" + before.serverTime +
+                                  "): the clocks differ, or the snapshot was taken after the run");
+    for (const EbooksLine& line : report.ebooks)
+        if (!line.code)
+            report.warnings.push_back("the rate " + NumberText(line.rate) + " % of category " +
+                                      CategoryText(line.category) + " has no e-books code in " + codesPath);
+    const std::string reportPath = CheckReportPath(request);
+    // The report must not take the place of the snapshot or the journal: the
+    // undo of a wrong run needs both.
+    for (const std::string& kept : {request.before, journalPath}) {
+        std::error_code unknown;
+        if (std::filesystem::equivalent(std::filesystem::path(reportPath), std::filesystem::path(kept), unknown)) {
+            err << "qorvat: the report would overwrite " << kept << "; name another file with --out\n";
+            return kExitUsage;
+        }
+    }
+    try {
+        WriteFile(reportPath, RedactPasswords(CheckReportHtml(report)));
+    } catch (const std::exception& why) {
+        err << "qorvat: " << why.what() << "\n";
+        return kExitUsage;
+    }
+    if (request.json) out << RedactPasswords(CheckReportJson(report));
+    else out << RedactPasswords(CheckSummary(report, reportPath));
+    return check.Holds() ? kExitHolds : kExitDiffers;
+}
+
+}  // namespace qor::companion::safety

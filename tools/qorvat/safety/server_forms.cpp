@@ -1,0 +1,69 @@
+#include "safety/server_forms.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace qor::companion::safety {
+namespace {
+
+bool Contains(std::string text, const std::string& word) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text.find(word) != std::string::npos;
+}
+
+}  // namespace
+
+ServerKind ServerKindOf(const std::string& productName) {
+    if (Contains(productName, "mariadb") || Contains(productName, "mysql")) return ServerKind::MariaDB;
+    if (Contains(productName, "sql server")) return ServerKind::SqlServer;
+    if (Contains(productName, "oracle")) return ServerKind::Oracle;
+    return ServerKind::Other;
+}
+
+std::string ReadOnlyTransactionStatement(ServerKind kind) {
+    switch (kind) {
+        case ServerKind::MariaDB: return "SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY";
+        case ServerKind::Oracle: return "SET TRANSACTION READ ONLY";
+        // Needs the database's ALLOW_SNAPSHOT_ISOLATION; without it the first read fails and says so.
+        case ServerKind::SqlServer: return "SET TRANSACTION ISOLATION LEVEL SNAPSHOT";
+        case ServerKind::Other: return "";
+    }
+    return "";
+}
+
+std::string ServerTimeQuery(ServerKind kind) {
+    switch (kind) {
+        case ServerKind::MariaDB: return "select date_format(utc_timestamp(6), '%Y-%m-%dT%H:%i:%s.%fZ')";
+        case ServerKind::SqlServer: return "select convert(varchar(30), sysutcdatetime(), 126) + 'Z'";
+        case ServerKind::Oracle:
+            return "select to_char(sys_extract_utc(systimestamp), 'YYYY-MM-DD\"T\"HH24:MI:SS.FF6') || 'Z' from dual";
+        case ServerKind::Other: return "";
+    }
+    return "";
+}
+
+std::string ChecksumQuery(ServerKind kind, const std::string& table, const std::vector<std::string>& columns) {
+    switch (kind) {
+        case ServerKind::MariaDB: return "CHECKSUM TABLE " + table;
+        case ServerKind::SqlServer: return "select CHECKSUM_AGG(BINARY_CHECKSUM(*)) from " + table;
+        case ServerKind::Oracle: {
+            if (columns.empty()) return "";
+            std::string joined;
+            for (const std::string& column : columns) joined += (joined.empty() ? "" : " || '|' || ") + column;
+            return "select sum(ora_hash(" + joined + ")) from " + table;
+        }
+        case ServerKind::Other: return "";
+    }
+    return "";
+}
+
+std::string DocumentConditionQuery(const std::string& keyColumn) {
+    // Written out here again rather than taken from the engine, so that a
+    // fault in the engine's condition shows as a difference.
+    return "select tbl." + keyColumn +
+           " from DocHdSal tbl inner join DocParam on tbl.ParamsCode = DocParam.Code where (UpdCost=1 or "
+           "tbl.Type1<>12 or (tbl.Type1=12 and (tbl.FlagTrans<>0 or CancelAct<>0 or (StockAction<>0 and (UpdPrice=1 "
+           "or (UpdOrder=0 and UpdOrdQ=0 and UpdQuant=0))))))";
+}
+
+}  // namespace qor::companion::safety

@@ -1,0 +1,33 @@
+// The reads of the safety net that differ from one server to another: a
+// read-only transaction, the server's clock, and the server's own checksum
+// of a table. The rest of what it reads is plain SELECTs in every dialect.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace qor::companion::safety {
+
+enum class ServerKind { MariaDB, SqlServer, Oracle, Other };
+
+// From the product name the ODBC driver gives (SQL_DBMS_NAME).
+ServerKind ServerKindOf(const std::string& productName);
+
+// Sent before the first read: what makes the transaction read only, with one
+// consistent view of every table. Empty where the server has no such statement.
+std::string ReadOnlyTransactionStatement(ServerKind kind);
+
+// One row, one column: the server's clock in UTC, 2026-12-25T22:14:05.120000Z.
+std::string ServerTimeQuery(ServerKind kind);
+
+// One row whose last column is the server's checksum of the table: MariaDB's
+// CHECKSUM TABLE, SQL Server's aggregate of BINARY_CHECKSUM, and on Oracle,
+// which has no checksum of a whole table, the sum of ORA_HASH over the
+// columns given (the key and what a run changes). Empty where the server has none.
+std::string ChecksumQuery(ServerKind kind, const std::string& table, const std::vector<std::string>& columns);
+
+// The keys of the sales documents that the transfer moves by their state:
+// its condition on the document, without the part about the category.
+std::string DocumentConditionQuery(const std::string& keyColumn);
+
+}  // namespace qor::companion::safety

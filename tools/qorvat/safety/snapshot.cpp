@@ -1,0 +1,294 @@
+#include "safety/snapshot.h"
+
+#include <climits>
+#include <filesystem>
+#include <set>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string_view>
+
+#include "safety/json_pull.h"
+
+namespace qor::companion::safety {
+namespace {
+
+// A text as a JSON string, every byte kept: the snapshot holds the rows as
+// they are (the journal's writer would hide a "PWD=" in an account code, and
+// the check would then find the row changed).
+std::string JsonString(std::string_view text) {
+    std::string out = "\"";
+    out.reserve(text.size() + 2);
+    for (const char c : text) {
+        switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (static_cast<unsigned char>(c) < 0x20) {
+                    static const char* const hex = "0123456789abcdef";
+                    out += "\\u00";
+                    out += hex[(c >> 4) & 0xF];
+                    out += hex[c & 0xF];
+                } else {
+                    out += c;
+                }
+        }
+    }
+    return out + "\"";
+}
+
+std::string CellJson(const Cell& cell) { return cell ? JsonString(*cell) : "null"; }
+std::string CategoryJson(const Category& category) { return category ? std::to_string(*category) : "null"; }
+
+std::string FullRowsJson(const KeyMap<FullRow>& rows) {
+    std::string out = "[";
+    bool firstRow = true;
+    for (const auto& [key, row] : rows) {
+        out += firstRow ? "\n  " : ",\n  ";
+        firstRow = false;
+        out += "{\"key\":" + JsonString(key) + ",\"columns\":{";
+        bool first = true;
+        for (const auto& [column, cell] : row) {
+            if (!first) out += ',';
+            first = false;
+            out += JsonString(column) + ":" + CellJson(cell);
+        }
+        out += "}}";
+    }
+    return out + "]";
+}
+
+// Reading back, field by field: a snapshot of a million documents is read
+// straight into its maps.
+Category CategoryFrom(JsonPull& in) {
+    const std::optional<int64_t> code = in.WholeNumberOrNull();
+    if (!code) return std::nullopt;
+    if (*code < INT32_MIN || *code > INT32_MAX) throw std::runtime_error("a category code is out of range");
+    return static_cast<int32_t>(*code);
+}
+
+// [key, value] pairs, each read by its own reader.
+template <class Read>
+void Pairs(JsonPull& in, Read read) {
+    in.BeginArray();
+    while (in.NextItem()) {
+        in.BeginArray();
+        if (!in.NextItem()) throw std::runtime_error("an empty row");
+        Key key = in.String();
+        read(key, in);
+        if (in.NextItem()) throw std::runtime_error("a row with more than it needs");
+    }
+}
+
+KeyMap<FullRow> FullRowsFrom(JsonPull& in) {
+    KeyMap<FullRow> rows;
+    in.BeginArray();
+    while (in.NextItem()) {
+        in.BeginObject();
+        std::string field;
+        std::optional<Key> key;
+        FullRow row;
+        while (in.NextField(field)) {
+            if (field == "key") {
+                key = in.String();
+            } else if (field == "columns") {
+                in.BeginObject();
+                std::string column;
+                while (in.NextField(column)) row[column] = in.StringOrNull();
+            } else {
+                in.Skip();
+            }
+        }
+        if (!key) throw std::runtime_error("a full row has no key");
+        rows[*key] = std::move(row);
+    }
+    return rows;
+}
+
+TableRows TableFrom(JsonPull& in) {
+    TableRows table;
+    bool named = false;
+    in.BeginObject();
+    std::string field;
+    while (in.NextField(field)) {
+        if (field == "table") table.table = in.String(), named = true;
+        else if (field == "keyColumn") table.keyColumn = in.String();
+        else if (field == "categoryColumn") table.categoryColumn = in.String();
+        else if (field == "rows")
+            Pairs(in, [&](const Key& key, JsonPull& row) {
+                if (!row.NextItem()) throw std::runtime_error("a row of " + table.table + " is not [key, category]");
+                table.categories[key] = CategoryFrom(row);
+            });
+        else in.Skip();
+    }
+    if (!named) throw std::runtime_error("a table has no name");
+    return table;
+}
+
+}  // namespace
+
+const TableRows* Snapshot::Table(const std::string& name) const {
+    for (const TableRows& t : tables)
+        if (t.table == name) return &t;
+    return nullptr;
+}
+
+TableRows* Snapshot::Table(const std::string& name) {
+    for (TableRows& t : tables)
+        if (t.table == name) return &t;
+    return nullptr;
+}
+
+std::map<std::string, std::string> Snapshot::KeyColumns() const {
+    std::map<std::string, std::string> columns;
+    for (const TableRows& t : tables) columns[t.table] = t.keyColumn;
+    return columns;
+}
+
+std::string SnapshotToJson(const Snapshot& s) {
+    std::ostringstream out;
+    out << "{\"format\":" << s.format << ",\n\"serverTime\":" << JsonString(s.serverTime)
+        << ",\n\"target\":" << JsonString(s.target) << ",\n\"databaseKind\":" << s.databaseKind
+        << ",\n\"serverProduct\":" << JsonString(s.serverProduct) << ",\n\"taxCategories\":[";
+    for (std::size_t i = 0; i < s.taxCategories.size(); ++i) out << (i ? "," : "") << JsonString(s.taxCategories[i]);
+    out << "],\n\"checksums\":{";
+    bool first = true;
+    for (const auto& [table, sum] : s.checksums) {
+        out << (first ? "" : ",") << JsonString(table) << ":" << JsonString(sum);
+        first = false;
+    }
+    out << "},\n\"tables\":[";
+    for (std::size_t t = 0; t < s.tables.size(); ++t) {
+        const TableRows& table = s.tables[t];
+        out << (t ? ",\n" : "\n") << "{\"table\":" << JsonString(table.table)
+            << ",\"keyColumn\":" << JsonString(table.keyColumn)
+            << ",\"categoryColumn\":" << JsonString(table.categoryColumn) << ",\"rows\":[";
+        bool firstRow = true;
+        for (const auto& [key, category] : table.categories) {
+            out << (firstRow ? "" : ",") << "[" << JsonString(key) << "," << CategoryJson(category) << "]";
+            firstRow = false;
+        }
+        out << "]}";
+    }
+    out << "],\n\"historyDocuments\":[";
+    first = true;
+    for (const auto& [key, document] : s.historyDocuments) {
+        out << (first ? "" : ",") << "[" << JsonString(key) << "," << CellJson(document) << "]";
+        first = false;
+    }
+    out << "],\n\"documentsMeetingCondition\":[";
+    first = true;
+    for (const Key& key : s.documentsMeetingCondition) {
+        out << (first ? "" : ",") << JsonString(key);
+        first = false;
+    }
+    out << "],\n\"items\":[";
+    first = true;
+    for (const auto& [key, item] : s.items) {
+        out << (first ? "" : ",") << "[" << JsonString(key) << "," << CategoryJson(item.vatCategory) << ","
+            << CellJson(item.groupKey) << "," << CellJson(item.groupGuide) << "]";
+        first = false;
+    }
+    out << "],\n\"rateRows\":" << FullRowsJson(s.rateRows) << ",\n\"postingRows\":" << FullRowsJson(s.postingRows)
+        << "}\n";
+    return out.str();
+}
+
+Snapshot SnapshotFromJson(const std::string& text) {
+    JsonPull in(text);
+    Snapshot s;
+    std::set<std::string> seen;
+    try {
+        in.BeginObject();
+    } catch (const std::exception&) {
+        throw std::runtime_error("the snapshot is not a JSON object");
+    }
+    std::string field;
+    while (in.NextField(field)) {
+        if (!seen.insert(field).second) throw std::runtime_error("the snapshot has \"" + field + "\" twice");
+        if (field == "format") {
+            const int64_t format = in.WholeNumber();
+            if (format != kSnapshotFormat)
+                throw std::runtime_error("the snapshot's format " + std::to_string(format) + " is not known to this qorvat");
+            s.format = static_cast<int>(format);
+        } else if (field == "serverTime") s.serverTime = in.String();
+        else if (field == "target") s.target = in.String();
+        else if (field == "databaseKind") s.databaseKind = static_cast<int32_t>(in.WholeNumber());
+        else if (field == "serverProduct") s.serverProduct = in.String();
+        else if (field == "taxCategories") {
+            in.BeginArray();
+            while (in.NextItem()) s.taxCategories.push_back(in.String());
+        } else if (field == "checksums") {
+            in.BeginObject();
+            std::string table;
+            while (in.NextField(table)) s.checksums[table] = in.String();
+        } else if (field == "tables") {
+            in.BeginArray();
+            while (in.NextItem()) s.tables.push_back(TableFrom(in));
+        } else if (field == "historyDocuments") {
+            Pairs(in, [&](const Key& key, JsonPull& row) {
+                if (!row.NextItem()) throw std::runtime_error("a history row is not [key, document]");
+                s.historyDocuments[key] = row.StringOrNull();
+            });
+        } else if (field == "documentsMeetingCondition") {
+            in.BeginArray();
+            while (in.NextItem()) s.documentsMeetingCondition.insert(in.String());
+        } else if (field == "items") {
+            Pairs(in, [&](const Key& key, JsonPull& row) {
+                ItemRow item;
+                if (!row.NextItem()) throw std::runtime_error("an item is not [key, vatctgr, grguideaa, GrGuide]");
+                item.vatCategory = CategoryFrom(row);
+                if (!row.NextItem()) throw std::runtime_error("an item is not [key, vatctgr, grguideaa, GrGuide]");
+                item.groupKey = row.StringOrNull();
+                if (!row.NextItem()) throw std::runtime_error("an item is not [key, vatctgr, grguideaa, GrGuide]");
+                item.groupGuide = row.StringOrNull();
+                s.items[key] = std::move(item);
+            });
+        } else if (field == "rateRows") s.rateRows = FullRowsFrom(in);
+        else if (field == "postingRows") s.postingRows = FullRowsFrom(in);
+        else in.Skip();  // a field a later qorvat adds
+    }
+    in.End();
+    for (const char* required : {"format", "serverTime", "target", "databaseKind", "serverProduct", "taxCategories",
+                                 "checksums", "tables", "historyDocuments", "documentsMeetingCondition", "items",
+                                 "rateRows", "postingRows"})
+        if (!seen.count(required)) throw std::runtime_error(std::string("the snapshot has no field \"") + required + "\"");
+    return s;
+}
+
+void SaveSnapshot(const Snapshot& snapshot, const std::string& path) {
+    const std::filesystem::path file(path);
+    const std::filesystem::path partial = file.string() + ".partial";
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        if (!out) throw std::runtime_error("the snapshot " + path + " cannot be written");
+        out << SnapshotToJson(snapshot);
+        out.flush();
+        if (!out) throw std::runtime_error("the snapshot " + path + " could not be written whole");
+    }
+    // Written whole under another name first, so that a cut write never
+    // leaves a snapshot that looks complete.
+    std::error_code ignored;
+    std::filesystem::rename(partial, file, ignored);
+    if (ignored) {
+        std::filesystem::remove(partial, ignored);
+        throw std::runtime_error("the snapshot " + path + " cannot be written");
+    }
+}
+
+Snapshot LoadSnapshot(const std::string& path) {
+    std::ifstream in(std::filesystem::path(path), std::ios::binary);
+    if (!in) throw std::runtime_error("the snapshot " + path + " cannot be read");
+    std::ostringstream text;
+    text << in.rdbuf();
+    try {
+        return SnapshotFromJson(text.str());
+    } catch (const std::exception& why) {
+        throw std::runtime_error("the snapshot " + path + " is not one: " + why.what());
+    }
+}
+
+}  // namespace qor::companion::safety

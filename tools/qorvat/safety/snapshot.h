@@ -1,0 +1,77 @@
+// What the books looked like just before a run: every row's key and
+// category, what decides the transfer's moves, the rate and posting-model
+// rows in full, the items, and the server's own checksums. Taken in one
+// read-only transaction by qorvat snapshot; the check and the undo of a run
+// work from it.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "safety/row_keys.h"
+
+namespace qor::companion::safety {
+
+inline constexpr int kSnapshotFormat = 1;
+
+// The key and category of every row of one table.
+struct TableRows {
+    std::string table;
+    std::string keyColumn = kDefaultKeyColumn;
+    std::string categoryColumn;
+    KeyMap<Category> categories;
+};
+
+struct ItemRow {
+    Category vatCategory;
+    // The group head the item belongs to (material.grguideaa); none for NULL.
+    Cell groupKey;
+    // material.GrGuide: 1 marks a group head.
+    Cell groupGuide;
+};
+
+struct Snapshot {
+    int format = kSnapshotFormat;
+    // The server's clock, UTC, ISO 8601 with a Z: 2026-12-25T22:14:05.120000Z.
+    std::string serverTime;
+    // The data source and database, never a password.
+    std::string target;
+    int32_t databaseKind = 0;
+    // The server's product as the driver names it (MariaDB, Microsoft SQL Server, Oracle).
+    std::string serverProduct;
+    // The host's tax categories: the non-empty entries of its list, a code its position.
+    std::vector<std::string> taxCategories;
+
+    // The eight tables that carry a tax category, in the engine's order, then material.
+    std::vector<TableRows> tables;
+    // HistDocHdSal key -> its DocumentAA.
+    KeyMap<Cell> historyDocuments;
+    // The DocHdSal rows whose document state the transfer moves (the
+    // condition without its part about the category).
+    KeySet documentsMeetingCondition;
+    // InvVat and APMdlAcs in full, by key.
+    KeyMap<FullRow> rateRows;
+    KeyMap<FullRow> postingRows;
+    KeyMap<ItemRow> items;
+    // Table -> the server's own checksum of it, as the server wrote it; a
+    // table is absent when the server has no checksum to give.
+    std::map<std::string, std::string> checksums;
+
+    // nullptr when the snapshot has no such table.
+    const TableRows* Table(const std::string& name) const;
+    TableRows* Table(const std::string& name);
+    // The key column per table, as the snapshot was taken with.
+    std::map<std::string, std::string> KeyColumns() const;
+};
+
+// The snapshot file: one JSON object, UTF-8.
+std::string SnapshotToJson(const Snapshot& snapshot);
+// Throws std::runtime_error saying what is wrong with the text.
+Snapshot SnapshotFromJson(const std::string& text);
+// Both throw std::runtime_error naming the file.
+void SaveSnapshot(const Snapshot& snapshot, const std::string& path);
+Snapshot LoadSnapshot(const std::string& path);
+
+}  // namespace qor::companion::safety

@@ -1,0 +1,220 @@
+#include "safety/snapshot_reader.h"
+
+#include <array>
+#include <charconv>
+
+#include "dialogs/value_list.h"
+#include "standin/odbc_api.h"
+#include "standin/standin_data_set.h"
+
+namespace qor::companion::safety {
+namespace {
+
+Cell CellOfValue(const Value& value) {
+    return value.visit([](const auto& v) -> Cell {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, int64_t>) return std::to_string(v);
+        else if constexpr (std::is_same_v<T, double>) return NumberText(v);
+        else if constexpr (std::is_same_v<T, bool>) return std::string(v ? "1" : "0");
+        else if constexpr (std::is_same_v<T, std::string>) return v;
+        else return std::nullopt;
+    });
+}
+
+Key KeyOfValue(const Value& value) { return CellOfValue(value).value_or(""); }
+
+Category CategoryOfValue(const Value& value, const std::string& where) {
+    const Cell cell = CellOfValue(value);
+    if (!cell) return std::nullopt;
+    int32_t code = 0;
+    const auto [stop, error] = std::from_chars(cell->data(), cell->data() + cell->size(), code);
+    if (error != std::errc() || stop != cell->data() + cell->size())
+        throw std::runtime_error(where + " holds \"" + *cell + "\", which is no category code");
+    return code;
+}
+
+std::string KeyColumnOf(const std::map<std::string, std::string>& keyColumns, const std::string& table) {
+    for (const auto& [name, column] : keyColumns)
+        if (SameColumnName(name, table)) return column;
+    return kDefaultKeyColumn;
+}
+
+std::shared_ptr<standin::StandinDataSet> Read(standin::StandinSession& session, const std::string& sql) {
+    return session.Query(sql);
+}
+
+// The position of a named column in a result, in any letter case.
+std::size_t ColumnIndex(const standin::StandinDataSet& rows, const std::string& column, const std::string& table) {
+    for (std::size_t i = 0; i < rows.columns().size(); ++i)
+        if (SameColumnName(rows.columns()[i].name, column)) return i;
+    throw std::runtime_error("the table " + table + " has no column " + column);
+}
+
+// A key that names two rows names neither: the check and the undo go by it.
+void AddRow(TableRows& rows, const Key& key, const Category& category) {
+    if (!rows.categories.emplace(key, category).second)
+        throw std::runtime_error("the key column " + rows.keyColumn + " of " + rows.table + " holds \"" + key +
+                                 "\" twice: name a key whose values are unique");
+}
+
+TableRows ReadCategories(standin::StandinSession& session, const TaxTable& table, const std::string& keyColumn) {
+    TableRows rows{table.name, keyColumn, table.categoryColumn, {}};
+    const auto data = Read(session, "select " + keyColumn + ", " + table.categoryColumn + " from " + table.name);
+    for (const auto& row : data->rows())
+        AddRow(rows, KeyOfValue(row.at(0)), CategoryOfValue(row.at(1), std::string(table.name) + "." + table.categoryColumn));
+    return rows;
+}
+
+// A table in full; its key and category rows come from the same read.
+TableRows ReadFull(standin::StandinSession& session, const TaxTable& table, const std::string& keyColumn,
+                   KeyMap<FullRow>& full) {
+    TableRows rows{table.name, keyColumn, table.categoryColumn, {}};
+    const auto data = Read(session, std::string("select * from ") + table.name);
+    const std::size_t key = ColumnIndex(*data, keyColumn, table.name);
+    const std::size_t category = ColumnIndex(*data, table.categoryColumn, table.name);
+    for (const auto& row : data->rows()) {
+        FullRow cells;
+        for (std::size_t i = 0; i < row.size(); ++i) cells[data->columns()[i].name] = CellOfValue(row[i]);
+        const Key k = KeyOfValue(row.at(key));
+        AddRow(rows, k, CategoryOfValue(row.at(category), std::string(table.name) + "." + table.categoryColumn));
+        full[k] = std::move(cells);
+    }
+    return rows;
+}
+
+std::vector<std::string> ChecksumColumns(const std::string& table, const std::string& keyColumn) {
+    if (SameColumnName(table, "InvVat")) return {keyColumn, "VATCtgr", "VATVal", "TaxCat"};
+    if (SameColumnName(table, "APMdlAcs"))
+        return {keyColumn, "PostModelID", "AccTypeAA", "AccModelID", "TaxCategory", "AccountCode"};
+    if (SameColumnName(table, kItemTable.name)) return {keyColumn, "vatctgr", "grguideaa", "GrGuide"};
+    for (const TaxTable& t : kTaxTables)
+        if (SameColumnName(table, t.name)) return {keyColumn, t.categoryColumn};
+    return {keyColumn};
+}
+
+std::string ScalarText(standin::StandinSession& session, const std::string& sql) {
+    const auto data = Read(session, sql);
+    if (data->rows().empty() || data->rows().front().empty()) throw std::runtime_error("\"" + sql + "\" gave no row");
+    return CellOfValue(data->rows().front().back()).value_or("NULL");
+}
+
+std::map<std::string, std::string> Checksums(standin::StandinSession& session, ServerKind kind,
+                                             const std::map<std::string, std::string>& keyColumns) {
+    std::map<std::string, std::string> sums;
+    std::vector<std::string> tables;
+    for (const TaxTable& t : kTaxTables) tables.push_back(t.name);
+    tables.push_back(kItemTable.name);
+    for (const std::string& table : tables) {
+        const std::string query = ChecksumQuery(kind, table, ChecksumColumns(table, KeyColumnOf(keyColumns, table)));
+        if (query.empty()) continue;
+        sums[table] = ScalarText(session, query);
+    }
+    return sums;
+}
+
+// Rolls the read-only transaction back whatever happens in it.
+class ReadOnlyTransaction {
+public:
+    explicit ReadOnlyTransaction(standin::StandinSession& session, ServerKind kind) : session_(session) {
+        session_.BeginUnitOfWork();
+        const std::string statement = ReadOnlyTransactionStatement(kind);
+        if (!statement.empty()) {
+            int32_t unused = 0;
+            if (session_.ExecuteSql(statement, Value::null(), unused) != 0) {
+                const std::string why = session_.LastError();
+                session_.EndUnitOfWork(false);
+                throw std::runtime_error("the read-only transaction could not be opened: " + why);
+            }
+        }
+    }
+    ~ReadOnlyTransaction() {
+        try {
+            session_.EndUnitOfWork(false);
+        } catch (...) {
+        }
+    }
+    ReadOnlyTransaction(const ReadOnlyTransaction&) = delete;
+    ReadOnlyTransaction& operator=(const ReadOnlyTransaction&) = delete;
+
+private:
+    standin::StandinSession& session_;
+};
+
+std::vector<std::string> TaxCategoryList(standin::StandinSession& session) {
+    const auto dictionary = session.Dictionary();
+    const auto fields = dictionary ? dictionary->Fields() : nullptr;
+    const auto field = fields ? fields->Item("TradePerson.TaxCat") : nullptr;
+    return field ? dialogs::SplitValueList(field->ValueList()) : std::vector<std::string>{};
+}
+
+}  // namespace
+
+std::string ServerProduct(const standin::StandinSession& session) {
+    std::array<SQLWCHAR, 256> name{};
+    SQLSMALLINT length = 0;
+    if (!SQL_SUCCEEDED(SQLGetInfoW(session.connection().handle(), SQL_DBMS_NAME, name.data(),
+                                   static_cast<SQLSMALLINT>(name.size() * sizeof(SQLWCHAR)), &length)))
+        return "";
+    const std::size_t units = std::min<std::size_t>(static_cast<std::size_t>(length) / sizeof(SQLWCHAR), name.size() - 1);
+    return standin::FromSqlWide(name.data(), units);
+}
+
+Snapshot ReadSnapshot(standin::StandinSession& session, const SnapshotOptions& options) {
+    Snapshot s;
+    s.target = options.target;
+    s.databaseKind = session.DatabaseKind();
+    s.serverProduct = ServerProduct(session);
+    s.taxCategories = TaxCategoryList(session);
+    const ServerKind kind = ServerKindOf(s.serverProduct);
+    {
+        const ReadOnlyTransaction transaction(session, kind);
+        const std::string timeQuery = ServerTimeQuery(kind);
+        if (timeQuery.empty())
+            throw std::runtime_error("the server \"" + s.serverProduct + "\" is not one whose clock qorvat can read");
+        s.serverTime = ScalarText(session, timeQuery);
+        for (const TaxTable& table : kTaxTables) {
+            const std::string key = KeyColumnOf(options.keyColumns, table.name);
+            if (SameColumnName(table.name, "InvVat")) s.tables.push_back(ReadFull(session, table, key, s.rateRows));
+            else if (SameColumnName(table.name, "APMdlAcs")) s.tables.push_back(ReadFull(session, table, key, s.postingRows));
+            else s.tables.push_back(ReadCategories(session, table, key));
+        }
+        const std::string historyKey = KeyColumnOf(options.keyColumns, "HistDocHdSal");
+        const auto history = Read(session, "select " + historyKey + ", DocumentAA from HistDocHdSal");
+        for (const auto& row : history->rows())
+            s.historyDocuments[KeyOfValue(row.at(0))] = CellOfValue(row.at(1));
+        const auto moving = Read(session, DocumentConditionQuery(KeyColumnOf(options.keyColumns, "DocHdSal")));
+        for (const auto& row : moving->rows())
+            s.documentsMeetingCondition.insert(KeyOfValue(row.at(0)));
+
+        const std::string itemKey = KeyColumnOf(options.keyColumns, kItemTable.name);
+        TableRows items{kItemTable.name, itemKey, kItemTable.categoryColumn, {}};
+        const auto material = Read(session, "select " + itemKey + ", vatctgr, grguideaa, GrGuide from material");
+        for (const auto& row : material->rows()) {
+            const Key key = KeyOfValue(row.at(0));
+            const Category vat = CategoryOfValue(row.at(1), "material.vatctgr");
+            AddRow(items, key, vat);
+            s.items[key] = ItemRow{vat, CellOfValue(row.at(2)), CellOfValue(row.at(3))};
+        }
+        s.tables.push_back(std::move(items));
+        s.checksums = Checksums(session, kind, options.keyColumns);
+    }
+    return s;
+}
+
+std::map<std::string, std::string> ReadChecksums(standin::StandinSession& session,
+                                                 const std::map<std::string, std::string>& keyColumns) {
+    return Checksums(session, ServerKindOf(ServerProduct(session)), keyColumns);
+}
+
+KeySet ReadKeyStatement(standin::StandinSession& session, const std::string& selectText) {
+    // The text comes from a journal, which anyone who can write the file can
+    // append to: it runs where it cannot change anything.
+    const ReadOnlyTransaction transaction(session, ServerKindOf(ServerProduct(session)));
+    KeySet keys;
+    const auto data = Read(session, selectText);
+    for (const auto& row : data->rows())
+        if (!row.empty()) keys.insert(KeyOfValue(row.front()));
+    return keys;
+}
+
+}  // namespace qor::companion::safety

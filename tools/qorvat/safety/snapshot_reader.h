@@ -1,0 +1,40 @@
+// Reading the books from a database through the stand-in host: the whole
+// snapshot in one read-only transaction, the key statement of an item
+// change, and the server's checksums alone.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "safety/expected_state.h"
+#include "safety/server_forms.h"
+#include "safety/snapshot.h"
+#include "standin/standin_session.h"
+
+namespace qor::companion::safety {
+
+struct SnapshotOptions {
+    // Table -> its key column, where it is not AA.
+    std::map<std::string, std::string> keyColumns;
+    // The data source and database, to record (never a password).
+    std::string target;
+};
+
+// The product name the driver gives for the connection's server.
+std::string ServerProduct(const standin::StandinSession& session);
+
+// Everything a snapshot holds, read in one read-only transaction that is
+// rolled back at the end. The session must not be inside a unit of work.
+// Throws HostFailure (or std::runtime_error) naming the read that failed.
+Snapshot ReadSnapshot(standin::StandinSession& session, const SnapshotOptions& options);
+
+// The server's own checksum of each of the nine tables (none on a server
+// that has no checksum), read outside any transaction of its own.
+std::map<std::string, std::string> ReadChecksums(standin::StandinSession& session,
+                                                 const std::map<std::string, std::string>& keyColumns = {});
+
+// The keys that an item change's key statement (a SELECT) yields now, read
+// in a read-only transaction of its own.
+KeySet ReadKeyStatement(standin::StandinSession& session, const std::string& selectText);
+
+}  // namespace qor::companion::safety

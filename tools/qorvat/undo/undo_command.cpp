@@ -1,0 +1,319 @@
+#include "undo/undo_command.h"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "database_target.h"
+#include "execution.h"
+#include "journal.h"
+#include "journal/record_format.h"
+#include "machine_journal.h"
+#include "redaction.h"
+#include "run_record_of.h"
+#include "safety/check_run.h"
+#include "safety/comparison.h"
+#include "safety/run_claim.h"
+#include "safety/snapshot.h"
+#include "standin/host_unit_of_work.h"
+#include "standin/standin_session.h"
+#include "undo/key_condition.h"
+#include "undo/undo_inputs.h"
+#include "undo/undo_plan.h"
+
+namespace qor::companion::undo {
+namespace {
+
+enum class UndoEnding { Planned, Committed, RolledBack, Refused, ConnectionFailed };
+
+struct UndoExecution {
+    Mode mode = Mode::Plan;
+    std::string database;
+    journal::UndoneRun undone;
+    std::string undoneBy;  // user@computer of the run
+    std::optional<bool> checkHolds;
+    std::vector<std::string> refusals;
+    std::vector<StatementEntry> statements;
+    std::map<std::string, std::set<int64_t>> later;
+    UndoEnding ending = UndoEnding::Refused;
+    // A statement that failed or touched other rows than it names.
+    std::string failed;
+    // A failure raised by the host or the driver rather than returned as a status.
+    std::string raised;
+};
+
+int ExitOf(const UndoExecution& e) {
+    if (e.ending == UndoEnding::ConnectionFailed) return kExitConnection;
+    if (!e.raised.empty()) return kExitHostFailure;
+    if (!e.failed.empty()) return kExitFailed;
+    if (e.ending == UndoEnding::Refused) return kExitRefused;
+    return kExitDone;
+}
+
+const char* EndingText(const UndoExecution& e) {
+    switch (e.ending) {
+        case UndoEnding::Planned: return "rolled back (plan: nothing was changed)";
+        case UndoEnding::Committed: return "committed";
+        case UndoEnding::RolledBack: return "rolled back (nothing was changed)";
+        case UndoEnding::Refused: return "refused (nothing was changed)";
+        case UndoEnding::ConnectionFailed: return "not connected (nothing was changed)";
+    }
+    return "?";
+}
+
+// The check's differences, grouped as the undo names them: table, category, keys.
+std::vector<std::string> CheckRefusals(const safety::Comparison& comparison, int run) {
+    std::vector<std::string> reasons;
+    const std::string head = "the check of run " + std::to_string(run) + " does not hold: ";
+    for (const std::string& problem : comparison.problems) reasons.push_back(head + problem);
+    for (const safety::TableComparison& table : comparison.tables) {
+        std::map<std::tuple<int, std::string, std::string>, std::vector<std::string>> groups;
+        for (const safety::RowDifference& d : table.differences)
+            groups[{static_cast<int>(d.kind), safety::CategoryText(d.expected), safety::CategoryText(d.found)}].push_back(
+                d.key.empty() ? d.detail : d.key);
+        for (const auto& [group, keys] : groups) {
+            const auto& [kind, expected, found] = group;
+            std::string what;
+            switch (static_cast<safety::Mismatch>(kind)) {
+                case safety::Mismatch::Category: what = "category " + found + " where the run gives " + expected; break;
+                case safety::Mismatch::Missing: what = "category " + expected + ", rows of the snapshot that are gone"; break;
+                case safety::Mismatch::Content: what = "category " + expected + ", columns that differ from the run's"; break;
+                case safety::Mismatch::CopyMissing: what = "category " + expected + ", copies of the run that are not there"; break;
+            }
+            std::string list;
+            for (std::size_t i = 0; i < keys.size() && i < 20; ++i) list += (i ? ", " : "") + keys[i];
+            if (keys.size() > 20) list += " ... (" + std::to_string(keys.size()) + ")";
+            reasons.push_back(head + table.table + ", " + what + ", keys " + list);
+        }
+    }
+    for (const safety::RateLine& rate : comparison.rates)
+        if (rate.differs)
+            reasons.push_back(head + "InvVat, category " + safety::CategoryText(rate.category) + ", VAT category " +
+                              safety::CategoryText(rate.vatCategory) + ": the rate differs from the run's");
+    if (reasons.empty()) reasons.push_back(head + "the rows do not bear the record out");
+    return reasons;
+}
+
+std::string Details(const StatementEntry& s) {
+    std::string out;
+    if (s.rate) out += "? = " + FormatNumber(*s.rate) + ", ";
+    out += "rows " + (s.rows >= 0 ? std::to_string(s.rows) : std::string("-"));
+    if (s.status != 0) out += ", status " + std::to_string(s.status) + ": " + s.error;
+    return out;
+}
+
+void WriteUndoReport(std::ostream& out, const UndoExecution& e) {
+    out << "qorvat " << (e.mode == Mode::Plan ? "plan" : "run") << " undo\n";
+    out << "database: " << e.database << "\n";
+    if (e.undone.run > 0)
+        out << "undoes: run " << e.undone.run << ", " << e.undone.procedure << ", " << e.undone.time
+            << (e.undoneBy.empty() ? "" : ", " + e.undoneBy) << "\n";
+    if (e.checkHolds) out << "check of the run: " << (*e.checkHolds ? "holds" : "does not hold") << "\n";
+    std::size_t n = 0;
+    for (const StatementEntry& s : e.statements) out << "[" << ++n << "] " << s.sql << "\n    " << Details(s) << "\n";
+    if (!e.statements.empty()) {
+        std::map<std::string, std::pair<int64_t, int64_t>> totals;
+        std::vector<std::string> order;
+        for (const StatementEntry& s : e.statements) {
+            const std::string table = TableOf(s.sql);
+            if (!totals.count(table)) order.push_back(table);
+            ++totals[table].first;
+            if (s.rows > 0) totals[table].second += s.rows;
+        }
+        out << "rows per table:\n";
+        for (const std::string& table : order)
+            out << "  " << table << ": " << totals[table].first
+                << (totals[table].first == 1 ? " statement, " : " statements, ") << totals[table].second << " rows\n";
+    }
+    for (const auto& [table, keys] : e.later)
+        out << "written after the run, left as they are: " << table << " " << keys.size() << " (keys " << ShownKeys(keys)
+            << ")\n";
+    for (const std::string& reason : e.refusals) out << "refused: " << reason << "\n";
+    if (!e.failed.empty()) out << "failed: " << e.failed << "\n";
+    if (!e.raised.empty()) out << "failure: " << e.raised << "\n";
+    out << "outcome: " << EndingText(e) << "\n";
+}
+
+journal::RunRecord RecordOf(const UndoExecution& e, const journal::Stamp& stamp) {
+    journal::RunRecord record;
+    record.time = stamp.localTime;
+    record.user = stamp.user;
+    record.computer = stamp.computer;
+    record.program = kCompanionProgram;
+    record.procedure = e.mode == Mode::Plan ? "plan undo" : "run undo";
+    record.target = DataSourceOf(e.database);
+    if (e.undone.run > 0) record.undoes = e.undone;
+    for (const StatementEntry& s : e.statements) {
+        journal::StatementRecord statement;
+        statement.sql = s.sql;
+        statement.rate = s.rate;
+        statement.status = s.status;
+        statement.elapsedMs = s.elapsedMs;
+        if (s.rows >= 0) statement.rows = s.rows;
+        statement.error = s.error;
+        record.statements.push_back(std::move(statement));
+    }
+    using journal::Outcome;
+    switch (e.ending) {
+        case UndoEnding::Planned: record.outcome = Outcome::Planned; break;
+        case UndoEnding::Committed: record.outcome = Outcome::Committed; break;
+        case UndoEnding::RolledBack: record.outcome = Outcome::RolledBack; break;
+        case UndoEnding::Refused: record.outcome = Outcome::Refused; break;
+        case UndoEnding::ConnectionFailed: record.outcome = Outcome::Interrupted; break;
+    }
+    record.status = ExitOf(e) == kExitDone ? 0 : ExitOf(e);
+    std::string detail;
+    for (const std::string& reason : e.refusals) detail += (detail.empty() ? "" : "\n") + reason;
+    if (!e.failed.empty()) detail = e.failed;
+    if (!e.raised.empty()) {
+        record.outcome = Outcome::Interrupted;
+        record.status.reset();
+        detail = e.raised;
+    }
+    record.detail = detail;
+    return record;
+}
+
+// The statements, in order, inside the unit of work; each must touch the
+// rows it names and no other. False, with e.failed said, at the first that does not.
+bool Send(const UndoPlan& plan, HostBusinessObject& pLockedObj, standin::StandinSession& session, UndoExecution& e,
+          const Target& target) {
+    standin::StatementRecord last;
+    session.SetStatementObserver([&](const standin::StatementRecord& record) { last = record; });
+    struct Unwatch {
+        standin::StandinSession& session;
+        ~Unwatch() { session.SetStatementObserver(nullptr); }
+    } unwatch{session};
+    for (const UndoStatement& s : plan.statements) {
+        int32_t outValue = 0;
+        last = {};
+        const Value parameters = s.rate ? SingleParameter(Value(*s.rate)) : Value::null();
+        const int32_t status = pLockedObj.ExecuteSql(s.sql, parameters, outValue);
+        StatementEntry entry;
+        entry.sql = s.sql;
+        entry.rate = s.rate;
+        entry.status = status;
+        entry.rows = last.rowCount;
+        entry.error = status == 0 ? std::string() : RedactPasswords(last.error, target.secrets);
+        entry.elapsedMs = last.elapsedMs;
+        e.statements.push_back(entry);
+        if (status != 0) {
+            e.failed = "[" + std::to_string(e.statements.size()) + "] failed with status " + std::to_string(status) +
+                       ": " + entry.error;
+            return false;
+        }
+        if (entry.rows != s.rows) {
+            e.failed = "[" + std::to_string(e.statements.size()) + "] touched " + std::to_string(entry.rows) +
+                       " rows of " + s.table + ", not the " + std::to_string(s.rows) +
+                       " it names: the rows changed after they were read";
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err) {
+    Target target;
+    safety::Snapshot before;
+    safety::JournalRun chosen;
+    safety::RunClaim claim;
+    const std::string journalPath = UndoJournalPath(req);
+    try {
+        target = ResolveTarget(req.connect, req.configPath, req.databaseKind);
+        before = safety::LoadSnapshot(req.beforePath);
+        std::ifstream in(std::filesystem::path(journalPath), std::ios::binary);
+        if (!in) throw UsageError("the journal " + journalPath + " cannot be read");
+        const std::vector<safety::JournalRun> runs = safety::ReadJournalRuns(in, err);
+        chosen = safety::SelectRun(runs, before.serverTime, req.run);
+        claim = safety::ClaimOf(chosen.record, chosen.number);
+        // A snapshot of one company's books never puts back another's.
+        const std::string dataSource = DataSourceOf(StripPasswords(target.config.connection));
+        if (!before.target.empty() && !dataSource.empty() && before.target != dataSource)
+            throw UsageError("the snapshot was taken of " + before.target + ", and this undo would change " + dataSource);
+    } catch (const std::exception& failure) {
+        err << "qorvat: " << RedactPasswords(failure.what(), target.secrets) << "\n";
+        return kExitUsage;
+    }
+
+    journal::FileJournal journal = MachineJournal({std::filesystem::path(journalPath)});
+    const journal::Stamp stamp = journal.Now();
+    const journal::AppendResult probe = journal.Append("");
+    if (!probe.written) {
+        err << "qorvat: the journal " << journalPath << " cannot be opened for appending" << AppendReason(probe) << "\n";
+        return kExitUsage;
+    }
+
+    UndoExecution e;
+    e.mode = req.mode;
+    e.database = StripPasswords(target.config.connection);
+    e.undone = {chosen.number, claim.time, claim.procedure};
+    e.undoneBy = claim.user + "@" + claim.computer;
+    const auto finish = [&] {
+        std::ostringstream report;
+        WriteUndoReport(report, e);
+        out << RedactPasswords(report.str()) << std::flush;
+        const journal::AppendResult written = journal.Append(journal::FormatRecord(RecordOf(e, stamp)));
+        if (!written.written)
+            err << "qorvat: the record could not be written to " << journalPath << AppendReason(written) << "\n";
+        return ExitOf(e);
+    };
+
+    std::shared_ptr<standin::StandinSession> session;
+    try {
+        session = standin::StandinSession::Connect(target.config);
+    } catch (const std::exception& failure) {
+        e.ending = UndoEnding::ConnectionFailed;
+        e.raised = "no connection: " + RedactPasswords(failure.what(), target.secrets);
+        return finish();
+    }
+
+    UndoPlan plan;
+    try {
+        const safety::RunCheck check = safety::CheckRun(*session, before, claim);
+        e.checkHolds = check.Holds();
+        if (!check.Holds()) {
+            e.refusals = CheckRefusals(check.comparison, chosen.number);
+            return finish();
+        }
+        plan = PlanUndo(UndoInputsOf(before, check.found, claim));
+    } catch (const NotAKey& failure) {
+        plan.refusals.push_back(failure.what());
+    } catch (const safety::ClaimError& failure) {
+        plan.refusals.push_back("the record of run " + std::to_string(chosen.number) +
+                                " cannot be borne out: " + failure.what());
+    } catch (const std::exception& failure) {
+        // Nothing was sent: the reads failed before the unit of work.
+        e.raised = "the books could not be read: " + RedactPasswords(failure.what(), target.secrets);
+        e.ending = UndoEnding::RolledBack;
+        return finish();
+    }
+    e.later = plan.later;
+    if (!plan.refusals.empty()) {
+        e.refusals = plan.refusals;
+        return finish();
+    }
+
+    try {
+        standin::HostUnitOfWork unit(*session);
+        const bool sent = Send(plan, unit.pLockedObj(), *session, e, target);
+        const bool commit = sent && req.mode == Mode::Run;
+        e.ending = req.mode == Mode::Plan && sent ? UndoEnding::Planned
+                   : commit                       ? UndoEnding::Committed
+                                                  : UndoEnding::RolledBack;
+        unit.End(commit ? 0 : 1);
+    } catch (const std::exception& failure) {
+        // The unit went away unended, and rolled back.
+        e.raised = RedactPasswords(failure.what(), target.secrets);
+        e.ending = UndoEnding::RolledBack;
+    }
+    return finish();
+}
+
+}  // namespace qor::companion::undo

@@ -1,0 +1,261 @@
+#include "undo/undo_plan.h"
+
+#include <cmath>
+
+#include "undo/key_condition.h"
+
+namespace qor::companion::undo {
+namespace {
+
+// Decimal rates read back as binary numbers: equal to the cent, and far finer.
+bool SameRate(double a, double b) { return std::fabs(a - b) < 1e-9; }
+
+std::string Equals(const std::string& column, const Category& category) {
+    return category ? column + " = " + std::to_string(*category) : column + " is null";
+}
+
+std::string Assigns(const std::string& column, const Category& category) {
+    return column + " = " + (category ? std::to_string(*category) : std::string("NULL"));
+}
+
+struct Move {
+    Category from, to;
+    std::set<int64_t> keys;
+};
+
+// Moves in an order in which no row enters a category before the rows that
+// leave it have left: a unique key over the category (the rates', the
+// accounts') sees no two rows at once. Empty when they go round in a circle,
+// which only a transit category could break.
+std::optional<std::vector<Move>> Ordered(std::vector<Move> moves) {
+    std::vector<Move> ordered;
+    while (!moves.empty()) {
+        bool progressed = false;
+        for (auto it = moves.begin(); it != moves.end();) {
+            bool waits = false;
+            for (const Move& other : moves)
+                if (&other != &*it && other.from == it->to) waits = true;
+            if (waits) {
+                ++it;
+                continue;
+            }
+            ordered.push_back(std::move(*it));
+            it = moves.erase(it);
+            progressed = true;
+        }
+        if (!progressed) return std::nullopt;
+    }
+    return ordered;
+}
+
+class Planner {
+public:
+    explicit Planner(const UndoInputs& in) : in_(in) {}
+
+    UndoPlan Plan() {
+        for (const CategoryRows& t : in_.tables) Survey(t);
+        FindCopies();
+        CheckNothingStripped();
+        if (!plan_.refusals.empty()) {
+            plan_.statements.clear();
+            return plan_;
+        }
+        for (const CategoryRows& t : in_.tables) Deletes(t);
+        for (const CategoryRows& t : in_.tables) Moves(t);
+        Rates();
+        return plan_;
+    }
+
+private:
+    const CategoryRows* Table(const std::string& name) const {
+        for (const CategoryRows& t : in_.tables)
+            if (t.table == name) return &t;
+        return nullptr;
+    }
+
+    void Refuse(const std::string& table, const Category& category, const std::set<int64_t>& keys,
+                const std::string& why) {
+        plan_.refusals.push_back(table + ", category " + CategoryText(category) + ", keys " + ShownKeys(keys) + ": " +
+                                 why);
+    }
+
+    // Rows gone since the snapshot cannot be put back from keys and categories.
+    void Survey(const CategoryRows& t) {
+        std::map<Category, std::set<int64_t>> gone;
+        for (const auto& [key, category] : t.before)
+            if (!t.now.count(key)) gone[category].insert(key);
+        for (const auto& [category, keys] : gone)
+            Refuse(t.table, category, keys, "in the snapshot but no longer in the table; the undo cannot bring them back");
+        for (const auto& [key, category] : t.now)
+            if (!t.before.count(key)) later_[t.table][category].insert(key);
+    }
+
+    // The rows the run added: in the categories it copied into, each the copy
+    // of one row of the copied category as the snapshot held it. Any other
+    // row there was not written by the run and is not the undo's to remove.
+    void FindCopies() {
+        for (const auto& [into, from] : in_.copiedInto) {
+            std::map<int64_t, int64_t> rateSources;  // VAT category -> snapshot key
+            for (const auto& [key, row] : in_.ratesBefore)
+                if (row.category == from) rateSources[row.vatCategory] = key;
+            std::set<int64_t> strangers;
+            for (const int64_t key : LaterKeys(in_.ratesTable, into)) {
+                const RateRow& row = in_.ratesNow.at(key);
+                const auto source = rateSources.find(row.vatCategory);
+                if (source != rateSources.end() && SameRate(in_.ratesBefore.at(source->second).rate, row.rate)) {
+                    added_[in_.ratesTable][into].insert(key);
+                    rateSources.erase(source);
+                } else {
+                    strangers.insert(key);
+                }
+            }
+            if (!strangers.empty())
+                Refuse(in_.ratesTable, into, strangers,
+                       "rates that are no copy of category " + std::to_string(from) +
+                           " as the snapshot held it: changed since the run, or written after it");
+
+            std::multiset<std::string> accountSources;
+            for (const auto& [key, row] : in_.accountsBefore)
+                if (row.category == from) accountSources.insert(row.model);
+            strangers.clear();
+            for (const int64_t key : LaterKeys(in_.accountsTable, into)) {
+                const auto source = accountSources.find(in_.accountsNow.at(key).model);
+                if (source != accountSources.end()) {
+                    added_[in_.accountsTable][into].insert(key);
+                    accountSources.erase(source);
+                } else {
+                    strangers.insert(key);
+                }
+            }
+            if (!strangers.empty())
+                Refuse(in_.accountsTable, into, strangers,
+                       "accounts that are no copy of category " + std::to_string(from) +
+                           " as the snapshot held them: changed since the run, or written after it");
+        }
+        for (const auto& [table, byCategory] : added_)
+            for (const auto& [category, keys] : byCategory)
+                for (const int64_t key : keys) later_[table][category].erase(key);
+        for (const auto& [table, byCategory] : later_)
+            for (const auto& [category, keys] : byCategory)
+                if (!keys.empty()) plan_.later[table].insert(keys.begin(), keys.end());
+    }
+
+    std::set<int64_t> LaterKeys(const std::string& table, int64_t category) const {
+        const auto t = later_.find(table);
+        if (t == later_.end()) return {};
+        const auto c = t->second.find(category);
+        return c == t->second.end() ? std::set<int64_t>{} : c->second;
+    }
+
+    // How many rows a category holds in a table now, and after the undo.
+    std::pair<std::size_t, std::size_t> Counts(const CategoryRows& t, int64_t category) const {
+        std::size_t now = 0, after = 0;
+        for (const auto& [key, c] : t.now) {
+            if (c == category) ++now;
+            const auto before = t.before.find(key);
+            const bool removed = added_.count(t.table) && added_.at(t.table).count(category) &&
+                                 added_.at(t.table).at(category).count(key);
+            if (before != t.before.end() ? before->second == category : c == category && !removed) ++after;
+        }
+        return {now, after};
+    }
+
+    // A document written after the run under a category takes its rates and
+    // accounts from that category; an undo that leaves the category without
+    // them would leave the document without them.
+    void CheckNothingStripped() {
+        std::set<int64_t> categories;
+        for (const CategoryRows& t : in_.tables)
+            for (const auto& [key, c] : t.now)
+                if (c) categories.insert(*c);
+        for (const std::string& source : {in_.ratesTable, in_.accountsTable}) {
+            const CategoryRows* rows = Table(source);
+            if (!rows) continue;
+            const char* what = source == in_.ratesTable ? "rates" : "accounting rows";
+            for (const int64_t category : categories) {
+                const auto [now, after] = Counts(*rows, category);
+                if (now == 0 || after != 0) continue;
+                for (const CategoryRows& t : in_.tables) {
+                    if (!t.document) continue;
+                    const std::set<int64_t> written = LaterKeys(t.table, category);
+                    if (!written.empty())
+                        Refuse(t.table, category, written,
+                               std::string("written after the run; the undo would take the ") + what + " of " +
+                                   source + " from their category");
+                }
+            }
+        }
+    }
+
+    void Add(const std::string& table, const std::string& head, const std::set<int64_t>& keys,
+             std::optional<double> rate = std::nullopt) {
+        for (const KeyCondition& condition : KeyConditions(CheckedName(Table(table)->keyColumn), keys))
+            plan_.statements.push_back(
+                {table, head + " and " + condition.text, rate, static_cast<int64_t>(condition.keys)});
+    }
+
+    void Deletes(const CategoryRows& t) {
+        const auto found = added_.find(t.table);
+        if (found == added_.end()) return;
+        for (const auto& [category, keys] : found->second)
+            Add(t.table, "delete from " + CheckedName(t.table) + " where " + Equals(CheckedName(t.categoryColumn), category),
+                keys);
+    }
+
+    void Moves(const CategoryRows& t) {
+        std::map<std::pair<Category, Category>, std::set<int64_t>> byPair;
+        for (const auto& [key, before] : t.before) {
+            const auto now = t.now.find(key);
+            if (now != t.now.end() && now->second != before) byPair[{now->second, before}].insert(key);
+        }
+        std::vector<Move> moves;
+        for (auto& [pair, keys] : byPair) moves.push_back({pair.first, pair.second, std::move(keys)});
+        const auto ordered = Ordered(moves);
+        if (!ordered) {
+            std::set<int64_t> keys;
+            for (const Move& m : moves) keys.insert(m.keys.begin(), m.keys.end());
+            Refuse(t.table, moves.front().from, keys, "the rows went round in a circle of categories");
+            return;
+        }
+        for (const Move& m : *ordered) {
+            const std::string column = CheckedName(t.categoryColumn);
+            Add(t.table, "update " + CheckedName(t.table) + " set " + Assigns(column, m.to) + " where " + Equals(column, m.from),
+                m.keys);
+        }
+    }
+
+    void Rates() {
+        const CategoryRows* rates = Table(in_.ratesTable);
+        if (!rates) return;
+        for (const auto& [key, before] : in_.ratesBefore) {
+            const auto now = in_.ratesNow.find(key);
+            if (now == in_.ratesNow.end() || SameRate(now->second.rate, before.rate)) continue;
+            Add(in_.ratesTable,
+                "update " + CheckedName(in_.ratesTable) + " set VATVal=? where " +
+                    Equals(CheckedName(rates->categoryColumn), before.category),
+                {key}, before.rate);
+        }
+    }
+
+    const UndoInputs& in_;
+    UndoPlan plan_;
+    // table -> category -> keys
+    std::map<std::string, std::map<Category, std::set<int64_t>>> later_;
+    std::map<std::string, std::map<Category, std::set<int64_t>>> added_;
+};
+
+}  // namespace
+
+std::string CategoryText(const Category& category) { return category ? std::to_string(*category) : "none"; }
+
+UndoPlan PlanUndo(const UndoInputs& inputs) {
+    try {
+        return Planner(inputs).Plan();
+    } catch (const NotAKey& failure) {
+        UndoPlan plan;
+        plan.refusals.push_back(failure.what());
+        return plan;
+    }
+}
+
+}  // namespace qor::companion::undo

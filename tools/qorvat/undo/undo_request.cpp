@@ -1,0 +1,109 @@
+#include "undo/undo_request.h"
+
+#include <charconv>
+#include <limits>
+#include <set>
+
+namespace qor::companion::undo {
+namespace {
+
+template <typename Int>
+Int WholeNumber(const std::string& option, const std::string& value, Int least) {
+    Int number = 0;
+    const auto [stop, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+    if (value.empty() || error != std::errc() || stop != value.data() + value.size() || number < least)
+        throw UsageError(option + " needs a whole number from " + std::to_string(least) + ", not \"" + value + "\"");
+    return number;
+}
+
+}  // namespace
+
+bool IsUndoLine(int argc, const char* const* argv) {
+    if (argc < 2) return false;
+    const std::string mode = argv[0];
+    return (mode == "plan" || mode == "run") && std::string(argv[1]) == "undo";
+}
+
+UndoRequest ParseUndoArguments(int argc, const char* const* argv) {
+    UndoRequest request;
+    if (!IsUndoLine(argc, argv)) throw UsageError("an undo begins with plan undo or run undo");
+    request.mode = std::string(argv[0]) == "plan" ? Mode::Plan : Mode::Run;
+    std::set<std::string> given;
+    for (int i = 2; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word == "--help" || word == "-h") {
+            request.help = true;
+            continue;
+        }
+        if (word == "--offline") throw UsageError("an undo works on the database the run changed: --offline has none");
+        if (word.rfind("--", 0) != 0) throw UsageError("unexpected word \"" + word + "\"");
+        const OptionWord option = SplitOption(word);
+        static const std::set<std::string> known{"--before",   "--run",      "--journal",      "--connect",
+                                                 "--config",   "--settings", "--database-kind"};
+        if (!known.count(option.name)) {
+            if (option.name == "--log")
+                throw UsageError("--log is not for undo: its record goes to the --journal that holds the run");
+            throw UsageError("unknown option " + option.name + " of undo");
+        }
+        const std::string value = OptionValue(option, argc, argv, i);
+        if (!given.insert(option.name).second) throw UsageError(option.name + " is given twice");
+        if (value.empty()) throw UsageError(option.name + " needs a value");
+        if (option.name == "--before") request.beforePath = value;
+        else if (option.name == "--run") request.run = WholeNumber<int>(option.name, value, 1);
+        else if (option.name == "--journal") request.journalPath = value;
+        else if (option.name == "--connect") request.connect = value;
+        else if (option.name == "--config") request.configPath = value;
+        else if (option.name == "--settings") request.settingsPath = value;
+        else request.databaseKind = WholeNumber<int32_t>(option.name, value, std::numeric_limits<int32_t>::min());
+    }
+    if (request.help) return request;
+    if (request.beforePath.empty()) throw UsageError("undo needs --before: the snapshot taken before the run");
+    if (request.run == 0) throw UsageError("undo needs --run: the number of the run in the journal (qorvat journal lists them)");
+    if (request.connect.empty() && request.configPath.empty())
+        throw UsageError("name the database with --connect or --config");
+    if (!request.journalPath.empty() && !request.settingsPath.empty())
+        throw UsageError("name the --journal or the --settings beside which it lies, not both");
+    return request;
+}
+
+std::string UndoJournalPath(const UndoRequest& request) {
+    return request.journalPath.empty() ? DefaultJournalPath(request.settingsPath) : request.journalPath;
+}
+
+const char* UndoHelpText() {
+    return R"(usage: qorvat plan undo --before SNAP.json --run N [--journal FILE] (--config FILE | --connect STRING)
+       qorvat run undo  --before SNAP.json --run N [--journal FILE] (--config FILE | --connect STRING)
+
+Takes back one committed run of any of the three procedures (the add-in's or
+qorvat's), from the snapshot taken before it (qorvat snapshot), not from
+inverse statements:
+  - every row the run moved goes back, by its key, to its snapshot category;
+  - the rows the run added (the copies of the rates and the posting-model
+    accounts under the old-rates category) are removed;
+  - every rate the run changed gets its snapshot value.
+Rows written after the run stay as they are, new documents included.
+
+It acts only when the check of that run holds (qorvat check): the journal's
+record is a claim, and the rows must bear it out first. It refuses (exit 3),
+naming the table, the category and the keys, when it cannot be exact: a row
+the run moved or added has changed since, or removing the added rows would
+take the rates or the accounts from documents written after the run.
+All of it is one unit of work: plan shows every statement with its rows and
+rolls back; run commits when every statement touched the rows it names.
+
+  --before FILE        the snapshot taken before the run
+  --run N              the run's number in the journal (qorvat journal FILE)
+  --journal FILE       the journal that holds the run; default the one beside
+                       --settings, else in the current folder. The undo's own
+                       record ("plan undo", "run undo") is appended to it,
+                       naming the run it took back.
+  --settings FILE      the add-in's settings file, beside which the journal lies
+  --connect, --config, --database-kind: as for the other procedures
+
+exit codes: 0 undone or planned, 2 bad usage, 3 refused (nothing changed),
+            4 a statement failed or touched other rows (rolled back),
+            5 no connection, 6 a host failure mid-way (rolled back)
+)";
+}
+
+}  // namespace qor::companion::undo

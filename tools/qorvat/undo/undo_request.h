@@ -1,0 +1,38 @@
+// qorvat plan|run undo --before SNAP.json --run N [--journal FILE] with the
+// database options of the other procedures: what one such line asks for.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "invocation.h"
+
+namespace qor::companion::undo {
+
+struct UndoRequest {
+    bool help = false;
+    Mode mode = Mode::Plan;
+    std::string beforePath;  // --before: the snapshot taken before the run
+    int run = 0;             // --run: the run's number in the journal
+    std::string journalPath; // --journal
+    std::string connect;
+    std::string configPath;
+    std::string settingsPath;
+    std::optional<int32_t> databaseKind;
+};
+
+// Whether the line is an undo: plan or run, then undo.
+bool IsUndoLine(int argc, const char* const* argv);
+
+// argv without the program name, from plan or run on. Throws UsageError.
+UndoRequest ParseUndoArguments(int argc, const char* const* argv);
+
+// The journal the run is read from and the undo's record goes to: --journal,
+// else the one beside --settings, else the one in the current folder: where
+// the other procedures append theirs.
+std::string UndoJournalPath(const UndoRequest& request);
+
+const char* UndoHelpText();
+
+}  // namespace qor::companion::undo
