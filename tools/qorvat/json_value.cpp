@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "utf8_append.h"
+
 namespace qor::companion {
 namespace {
 
@@ -36,23 +38,6 @@ private:
         if (text_.compare(at_, w.size(), w) != 0) return false;
         at_ += w.size();
         return true;
-    }
-    static void Utf8(uint32_t code, std::string& out) {
-        if (code < 0x80) {
-            out += static_cast<char>(code);
-        } else if (code < 0x800) {
-            out += static_cast<char>(0xC0 | (code >> 6));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            out += static_cast<char>(0xE0 | (code >> 12));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (code >> 18));
-            out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        }
     }
     // The four hex digits of a \u escape, exactly four.
     uint32_t Hex4() {
@@ -128,7 +113,7 @@ private:
                 case 't': out += '\t'; break;
                 case 'b': out += '\b'; break;
                 case 'f': out += '\f'; break;
-                case 'u': Utf8(Escaped(), out); break;
+                case 'u': AppendUtf8(Escaped(), out); break;
                 default: Fail("an unknown escape");
             }
         }
