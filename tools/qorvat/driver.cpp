@@ -16,6 +16,7 @@
 #include "settings_source.h"
 #include "standin/host_unit_of_work.h"
 #include "standin/standin_session.h"
+#include "stop_point.h"
 #include "stop_requests.h"
 
 namespace qor::companion {
@@ -123,7 +124,7 @@ private:
 // The run was stopped by a request: the record says so in its detail.
 void Stopped(const StopRequests& stops, Execution& e) {
     e.stopExitCode = stops.Requested();
-    e.failure = std::string("stopped by ") + stops.RequestName() +
+    e.failure = StoppedBy(stops) +
                 (e.ending == Ending::ConnectionFailed ? " before anything was run"
                                                       : "; the changes of the run were rolled back");
 }
@@ -206,23 +207,17 @@ int Execute(const Invocation& inv, std::ostream& out, std::ostream& err) {
         // A request to stop ends the run at the statement that runs when it
         // comes: that statement is cancelled, and the next thing the run
         // does is raise, so the unit rolls back.
-        bool cutShort = false;
-        const auto stopHere = [&] {
-            if (!stops.Requested()) return;
-            cutShort = true;
-            throw std::runtime_error("stopped");
-        };
+        StopPoint stop(stops, [&session] { session->CancelRunning(); });
         session->SetStatementObserver([&](const standin::StatementRecord& record) {
             e.journal.Add(EntryOf(record, target));
             progress.StatementDone();
-            stopHere();
+            stop.Here();
         });
-        stops.WhileRunning([&session] { session->CancelRunning(); });
         try {
-            stopHere();
+            stop.Here();
             standin::HostUnitOfWork unit(*session);
             e.outcome = RunProcedure(inv, plan, *session, unit.pLockedObj(), e.journal);
-            stopHere();
+            stop.Here();
             const bool commit = inv.mode == Mode::Run && e.outcome.verdict == Verdict::Success;
             e.ending = inv.mode == Mode::Plan                   ? Ending::Planned
                        : commit                                 ? Ending::Committed
@@ -234,13 +229,13 @@ int Execute(const Invocation& inv, std::ostream& out, std::ostream& err) {
             // was cancelled may have raised before the run saw the request.
             e.failure = HideSecrets(failure.what(), target.secrets);
             e.ending = inv.mode == Mode::Plan ? Ending::Planned : Ending::RolledBack;
-            if (stops.Requested()) cutShort = true;
+            stop.Failed();
         }
-        stops.WhileRunning(nullptr);
+        stop.Close();
         session->SetStatementObserver(nullptr);
         // A request that came once the unit had ended stopped nothing: the
         // record and the exit code say what happened, the commit included.
-        if (cutShort) Stopped(stops, e);
+        if (stop.CutShort()) Stopped(stops, e);
     }
 
     if (e.ending == Ending::Committed && plan && !inv.settingsPath.empty()) {

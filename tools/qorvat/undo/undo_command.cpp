@@ -22,6 +22,8 @@
 #include "safety/snapshot.h"
 #include "standin/host_unit_of_work.h"
 #include "standin/standin_session.h"
+#include "stop_point.h"
+#include "stop_requests.h"
 #include "undo/key_condition.h"
 #include "undo/undo_inputs.h"
 #include "undo/undo_plan.h"
@@ -45,9 +47,12 @@ struct UndoExecution {
     std::string failed;
     // A failure raised by the host or the driver rather than returned as a status.
     std::string raised;
+    // The exit code of a stop request (Ctrl+C, SIGTERM) that cut the undo short; 0: none did.
+    int stopExitCode = 0;
 };
 
 int ExitOf(const UndoExecution& e) {
+    if (e.stopExitCode != 0) return e.stopExitCode;
     if (e.ending == UndoEnding::ConnectionFailed) return kExitConnection;
     if (!e.raised.empty()) return kExitHostFailure;
     if (!e.failed.empty()) return kExitFailed;
@@ -180,9 +185,10 @@ journal::RunRecord RecordOf(const UndoExecution& e, const journal::Stamp& stamp)
 }
 
 // The statements, in order, inside the unit of work; each must touch the
-// rows it names and no other. False, with e.failed said, at the first that does not.
+// rows it names and no other. False, with e.failed said, at the first that
+// does not. A request to stop raises after the statement it cancelled.
 bool Send(const UndoPlan& plan, HostBusinessObject& pLockedObj, standin::StandinSession& session, UndoExecution& e,
-          const Target& target) {
+          const Target& target, StopPoint& stop) {
     standin::StatementRecord last;
     session.SetStatementObserver([&](const standin::StatementRecord& record) { last = record; });
     struct Unwatch {
@@ -202,6 +208,7 @@ bool Send(const UndoPlan& plan, HostBusinessObject& pLockedObj, standin::Standin
         entry.error = status == 0 ? std::string() : RedactPasswords(last.error, target.secrets);
         entry.elapsedMs = last.elapsedMs;
         e.statements.push_back(entry);
+        stop.Here();
         if (status != 0) {
             e.failed = "[" + std::to_string(e.statements.size()) + "] failed with status " + std::to_string(status) +
                        ": " + entry.error;
@@ -265,22 +272,47 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err) {
         return ExitOf(e);
     };
 
+    // From the connection on, a stop is a request to the undo: it rolls back
+    // and is recorded. Before it nothing has touched the database.
+    StopRequests stops;
     std::shared_ptr<standin::StandinSession> session;
     try {
         session = standin::StandinSession::Connect(target.config);
     } catch (const std::exception& failure) {
         e.ending = UndoEnding::ConnectionFailed;
         e.raised = "no connection: " + RedactPasswords(failure.what(), target.secrets);
+        if (stops.Requested()) {
+            e.stopExitCode = stops.Requested();
+            e.raised = StoppedBy(stops) + " before anything was run";
+        }
         return finish();
     }
+
+    // The reads wait for no lock as a rule, but a request cancels them as
+    // it cancels the statements of the unit.
+    StopPoint stop(stops, [&session] { session->CancelRunning(); });
+    // The undo has ended: a request from here on stops nothing.
+    const auto end = [&] {
+        stop.Close();
+        if (stop.CutShort()) {
+            e.stopExitCode = stops.Requested();
+            e.failed.clear();
+            e.refusals.clear();
+            e.raised = StoppedBy(stops) + (e.statements.empty() ? " before anything was changed"
+                                                                : "; the changes of the undo were rolled back");
+            e.ending = req.mode == Mode::Plan ? UndoEnding::Planned : UndoEnding::RolledBack;
+        }
+        return finish();
+    };
 
     UndoPlan plan;
     try {
         const safety::RunCheck check = safety::CheckRun(*session, before, claim);
+        stop.Here();
         e.checkHolds = check.Holds();
         if (!check.Holds()) {
             e.refusals = CheckRefusals(check.comparison, chosen.number);
-            return finish();
+            return end();
         }
         plan = PlanUndo(UndoInputsOf(before, check.found, claim));
     } catch (const NotAKey& failure) {
@@ -292,17 +324,20 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err) {
         // Nothing was sent: the reads failed before the unit of work.
         e.raised = "the books could not be read: " + RedactPasswords(failure.what(), target.secrets);
         e.ending = UndoEnding::RolledBack;
-        return finish();
+        stop.Failed();
+        return end();
     }
     e.later = plan.later;
     if (!plan.refusals.empty()) {
         e.refusals = plan.refusals;
-        return finish();
+        return end();
     }
 
     try {
+        stop.Here();
         standin::HostUnitOfWork unit(*session);
-        const bool sent = Send(plan, unit.pLockedObj(), *session, e, target);
+        const bool sent = Send(plan, unit.pLockedObj(), *session, e, target, stop);
+        stop.Here();
         const bool commit = sent && req.mode == Mode::Run;
         e.ending = req.mode == Mode::Plan && sent ? UndoEnding::Planned
                    : commit                       ? UndoEnding::Committed
@@ -312,8 +347,9 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err) {
         // The unit went away unended, and rolled back.
         e.raised = RedactPasswords(failure.what(), target.secrets);
         e.ending = UndoEnding::RolledBack;
+        stop.Failed();
     }
-    return finish();
+    return end();
 }
 
 }  // namespace qor::companion::undo

@@ -1,0 +1,87 @@
+// qorvat run undo stopped half-way, as Ctrl+C or a service manager stops
+// it: another session holds a document that the undo puts back, the undo
+// waits for it with its earlier statements done, and the signal comes then.
+// The undo rolls back, the books are as the run left them, and its record
+// says it was interrupted and by what.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <optional>
+
+#include "child_process.h"
+#include "standin/host_unit_of_work.h"
+#include "undo_rig.h"
+
+namespace qor::dbtest {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct StopCase {
+    const char* name;
+    int signal;
+    int exitCode;
+    const char* word;
+};
+
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
+
+class UndoStopped : public UndoRig, public ::testing::WithParamInterface<StopCase> {};
+
+TEST_P(UndoStopped, RollsBackRecordsTheInterruptionAndSaysSo) {
+    const StopCase& stop = GetParam();
+    ASSERT_NO_FATAL_FAILURE(TakeSnapshot());
+    const int run = Run(NightRun::NewRates);
+    const auto afterRun = CaptureHostTables(*Connect());
+    // The run moved document 1001 to the new category; the undo's move back waits for it.
+    auto holder = Connect();
+    std::optional<standin::HostUnitOfWork> held(std::in_place, *holder);
+    ASSERT_EQ(Rows(*holder, "select AA from DocHdSal where AA = 1001 for update").size(), 1u);
+
+    ChildProcess qorvat(QORVAT_PATH, {QORVAT_PATH, "run", "undo", "--before", snapshotPath, "--run",
+                                      std::to_string(run), "--journal", JournalPath(), "--config", config});
+    const auto waiting = [&] {
+        return Column(*Connect(), "select count(*) from information_schema.processlist "
+                                  "where info like 'update DocHdSal set TaxCat = %'")
+                   .at(0) == "1";
+    };
+    ASSERT_TRUE(WaitUntil(waiting, 20s, 50ms)) << "the undo never reached the held row";
+
+    qorvat.Signal(stop.signal);
+    // The statement that waits is cancelled: the undo ends well before the server would give up waiting.
+    const std::optional<int> status = qorvat.Wait(10s);
+    held.reset();
+    ASSERT_TRUE(status.has_value()) << "qorvat still runs after the signal";
+    ASSERT_TRUE(WIFEXITED(*status)) << "ended by the signal itself: " << *status;
+    EXPECT_EQ(WEXITSTATUS(*status), stop.exitCode);
+
+    ExpectSameHostTables(afterRun, CaptureHostTables(*Connect()));
+    const auto records = Journal();
+    ASSERT_EQ(records.size(), 2u) << ReadWholeFile(JournalPath());
+    const JsonValue& last = records.back();
+    EXPECT_EQ(last["procedure"].text(), "run undo");
+    EXPECT_EQ(last["inputs"]["undoes"]["run"].number(), run);
+    EXPECT_EQ(last["outcome"].text(), "interrupted");
+    EXPECT_TRUE(last["status"].isNull());
+    EXPECT_NE(last["detail"].text().find(stop.word), std::string::npos) << last["detail"].text();
+    EXPECT_NE(last["detail"].text().find("rolled back"), std::string::npos) << last["detail"].text();
+    const auto& statements = last["statements"].array();
+    ASSERT_FALSE(statements.empty());
+    EXPECT_EQ(statements.back()["sql"].text().rfind("update DocHdSal set TaxCat = ", 0), 0u)
+        << statements.back()["sql"].text();
+
+    // Nothing of it was kept: the same undo, let through, takes the run back.
+    EXPECT_EQ(Undo("run", run).exitCode, 0);
+    EXPECT_EQ(ChecksumsNow(), SnapshotChecksums());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, UndoStopped,
+                         ::testing::Values(StopCase{"CtrlC", SIGINT, 130, "SIGINT"},
+                                           StopCase{"Terminated", SIGTERM, 143, "SIGTERM"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace qor::dbtest
