@@ -75,7 +75,16 @@ journal::RunRecord RunRecordOf(const Invocation& inv, const std::optional<Transf
     record.procedure = std::string(e.mode == Mode::Plan ? "plan " : "run ") + ProcedureName(e.procedure);
     record.target = DataSourceOf(e.database);
     FillInputs(inv, plan, record);
-    for (const StatementEntry& s : e.offlineStatements ? std::vector<StatementEntry>{} : e.journal.statements()) {
+    if (!e.offlineStatements) record.statements = StatementRecordsOf(e.journal.statements());
+    FillOutcome(e, record);
+    if (const std::string shown = ShownMessage(e); !shown.empty()) record.messages = {shown};
+    return record;
+}
+
+std::vector<journal::StatementRecord> StatementRecordsOf(const std::vector<StatementEntry>& statements) {
+    std::vector<journal::StatementRecord> records;
+    records.reserve(statements.size());
+    for (const StatementEntry& s : statements) {
         journal::StatementRecord statement;
         statement.sql = s.sql;
         statement.rate = s.rate;
@@ -83,11 +92,9 @@ journal::RunRecord RunRecordOf(const Invocation& inv, const std::optional<Transf
         statement.elapsedMs = s.elapsedMs;
         if (s.rows >= 0) statement.rows = s.rows;
         statement.error = s.error;
-        record.statements.push_back(std::move(statement));
+        records.push_back(std::move(statement));
     }
-    FillOutcome(e, record);
-    if (const std::string shown = ShownMessage(e); !shown.empty()) record.messages = {shown};
-    return record;
+    return records;
 }
 
 }  // namespace qor::companion

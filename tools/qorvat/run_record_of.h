@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "execution.h"
 #include "journal/journal_port.h"
@@ -17,5 +18,8 @@ inline constexpr const char* kCompanionProgram = "qorvat";
 // plan: the transfer's judged inputs, when they were accepted.
 journal::RunRecord RunRecordOf(const Invocation& invocation, const std::optional<TransferPlan>& plan,
                                const Execution& execution, const journal::Stamp& stamp);
+
+// The statements a command sent, as the record lists them.
+std::vector<journal::StatementRecord> StatementRecordsOf(const std::vector<StatementEntry>& statements);
 
 }  // namespace qor::companion

@@ -153,16 +153,7 @@ journal::RunRecord RecordOf(const UndoExecution& e, const journal::Stamp& stamp)
     record.procedure = e.mode == Mode::Plan ? "plan undo" : "run undo";
     record.target = DataSourceOf(e.database);
     if (e.undone.run > 0) record.undoes = e.undone;
-    for (const StatementEntry& s : e.statements) {
-        journal::StatementRecord statement;
-        statement.sql = s.sql;
-        statement.rate = s.rate;
-        statement.status = s.status;
-        statement.elapsedMs = s.elapsedMs;
-        if (s.rows >= 0) statement.rows = s.rows;
-        statement.error = s.error;
-        record.statements.push_back(std::move(statement));
-    }
+    record.statements = StatementRecordsOf(e.statements);
     using journal::Outcome;
     switch (e.ending) {
         case UndoEnding::Planned: record.outcome = Outcome::Planned; break;
