@@ -41,4 +41,12 @@ std::string TableOf(const std::string& sql) {
 // dialog does) stays the same number.
 std::string FormatNumber(double value) { return settings::FormatGeneralNumber(value, settings::NumberFormat{}); }
 
+std::string StatementDetails(const StatementEntry& s) {
+    std::string out;
+    if (s.rate) out += "? = " + FormatNumber(*s.rate) + ", ";
+    out += "rows " + (s.rows >= 0 ? std::to_string(s.rows) : std::string("-"));
+    if (s.status != 0) out += ", status " + std::to_string(s.status) + ": " + s.error;
+    return out;
+}
+
 }  // namespace qor::companion

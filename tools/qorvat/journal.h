@@ -47,4 +47,8 @@ std::string TableOf(const std::string& sql);
 // A rate or count as a person writes it: 24, 6.5.
 std::string FormatNumber(double value);
 
+// What a report prints after a statement's text: its bound rate, its rows and
+// a failing status with its error.
+std::string StatementDetails(const StatementEntry& s);
+
 }  // namespace qor::companion

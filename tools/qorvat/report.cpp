@@ -7,14 +7,6 @@
 namespace qor::companion {
 namespace {
 
-std::string Details(const StatementEntry& s) {
-    std::string out;
-    if (s.rate) out += "? = " + FormatNumber(*s.rate) + ", ";
-    out += "rows " + (s.rows >= 0 ? std::to_string(s.rows) : std::string("-"));
-    if (s.status != 0) out += ", status " + std::to_string(s.status) + ": " + s.error;
-    return out;
-}
-
 const char* DialectText(int32_t kind) {
     return kind == engine::kOracleDatabaseKind ? "Oracle forms" : "SQL Server forms";
 }
@@ -80,7 +72,7 @@ void WriteReport(std::ostream& out, const Execution& e) {
     out << "inputs: " << e.inputs << "\n";
     for (const ReadEntry& r : e.journal.reads()) out << "read: " << r.sql << "\n    -> " << r.answer << "\n";
     std::size_t n = 0;
-    for (const StatementEntry& s : e.journal.statements()) out << "[" << ++n << "] " << s.sql << "\n    " << Details(s) << "\n";
+    for (const StatementEntry& s : e.journal.statements()) out << "[" << ++n << "] " << s.sql << "\n    " << StatementDetails(s) << "\n";
     if (!e.journal.statements().empty()) {
         out << "rows per table:\n";
         for (const TableTotal& t : Totals(e.journal)) {

@@ -104,14 +104,6 @@ std::vector<std::string> CheckRefusals(const safety::Comparison& comparison, int
     return reasons;
 }
 
-std::string Details(const StatementEntry& s) {
-    std::string out;
-    if (s.rate) out += "? = " + FormatNumber(*s.rate) + ", ";
-    out += "rows " + (s.rows >= 0 ? std::to_string(s.rows) : std::string("-"));
-    if (s.status != 0) out += ", status " + std::to_string(s.status) + ": " + s.error;
-    return out;
-}
-
 void WriteUndoReport(std::ostream& out, const UndoExecution& e) {
     out << "qorvat " << (e.mode == Mode::Plan ? "plan" : "run") << " undo\n";
     out << "database: " << e.database << "\n";
@@ -120,7 +112,7 @@ void WriteUndoReport(std::ostream& out, const UndoExecution& e) {
             << (e.undoneBy.empty() ? "" : ", " + e.undoneBy) << "\n";
     if (e.checkHolds) out << "check of the run: " << (*e.checkHolds ? "holds" : "does not hold") << "\n";
     std::size_t n = 0;
-    for (const StatementEntry& s : e.statements) out << "[" << ++n << "] " << s.sql << "\n    " << Details(s) << "\n";
+    for (const StatementEntry& s : e.statements) out << "[" << ++n << "] " << s.sql << "\n    " << StatementDetails(s) << "\n";
     if (!e.statements.empty()) {
         std::map<std::string, std::pair<int64_t, int64_t>> totals;
         std::vector<std::string> order;
