@@ -111,9 +111,11 @@ for arch in x64 x86; do
   result $? "$arch: the journal is an empty file, installed only where none exists and kept" "$got"
   got=$(row_field "$pkg" Component AddIn 4)
   [ "$got" = $bit64 ]; result $? "$arch: the DLL's component keeps its own attributes" "Attributes=$got"
+  # The journal's rights are the very text the add-in gives a journal it creates.
+  journal_rights=$(sed -n 's/.*kJournalRightsSddl\[\] = L"\([^"]*\)";.*/\1/p' windows/platform/journal_rights.h)
   rows=$(table "$pkg" MsiLockPermissionsEx | sort)
-  [ "$rows" = "$(printf '%s\t%s\tFile\t%s\t\n' \
-      JournalUsersReadAppend JournalLog 'D:P(A;;FA;;;SY)(A;;FA;;;BA)(A;;0x12008D;;;BU)' \
+  [ -n "$journal_rights" ] && [ "$rows" = "$(printf '%s\t%s\tFile\t%s\t\n' \
+      JournalUsersReadAppend JournalLog "$journal_rights" \
       SettingsUsersReadWrite SettingsIni 'D:(A;;GRGW;;;BU)(A;;GA;;;BA)(A;;GA;;;SY)' | sort)" ]
   result $? "$arch: Users may write the settings file, read and append to the journal, nothing else" "$rows"
 

@@ -166,6 +166,10 @@ for arch in 64 32; do
   result $? "x$arch: a write cut short is cut back to the file's size before it" "size $(stat -c %s "$full_unix"), was $size_before: $cut"
   check "x$arch: the next record follows whole" $appender once "$full" G
 
+  # A journal the writer creates has the package's rights; one that exists keeps its own.
+  rm -f "$drive/qortest$arch/new-rights.log" "$drive/qortest$arch/own-rights.log"
+  run_client "x$arch journal rights" $appender rights "C:\\qortest$arch\\new-rights.log" "C:\\qortest$arch\\own-rights.log"
+
   # The companion's POSIX writer and the add-in's Win32 writer on one file at once exclude each other.
   mixed="C:\\qortest$arch\\mixed.log" mixed_unix=$drive/qortest$arch/mixed.log
   rm -f "$mixed_unix"

@@ -1,6 +1,7 @@
 #include "platform/win32_journal_file.h"
 
 #include <windows.h>
+#include <sddl.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -8,6 +9,7 @@
 
 #include "journal/file_journal.h"
 #include "journal/locked_append.h"
+#include "platform/journal_rights.h"
 
 namespace qor::win32 {
 namespace {
@@ -32,6 +34,16 @@ struct OwnedHandle {
     OwnedHandle& operator=(const OwnedHandle&) = delete;
     ~OwnedHandle() {
         if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
+    }
+};
+
+struct OwnedLocal {
+    HLOCAL memory;
+    explicit OwnedLocal(HLOCAL owned) : memory(owned) {}
+    OwnedLocal(const OwnedLocal&) = delete;
+    OwnedLocal& operator=(const OwnedLocal&) = delete;
+    ~OwnedLocal() {
+        if (memory) LocalFree(memory);
     }
 };
 
@@ -165,8 +177,19 @@ std::string SystemErrorText(const char* call, DWORD code) {
 }
 
 std::unique_ptr<journal::JournalFile> OpenJournalFile(const std::filesystem::path& file, std::string& error) {
+    // A journal made here gets the rights the package gives the one it
+    // installs, so that users can append to it whoever ran first; the
+    // descriptor applies only to a file this call creates, so an existing
+    // journal keeps the rights it has.
+    PSECURITY_DESCRIPTOR rights = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kJournalRightsSddl, SDDL_REVISION_1, &rights, nullptr)) {
+        error = SystemErrorText("ConvertStringSecurityDescriptorToSecurityDescriptorW", GetLastError());
+        return nullptr;
+    }
+    const OwnedLocal ownedRights{rights};
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, rights, FALSE};
     HANDLE handle = CreateFileW(file.c_str(), kJournalAccess, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                &attributes, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         error = SystemErrorText("CreateFileW", GetLastError());
         return nullptr;

@@ -27,7 +27,8 @@ constexpr DWORD kJournalAccess = FILE_APPEND_DATA | FILE_READ_DATA | FILE_READ_A
 // The call's name, the system's text of code (in the user's language) and the code.
 std::string SystemErrorText(const char* call, DWORD code);
 
-// The journal file opened with kJournalAccess (created when missing), shared
+// The journal file opened with kJournalAccess (created when missing, with
+// kJournalRightsSddl as its rights; an existing file keeps its own), shared
 // for every other writer, and locked with a bounded LockFileEx over the whole file.
 std::unique_ptr<journal::JournalFile> OpenJournalFile(const std::filesystem::path& file, std::string& error);
 

@@ -14,8 +14,15 @@
 //   journal_appender once FILE WRITER
 //     appends one record of WRITER: prints "written", or "given up after N ms:"
 //     and the reason and exits 1.
+//   journal_appender rights NEW EXISTING
+//     appends one record to NEW (missing) and to EXISTING (made here first
+//     with rights of its own), and reads both files' rights back: one
+//     "ok - "/"not ok - " line per check, the exit code is the number failed.
 #include <windows.h>
+#include <aclapi.h>
+#include <sddl.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -26,6 +33,7 @@
 #include <vector>
 
 #include "journal/record_format.h"
+#include "platform/journal_rights.h"
 #include "platform/win32_journal_file.h"
 #include "support/check.h"
 
@@ -116,6 +124,123 @@ int Once(const std::wstring& file, char writer) {
     return 1;
 }
 
+struct LocalCloser {
+    void operator()(void* memory) const { LocalFree(memory); }
+};
+using LocalText = std::unique_ptr<wchar_t, LocalCloser>;
+using LocalDescriptor = std::unique_ptr<void, LocalCloser>;
+
+std::string DaclText(PSECURITY_DESCRIPTOR descriptor) {
+    wchar_t* text = nullptr;
+    if (!ConvertSecurityDescriptorToStringSecurityDescriptorW(descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION,
+                                                              &text, nullptr))
+        return "(unreadable: " + std::to_string(GetLastError()) + ")";
+    const LocalText owned{text};
+    return Narrow(text);
+}
+
+// The DACL that SDDL means, as this system prints it: the stored one reads
+// back in the same spelling whatever the SDDL's own (FA or its hex).
+std::string MeantDacl(const wchar_t* sddl) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor, nullptr))
+        return "(bad SDDL: " + std::to_string(GetLastError()) + ")";
+    const LocalDescriptor owned{descriptor};
+    return DaclText(descriptor);
+}
+
+std::string StoredDacl(const std::wstring& file) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    const DWORD code = GetNamedSecurityInfoW(file.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                             nullptr, nullptr, &descriptor);
+    if (code != ERROR_SUCCESS) return "(GetNamedSecurityInfoW: " + std::to_string(code) + ")";
+    const LocalDescriptor owned{descriptor};
+    return DaclText(descriptor);
+}
+
+uint64_t FileSize(const std::wstring& file) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &data)) return 0;
+    return (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+// The rights' text itself: Users get every right the journal's handle asks
+// for and none that rewrites, cuts, deletes or re-permits the file.
+void CheckRightsText(qor::wintest::Checks& checks) {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    const bool parsed = ConvertStringSecurityDescriptorToSecurityDescriptorW(qor::win32::kJournalRightsSddl,
+                                                                            SDDL_REVISION_1, &descriptor, nullptr);
+    checks.expect(parsed, "the journal's rights are a valid SDDL", std::to_string(GetLastError()));
+    if (!parsed) return;
+    const LocalDescriptor owned{descriptor};
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    GetSecurityDescriptorControl(descriptor, &control, &revision);
+    checks.expect((control & SE_DACL_PROTECTED) != 0, "the journal's DACL inherits nothing from its folder");
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL acl = nullptr;
+    GetSecurityDescriptorDacl(descriptor, &present, &acl, &defaulted);
+    std::map<std::string, ACCESS_MASK> grants;
+    for (DWORD i = 0; present && acl && i < acl->AceCount; ++i) {
+        void* ace = nullptr;
+        if (!GetAce(acl, i, &ace) || static_cast<ACE_HEADER*>(ace)->AceType != ACCESS_ALLOWED_ACE_TYPE) {
+            grants["(not an allow entry)"] = 0;
+            continue;
+        }
+        const auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(ace);
+        wchar_t* sid = nullptr;
+        ConvertSidToStringSidW(const_cast<DWORD*>(&allowed->SidStart), &sid);
+        const LocalText ownedSid{sid};
+        grants[sid ? Narrow(sid) : "?"] |= allowed->Mask;
+    }
+    const ACCESS_MASK users = grants.count("S-1-5-32-545") ? grants["S-1-5-32-545"] : 0;
+    constexpr ACCESS_MASK kNever = FILE_WRITE_DATA | DELETE | WRITE_DAC | WRITE_OWNER | FILE_WRITE_ATTRIBUTES |
+                                   FILE_WRITE_EA | FILE_DELETE_CHILD | GENERIC_WRITE | GENERIC_ALL;
+    checks.expect((users & qor::win32::kJournalAccess) == qor::win32::kJournalAccess && (users & kNever) == 0,
+                  "Users may open the journal as the writer does, and never rewrite or delete it",
+                  "mask " + std::to_string(users));
+    checks.expect(grants.size() == 3 && grants["S-1-5-18"] == FILE_ALL_ACCESS && grants["S-1-5-32-544"] == FILE_ALL_ACCESS,
+                  "SYSTEM and Administrators have full control, no one else anything", std::to_string(grants.size()) + " grantees");
+}
+
+int Rights(const std::wstring& created, const std::wstring& existing) {
+    qor::wintest::Checks checks;
+    CheckRightsText(checks);
+    std::string error;
+    const bool createdOk = GetFileAttributesW(created.c_str()) == INVALID_FILE_ATTRIBUTES &&
+                           qor::win32::AppendWholeRecord(created, RecordText('N', 0), error);
+    checks.expect(createdOk, "a missing journal is created and written", error);
+    // Windows keeps the descriptor whole; Wine keeps only what the file's
+    // Unix mode can hold, which for these rights is no access for the world
+    // (where the file's default, from the umask, would be world-readable).
+    const std::string expected = MeantDacl(qor::win32::kJournalRightsSddl), got = StoredDacl(created);
+    checks.expect(got == expected || (got.rfind("D:", 0) == 0 && got.find(";;;WD)") == std::string::npos),
+                  "the journal the writer creates has the package's rights (under Wine: none for the world)",
+                  got + ", expected " + expected);
+    std::printf("# created: %s\n", got.c_str());
+
+    // Rights no one would give a journal, so that the writer's own cannot pass for them.
+    const wchar_t* const ownRights = L"D:P(A;;FA;;;WD)";
+    {
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        ConvertStringSecurityDescriptorToSecurityDescriptorW(ownRights, SDDL_REVISION_1, &descriptor, nullptr);
+        const LocalDescriptor owned{descriptor};
+        SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
+        const Handle made{CreateFileW(existing.c_str(), GENERIC_WRITE, 0, &attributes, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr)};
+        checks.expect(made.get() != INVALID_HANDLE_VALUE, "an existing journal is made with rights of its own",
+                      std::to_string(GetLastError()));
+    }
+    const std::string before = StoredDacl(existing);
+    error.clear();
+    const bool appended = qor::win32::AppendWholeRecord(existing, RecordText('E', 0), error) && FileSize(existing) > 0;
+    checks.expect(appended, "the existing journal is appended to", error);
+    const std::string after = StoredDacl(existing);
+    checks.expect(after == before, "an existing journal keeps its rights", after + ", was " + before);
+    std::printf("# existing: %s\n", after.c_str());
+    return checks.failed();
+}
+
 int Verify(const std::wstring& file, int count, const std::vector<char>& writers) {
     qor::wintest::Checks checks;
     std::ifstream in(file.c_str(), std::ios::binary);
@@ -171,6 +296,7 @@ int wmain(int argc, wchar_t** argv) {
         return Append(argv[2], static_cast<char>(argv[3][0]), std::stoi(argv[4]), std::stol(argv[5]));
     if (mode == L"hold" && argc == 3) return Hold(argv[2]);
     if (mode == L"once" && argc == 4) return Once(argv[2], static_cast<char>(argv[3][0]));
+    if (mode == L"rights" && argc == 4) return Rights(argv[2], argv[3]);
     if (mode == L"verify" && argc >= 5) {
         std::vector<char> writers;
         for (int i = 4; i < argc; ++i) writers.push_back(static_cast<char>(argv[i][0]));
@@ -178,6 +304,6 @@ int wmain(int argc, wchar_t** argv) {
     }
     std::fprintf(stderr,
                  "usage: journal_appender append FILE WRITER COUNT WRITERS | verify FILE COUNT WRITER... | hold FILE | "
-                 "once FILE WRITER\n");
+                 "once FILE WRITER | rights NEW EXISTING\n");
     return 100;
 }
