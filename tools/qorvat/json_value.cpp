@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "utf8_append.h"
+#include "json_text.h"
 
 namespace qor::companion {
 namespace {
@@ -104,15 +104,11 @@ private:
             }
             if (++at_ >= text_.size()) Fail("an open escape");
             const char e = text_[at_++];
+            if (const std::optional<char> simple = SimpleEscape(e)) {
+                out += *simple;
+                continue;
+            }
             switch (e) {
-                case '"': out += '"'; break;
-                case '\\': out += '\\'; break;
-                case '/': out += '/'; break;
-                case 'n': out += '\n'; break;
-                case 'r': out += '\r'; break;
-                case 't': out += '\t'; break;
-                case 'b': out += '\b'; break;
-                case 'f': out += '\f'; break;
                 case 'u': AppendUtf8(Escaped(), out); break;
                 default: Fail("an unknown escape");
             }

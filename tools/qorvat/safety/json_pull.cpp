@@ -3,7 +3,7 @@
 #include <charconv>
 #include <stdexcept>
 
-#include "utf8_append.h"
+#include "json_text.h"
 
 namespace qor::companion::safety {
 
@@ -86,15 +86,11 @@ std::string JsonPull::String() {
         if (text_[plain] == '"') return out;
         if (at_ >= text_.size()) Fail("an open escape");
         const char e = text_[at_++];
+        if (const std::optional<char> simple = SimpleEscape(e)) {
+            out += *simple;
+            continue;
+        }
         switch (e) {
-            case '"': out += '"'; break;
-            case '\\': out += '\\'; break;
-            case '/': out += '/'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 't': out += '\t'; break;
-            case 'b': out += '\b'; break;
-            case 'f': out += '\f'; break;
             case 'u': {
                 const auto hex = [&]() {
                     uint32_t code = 0;
