@@ -252,11 +252,28 @@ fold_progid() {  # fold_progid STATE_BEFORE
   elif [ "$one" = 1 ] && [ "$copy" = 0 ]; then copy_key "$progid_one" "$progid_copy"
   fi
 }
+# Each msiexec keeps a verbose log, and msi_detail says what a failed one did:
+# its exit code (Wine hands on only the low byte: 67 is 1603, 82 is 1618, 194
+# is 3010) and the last actions its log records. A run that hung (124) or that
+# found another installation running (1618) is tried once more, as deployment
+# tools do, and says so; anything else counts as it came.
+msi_calls=0
+msi_detail=
+msi_once() {
+  msi_calls=$((msi_calls + 1))
+  msi_log="$WINEPREFIX/drive_c/qortest/msiexec-$msi_calls.log"
+  timeout 180 "$wine64" msiexec "$@" /l*v "C:\\qortest\\msiexec-$msi_calls.log" >/dev/null 2>&1
+}
 msiexec() {
   local before rc
   before=$(progid_state)
-  timeout 180 "$wine64" msiexec "$@" >/dev/null 2>&1; rc=$?
+  msi_once "$@"; rc=$?
+  if [ $rc = 124 ] || [ $rc = 82 ]; then
+    echo "# msiexec $* ended with $rc; tried once more"
+    msi_once "$@"; rc=$?
+  fi
   fold_progid "$before"
+  msi_detail="exit code $rc; $(tr -d '\r' <"$msi_log" 2>/dev/null | grep -E 'Action ended|rror|ailed' | tail -n 3 | tr '\n' ' ')"
   return $rc
 }
 run_client() {  # run_client TAG: the script client's checks, and one for a silent stop
@@ -323,7 +340,7 @@ for arch in x64 x86; do
   fi
 
   # A silent install into the default folder.
-  msiexec /i "$pkg" /qn; result $? "$arch: msiexec /i /qn installs $version"
+  msiexec /i "$pkg" /qn; result $? "$arch: msiexec /i /qn installs $version" "$msi_detail"
   check "$arch: the DLL is in the program files folder of its architecture" test -f "$unix_folder/QorERPSwitchTAXCategory.dll"
   cmp -s "$ini" installer/QorERPSwitchTAXCategory.ini; result $? "$arch: the settings file holds the default rates"
   [ -f "$journal" ] && [ ! -s "$journal" ]; result $? "$arch: the journal is there, empty"
@@ -338,7 +355,7 @@ for arch in x64 x86; do
   dump_registration "$work/by-package.txt"
 
   # A rebuild of the same version replaces it in place.
-  msiexec /i "$pkg_signed" /qn; result $? "$arch: a rebuild of $version installs over $version"
+  msiexec /i "$pkg_signed" /qn; result $? "$arch: a rebuild of $version installs over $version" "$msi_detail"
   installed "$unix_signed" && ! installed "$unix_pkg" && [ "$(uninstall_entries)" = 1 ]
   result $? "$arch: the rebuild replaced it: one product, one entry in Programs and Features" "$(uninstall_entries) entries"
   run_client "$arch after the rebuild"
@@ -348,23 +365,23 @@ for arch in x64 x86; do
   cp "$ini" "$work/edited.ini"
   printf '{"procedure":"NewVATApply","outcome":"committed"}\r\n' >"$journal"
   cp "$journal" "$work/journal.log"
-  msiexec /i "$pkg_next" /qn; result $? "$arch: msiexec /i /qn installs $next over $version"
+  msiexec /i "$pkg_next" /qn; result $? "$arch: msiexec /i /qn installs $next over $version" "$msi_detail"
   installed "$unix_next" && ! installed "$unix_signed" && [ "$(uninstall_entries)" = 1 ]
   result $? "$arch: $next replaced $version: one product left"
   check "$arch: the edited settings file survives the upgrade" cmp -s "$ini" "$work/edited.ini"
   check "$arch: the journal survives the upgrade" cmp -s "$journal" "$work/journal.log"
   run_client "$arch after upgrade"
-  ! msiexec /i "$pkg" /qn; result $? "$arch: $version refuses to install over $next"
+  ! msiexec /i "$pkg" /qn; result $? "$arch: $version refuses to install over $next" "$msi_detail"
   installed "$unix_next" && ! installed "$unix_pkg"; result $? "$arch: the refused install changed nothing"
 
   # A repair that reinstalls every file keeps what the administrator and the runs wrote.
   rm -f "$unix_folder/QorERPSwitchTAXCategory.dll"
-  msiexec /i "$pkg_next" REINSTALL=ALL REINSTALLMODE=a /qn; result $? "$arch: a repair (REINSTALL=ALL REINSTALLMODE=a) runs"
+  msiexec /i "$pkg_next" REINSTALL=ALL REINSTALLMODE=a /qn; result $? "$arch: a repair (REINSTALL=ALL REINSTALLMODE=a) runs" "$msi_detail"
   check "$arch: the repair puts the DLL back" test -f "$unix_folder/QorERPSwitchTAXCategory.dll"
   check "$arch: the edited settings file survives the repair" cmp -s "$ini" "$work/edited.ini"
   check "$arch: the journal survives the repair" cmp -s "$journal" "$work/journal.log"
 
-  msiexec /x "$pkg_next" /qn; result $? "$arch: msiexec /x /qn uninstalls"
+  msiexec /x "$pkg_next" /qn; result $? "$arch: msiexec /x /qn uninstalls" "$msi_detail"
   check "$arch: the DLL is gone" test ! -e "$unix_folder/QorERPSwitchTAXCategory.dll"
   check "$arch: the edited settings file stays behind" cmp -s "$ini" "$work/edited.ini"
   check "$arch: the journal stays behind" cmp -s "$journal" "$work/journal.log"
@@ -382,7 +399,7 @@ for arch in x64 x86; do
   rm -f "$unix_folder/QorERPSwitchTAXCategory.dll"
 
   # A new install where the settings file and the journal are left: both kept as they are.
-  msiexec /i "$pkg" /qn; result $? "$arch: reinstalls where a settings file and a journal were left"
+  msiexec /i "$pkg" /qn; result $? "$arch: reinstalls where a settings file and a journal were left" "$msi_detail"
   check "$arch: the left settings file is not overwritten" cmp -s "$ini" "$work/edited.ini"
   check "$arch: the left journal is not overwritten" cmp -s "$journal" "$work/journal.log"
   msiexec /x "$pkg" /qn
@@ -391,7 +408,7 @@ for arch in x64 x86; do
   # INSTALLDIR stays there, one with INSTALLDIR moves.
   erp='C:\ERP\AddIn'; unix_erp=$WINEPREFIX/drive_c/ERP/AddIn
   moved='C:\ERP\Moved'; unix_moved=$WINEPREFIX/drive_c/ERP/Moved
-  msiexec /i "$pkg" "INSTALLDIR=$erp" /qn; result $? "$arch: msiexec /i INSTALLDIR=... installs"
+  msiexec /i "$pkg" "INSTALLDIR=$erp" /qn; result $? "$arch: msiexec /i INSTALLDIR=... installs" "$msi_detail"
   check "$arch: the DLL is in INSTALLDIR" test -f "$unix_erp/QorERPSwitchTAXCategory.dll"
   cmp -s "$unix_erp/QorERPSwitchTAXCategory.ini" installer/QorERPSwitchTAXCategory.ini
   result $? "$arch: the settings file is in INSTALLDIR"
@@ -399,10 +416,10 @@ for arch in x64 x86; do
     has_value "HKCR\\CLSID\\$clsid\\InprocServer32" /ve "$erp\\QorERPSwitchTAXCategory.dll"
   run_client "$arch in INSTALLDIR"
   printf '{"procedure":"ERPDoActions"}\r\n' >"$unix_erp/QorERPSwitchTAXCategory.log"
-  msiexec /i "$pkg_signed" /qn; result $? "$arch: a rebuild without INSTALLDIR installs over it"
+  msiexec /i "$pkg_signed" /qn; result $? "$arch: a rebuild without INSTALLDIR installs over it" "$msi_detail"
   check "$arch: ... in the remembered folder" test -f "$unix_erp/QorERPSwitchTAXCategory.dll"
   check "$arch: ... and not in the default one" test ! -e "$unix_folder/QorERPSwitchTAXCategory.dll"
-  msiexec /i "$pkg_next" "INSTALLDIR=$moved" /qn; result $? "$arch: an upgrade with INSTALLDIR=another folder installs"
+  msiexec /i "$pkg_next" "INSTALLDIR=$moved" /qn; result $? "$arch: an upgrade with INSTALLDIR=another folder installs" "$msi_detail"
   test -f "$unix_moved/QorERPSwitchTAXCategory.dll" && test ! -e "$unix_erp/QorERPSwitchTAXCategory.dll" &&
     has_value "HKCR\\CLSID\\$clsid\\InprocServer32" /ve "$moved\\QorERPSwitchTAXCategory.dll"
   result $? "$arch: INSTALLDIR on the command line wins over the remembered folder"
@@ -411,7 +428,7 @@ for arch in x64 x86; do
     grep -q ERPDoActions "$unix_erp/QorERPSwitchTAXCategory.log" && test -f "$unix_erp/QorERPSwitchTAXCategory.ini"
   result $? "$arch: the new folder gets the defaults and an empty journal, the old one keeps its own"
   run_client "$arch in the new folder"
-  msiexec /x "$pkg_next" /qn; result $? "$arch: uninstalls from INSTALLDIR"
+  msiexec /x "$pkg_next" /qn; result $? "$arch: uninstalls from INSTALLDIR" "$msi_detail"
 done
 
 # Both architectures on one machine: one folder each, and removing one
@@ -419,7 +436,7 @@ done
 # set of values for both).
 fresh_prefix
 use_arch x64
-msiexec /i "$pkg" /qn; result $? "both: the x64 package installs"
+msiexec /i "$pkg" /qn; result $? "both: the x64 package installs" "$msi_detail"
 use_arch x86
 for spelling in 'c:\program files\qorerpswitchtaxcategory' 'C:\PROGRA~1\QorERPSwitchTAXCategory' \
     'C:/Program Files/QorERPSwitchTAXCategory' 'C:\Program Files\.\QorERPSwitchTAXCategory' \
@@ -428,24 +445,24 @@ for spelling in 'c:\program files\qorerpswitchtaxcategory' 'C:\PROGRA~1\QorERPSw
   result $? "both: x86 into the x64 folder spelled $spelling is refused"
 done
 check "both: the refused install left the x64 DLL alone" test -f "$WINEPREFIX/drive_c/Program Files/QorERPSwitchTAXCategory/QorERPSwitchTAXCategory.dll"
-msiexec /i "$pkg" /qn; result $? "both: the x86 package installs beside it"
+msiexec /i "$pkg" /qn; result $? "both: the x86 package installs beside it" "$msi_detail"
 use_arch x64
 ! msiexec /i "$pkg_next" 'INSTALLDIR=C:\PROGRAM FILES (X86)\QORERPSWITCHTAXCATEGORY\' /qn && installed "$unix_pkg"
 result $? "both: an x64 upgrade into the x86 folder is refused and the x64 install stays"
 run_client "both, x64"
 use_arch x86
 run_client "both, x86"
-msiexec /x "$pkg" /qn; result $? "both: the x86 package uninstalls"
+msiexec /x "$pkg" /qn; result $? "both: the x86 package uninstalls" "$msi_detail"
 use_arch x64
 check "both: after the x86 uninstall the ProgID still names the class" has_value "HKCR\\$progid\\CLSID" /ve "$clsid"
 run_client "both, x64 after the x86 uninstall"
 use_arch x86
-msiexec /i "$pkg" /qn; result $? "both: the x86 package installs again"
+msiexec /i "$pkg" /qn; result $? "both: the x86 package installs again" "$msi_detail"
 use_arch x64
-msiexec /x "$pkg" /qn; result $? "both: the x64 package uninstalls"
+msiexec /x "$pkg" /qn; result $? "both: the x64 package uninstalls" "$msi_detail"
 use_arch x86
 run_client "both, x86 after the x64 uninstall"
-msiexec /x "$pkg" /qn; result $? "both: the x86 package uninstalls last"
+msiexec /x "$pkg" /qn; result $? "both: the x86 package uninstalls last" "$msi_detail"
 use_arch x64; registered_nowhere && { use_arch x86; registered_nowhere; }
 result $? "both: the last uninstall leaves nothing registered in either view"
 
