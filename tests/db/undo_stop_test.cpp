@@ -5,29 +5,15 @@
 // says it was interrupted and by what.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <sys/wait.h>
-
-#include <chrono>
 #include <optional>
 
 #include "child_process.h"
 #include "standin/host_unit_of_work.h"
+#include "stopped_by_signal.h"
 #include "undo_rig.h"
 
 namespace qor::dbtest {
 namespace {
-
-using namespace std::chrono_literals;
-
-struct StopCase {
-    const char* name;
-    int signal;
-    int exitCode;
-    const char* word;
-};
-
-void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
 
 class UndoStopped : public UndoRig, public ::testing::WithParamInterface<StopCase> {};
 
@@ -43,20 +29,8 @@ TEST_P(UndoStopped, RollsBackRecordsTheInterruptionAndSaysSo) {
 
     ChildProcess qorvat(QORVAT_PATH, {QORVAT_PATH, "run", "undo", "--before", snapshotPath, "--run",
                                       std::to_string(run), "--journal", JournalPath(), "--config", config});
-    const auto waiting = [&] {
-        return Column(*Connect(), "select count(*) from information_schema.processlist "
-                                  "where info like 'update DocHdSal set TaxCat = %'")
-                   .at(0) == "1";
-    };
-    ASSERT_TRUE(WaitUntil(waiting, 20s, 50ms)) << "the undo never reached the held row";
-
-    qorvat.Signal(stop.signal);
-    // The statement that waits is cancelled: the undo ends well before the server would give up waiting.
-    const std::optional<int> status = qorvat.Wait(10s);
-    held.reset();
-    ASSERT_TRUE(status.has_value()) << "qorvat still runs after the signal";
-    ASSERT_TRUE(WIFEXITED(*status)) << "ended by the signal itself: " << *status;
-    EXPECT_EQ(WEXITSTATUS(*status), stop.exitCode);
+    ASSERT_NO_FATAL_FAILURE(StopWhileItWaits(qorvat, "update DocHdSal set TaxCat = ", stop,
+                                             [this] { return Connect(); }, held));
 
     ExpectSameHostTables(afterRun, CaptureHostTables(*Connect()));
     const auto records = Journal();
@@ -64,10 +38,7 @@ TEST_P(UndoStopped, RollsBackRecordsTheInterruptionAndSaysSo) {
     const JsonValue& last = records.back();
     EXPECT_EQ(last["procedure"].text(), "run undo");
     EXPECT_EQ(last["inputs"]["undoes"]["run"].number(), run);
-    EXPECT_EQ(last["outcome"].text(), "interrupted");
-    EXPECT_TRUE(last["status"].isNull());
-    EXPECT_NE(last["detail"].text().find(stop.word), std::string::npos) << last["detail"].text();
-    EXPECT_NE(last["detail"].text().find("rolled back"), std::string::npos) << last["detail"].text();
+    ExpectInterruptedRecord(last, stop);
     const auto& statements = last["statements"].array();
     ASSERT_FALSE(statements.empty());
     EXPECT_EQ(statements.back()["sql"].text().rfind("update DocHdSal set TaxCat = ", 0), 0u)
@@ -78,10 +49,7 @@ TEST_P(UndoStopped, RollsBackRecordsTheInterruptionAndSaysSo) {
     EXPECT_EQ(ChecksumsNow(), SnapshotChecksums());
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, UndoStopped,
-                         ::testing::Values(StopCase{"CtrlC", SIGINT, 130, "SIGINT"},
-                                           StopCase{"Terminated", SIGTERM, 143, "SIGTERM"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Signals, UndoStopped, ::testing::ValuesIn(kStopCases), StopCaseName);
 
 }  // namespace
 }  // namespace qor::dbtest
