@@ -45,15 +45,7 @@ void OdbcConnection::EndTransaction(bool commit) {
                           " failed: " + ReadDiagnostics(SQL_HANDLE_DBC, dbc_.get()).text);
 }
 
-}  // namespace qor::standin
-
-namespace qor::standin {
-
 void OdbcConnection::Abandon() noexcept { SQLEndTran(SQL_HANDLE_DBC, dbc_.get(), SQL_ROLLBACK); }
-
-}  // namespace qor::standin
-
-namespace qor::standin {
 
 void OdbcConnection::MarkRunning(SQLHSTMT stmt) const noexcept {
     const std::lock_guard<std::mutex> lock(runningGuard_);
