@@ -9,7 +9,6 @@ namespace qor::demo {
 namespace {
 
 using win32::driver::Quoted;
-using win32::driver::RunCompanion;
 using win32::driver::TailOf;
 
 // The add-in's journal lies beside it; the add-in is loaded by the time the
@@ -27,24 +26,19 @@ std::wstring AddinJournal() {
 
 bool GuardedRun(Walkthrough& walk, const std::string& name, const std::function<bool(Walkthrough&)>& run) {
     if (walk.companion().empty()) return run(walk);
-    const std::wstring stem = walk.shots() + L"\\" + win32::Utf8ToWide(name);
+    const win32::driver::NightFiles files =
+        win32::driver::NightFilesAt(walk.shots() + L"\\" + win32::Utf8ToWide(name));
     const std::wstring journal = AddinJournal();
     if (!walk.Check(!journal.empty(), name + ": the add-in's journal is found beside it")) return false;
     const int number = win32::driver::RecordsIn(journal) + 1;
     const std::wstring database = L"--config " + Quoted(walk.companionConfig());
 
-    const int taken = RunCompanion(walk.companion(),
-                                   L"snapshot " + database + L" --out " + Quoted(stem + L"-before.json"),
-                                   stem + L"-snapshot.txt");
+    const int taken = win32::driver::TakeSnapshot(walk.companion(), database, files);
     if (!walk.Check(taken == 0, name + ": qorvat snapshot before the run (exit " + std::to_string(taken) + ") " +
-                                    TailOf(stem + L"-snapshot.txt", 200)))
+                                    TailOf(files.snapshotLog, 200)))
         return false;
     if (!run(walk)) return false;
-    const int checked = RunCompanion(walk.companion(),
-                                     L"check " + database + L" --before " + Quoted(stem + L"-before.json") +
-                                         L" --run " + std::to_wstring(number) + L" --journal " + Quoted(journal) +
-                                         L" --out " + Quoted(stem + L"-check.html"),
-                                     stem + L"-check.txt");
+    const int checked = win32::driver::CheckRun(walk.companion(), database, files, number, journal);
     return walk.Check(checked == 0, name + ": qorvat check of run " + std::to_string(number) + " holds (exit " +
                                         std::to_string(checked) + ")");
 }

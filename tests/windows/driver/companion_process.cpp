@@ -49,6 +49,22 @@ std::string TailOf(const std::wstring& file, std::size_t length) {
     return text;
 }
 
+NightFiles NightFilesAt(const std::wstring& stem) {
+    return {stem + L"-before.json", stem + L"-snapshot.txt", stem + L"-check.html", stem + L"-check.txt"};
+}
+
+int TakeSnapshot(const std::wstring& companion, const std::wstring& database, const NightFiles& files) {
+    return RunCompanion(companion, L"snapshot " + database + L" --out " + Quoted(files.snapshot), files.snapshotLog);
+}
+
+int CheckRun(const std::wstring& companion, const std::wstring& database, const NightFiles& files, int run,
+             const std::wstring& journal) {
+    return RunCompanion(companion,
+                        L"check " + database + L" --before " + Quoted(files.snapshot) + L" --run " +
+                            std::to_wstring(run) + L" --journal " + Quoted(journal) + L" --out " + Quoted(files.report),
+                        files.checkLog);
+}
+
 int RecordsIn(const std::wstring& journal) {
     std::ifstream in(journal.c_str(), std::ios::binary);
     int records = 0;

@@ -19,6 +19,21 @@ std::wstring Quoted(const std::wstring& word);
 // The end of the file, on one line, for a check's detail.
 std::string TailOf(const std::wstring& file, std::size_t length = 600);
 
+// The files of one run that a snapshot and a check guard, all named from one
+// stem: stem-before.json, stem-snapshot.txt, stem-check.html, stem-check.txt.
+struct NightFiles {
+    std::wstring snapshot, snapshotLog, report, checkLog;
+};
+NightFiles NightFilesAt(const std::wstring& stem);
+
+// qorvat snapshot of the database (its words: "--config F" or "--connect S")
+// before the run; the exit code.
+int TakeSnapshot(const std::wstring& companion, const std::wstring& database, const NightFiles& files);
+// qorvat check of run number of the journal against that snapshot, its report
+// beside it; the exit code.
+int CheckRun(const std::wstring& companion, const std::wstring& database, const NightFiles& files, int run,
+             const std::wstring& journal);
+
 // The records of a journal file: the lines that hold one. The number of the
 // next run is one more.
 int RecordsIn(const std::wstring& journal);

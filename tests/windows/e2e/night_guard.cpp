@@ -5,38 +5,36 @@
 
 namespace qor::e2e {
 
+using win32::driver::CheckRun;
+using win32::driver::NightFilesAt;
 using win32::driver::Quoted;
 using win32::driver::RecordsIn;
-using win32::driver::RunCompanion;
 using win32::driver::TailOf;
+using win32::driver::TakeSnapshot;
 
 NightGuard::NightGuard(Context& context, std::string database, std::string name)
-    : context_(context), database_(std::move(database)), name_(std::move(name)) {
+    : context_(context),
+      database_(std::move(database)),
+      name_(std::move(name)),
+      files_(NightFilesAt(context_.artifacts + L"\\" + win32::Utf8ToWide(name_))) {
     if (context_.companion.empty()) return;
     run_ = RecordsIn(context_.JournalPath()) + 1;
-    snapshot_ = context_.artifacts + L"\\" + win32::Utf8ToWide(name_) + L"-before.json";
-    const std::wstring log = context_.artifacts + L"\\" + win32::Utf8ToWide(name_) + L"-snapshot.txt";
-    const std::wstring connection = Quoted(win32::Utf8ToWide(context_.ConnectionString(database_)));
-    const int code =
-        RunCompanion(context_.companion, L"snapshot --connect " + connection + L" --out " + Quoted(snapshot_), log);
+    const int code = TakeSnapshot(context_.companion, ConnectWords(), files_);
     taken_ = code == 0;
     context_.checks.expect(taken_, name_ + ": qorvat snapshot of " + database_ + " before the run",
-                           "exit " + std::to_string(code) + ": " + TailOf(log));
+                           "exit " + std::to_string(code) + ": " + TailOf(files_.snapshotLog));
+}
+
+std::wstring NightGuard::ConnectWords() const {
+    return L"--connect " + Quoted(win32::Utf8ToWide(context_.ConnectionString(database_)));
 }
 
 void NightGuard::Check() {
     if (!taken_) return;
-    const std::wstring log = context_.artifacts + L"\\" + win32::Utf8ToWide(name_) + L"-check.txt";
-    const std::wstring report = context_.artifacts + L"\\" + win32::Utf8ToWide(name_) + L"-check.html";
-    const std::wstring connection = Quoted(win32::Utf8ToWide(context_.ConnectionString(database_)));
-    const int code = RunCompanion(context_.companion,
-                                  L"check --connect " + connection + L" --before " + Quoted(snapshot_) + L" --run " +
-                                      std::to_wstring(run_) + L" --journal " + Quoted(context_.JournalPath()) +
-                                      L" --out " + Quoted(report),
-                                  log);
+    const int code = CheckRun(context_.companion, ConnectWords(), files_, run_, context_.JournalPath());
     context_.checks.expect(code == 0, name_ + ": qorvat check of run " + std::to_string(run_) + " on " + database_ +
                                           " holds against the same server",
-                           "exit " + std::to_string(code) + ": " + TailOf(log));
+                           "exit " + std::to_string(code) + ": " + TailOf(files_.checkLog));
 }
 
 }  // namespace qor::e2e

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "driver/companion_process.h"
 #include "e2e/e2e_context.h"
 
 namespace qor::e2e {
@@ -18,10 +19,13 @@ public:
     void Check();
 
 private:
+    // How qorvat reaches the run's database: the server the DLL uses.
+    std::wstring ConnectWords() const;
+
     Context& context_;
     std::string database_;
     std::string name_;
-    std::wstring snapshot_;
+    win32::driver::NightFiles files_;
     // The run's number in the journal: one more than the records before it.
     int run_ = 0;
     bool taken_ = false;
