@@ -55,50 +55,43 @@ RunRecorder::RunRecorder(JournalPort& journal, ui::MessageBoxPort& messages, con
         record_.reset();
         return;
     }
-    try {
+    Note(Missed::Stamp, [this](RunRecord& record) {
         const Stamp stamp = journal_.Now();
-        record_->time = stamp.localTime;
-        record_->user = stamp.user;
-        record_->computer = stamp.computer;
-    } catch (...) {
-        missed_ |= static_cast<unsigned>(Missed::Stamp);
-    }
+        record.time = stamp.localTime;
+        record.user = stamp.user;
+        record.computer = stamp.computer;
+    });
+}
+
+template <class Recorded, class Real>
+std::shared_ptr<Real> RunRecorder::Wrapped(std::shared_ptr<Real> real) noexcept {
+    if (!real) return real;
+    std::shared_ptr<Real> recorded = real;
+    Note(Missed::Statements, [&](RunRecord& record) {
+        recorded = std::make_shared<Recorded>(real, record.statements, statementsMissed_);
+    });
+    return recorded;
 }
 
 std::shared_ptr<HostBusinessObject> RunRecorder::Recording(std::shared_ptr<HostBusinessObject> real) noexcept {
-    if (!real || !record_) return real;
-    try {
-        return std::make_shared<StatementRecordingObject>(real, record_->statements, statementsMissed_);
-    } catch (...) {
-        missed_ |= static_cast<unsigned>(Missed::Statements);
-        return real;
-    }
+    return Wrapped<StatementRecordingObject>(std::move(real));
 }
 
 std::shared_ptr<HostSession> RunRecorder::Recording(std::shared_ptr<HostSession> real) noexcept {
-    if (!real || !record_) return real;
-    try {
-        return std::make_shared<StatementRecordingSession>(real, record_->statements, statementsMissed_);
-    } catch (...) {
-        missed_ |= static_cast<unsigned>(Missed::Statements);
-        return real;
-    }
+    return Wrapped<StatementRecordingSession>(std::move(real));
 }
 
 void RunRecorder::Ended(int32_t status, int32_t refusedStatus, const std::string& detail) noexcept {
-    if (!record_) return;
-    record_->status = status;
-    if (status == 0) {
-        record_->outcome = Outcome::Committed;
-        record_->detail.clear();
-        return;
-    }
-    record_->outcome = status == refusedStatus ? Outcome::Refused : Outcome::RolledBack;
-    try {
-        record_->detail = detail;
-    } catch (...) {
-        missed_ |= static_cast<unsigned>(Missed::Outcome);
-    }
+    Note(Missed::Outcome, [&](RunRecord& record) {
+        record.status = status;
+        if (status == 0) {
+            record.outcome = Outcome::Committed;
+            record.detail.clear();
+            return;
+        }
+        record.outcome = status == refusedStatus ? Outcome::Refused : Outcome::RolledBack;
+        record.detail = detail;
+    });
 }
 
 void RunRecorder::Finished(int32_t status) noexcept {
@@ -108,23 +101,14 @@ void RunRecorder::Finished(int32_t status) noexcept {
 }
 
 void RunRecorder::Interrupted(const char* description) noexcept {
-    if (!record_) return;
-    record_->outcome = Outcome::Interrupted;
-    try {
-        record_->detail = description ? description : "";
-    } catch (...) {
-        missed_ |= static_cast<unsigned>(Missed::Outcome);
-    }
+    Note(Missed::Outcome, [&](RunRecord& record) {
+        record.outcome = Outcome::Interrupted;
+        record.detail = description ? description : "";
+    });
 }
 
 ui::Answer RunRecorder::ShownMessages::Show(const ui::Message& message) {
-    if (run_.record_) {
-        try {
-            run_.record_->messages.push_back(message.text);
-        } catch (...) {
-            run_.missed_ |= static_cast<unsigned>(Missed::Messages);
-        }
-    }
+    run_.Note(Missed::Messages, [&](RunRecord& record) { record.messages.push_back(message.text); });
     return run_.realMessages_.Show(message);
 }
 

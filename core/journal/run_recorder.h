@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/host_model.h"
@@ -48,12 +49,7 @@ public:
     // they got and is noted, never raised.
     template <class Fill>
     void NoteInputs(Fill&& fill) noexcept {
-        if (!record_) return;
-        try {
-            fill(*record_);
-        } catch (...) {
-            missed_ |= static_cast<unsigned>(Missed::Inputs);
-        }
+        Note(Missed::Inputs, std::forward<Fill>(fill));
     }
 
     // The boxes of the run go through this port, so the record keeps their texts.
@@ -89,6 +85,20 @@ private:
         RunRecorder& run_;
     };
 
+    // Every step of the bookkeeping: step on the record, when there is one;
+    // a failure inside it is noted as what, never raised.
+    template <class Step>
+    void Note(Missed what, Step&& step) noexcept {
+        if (!record_) return;
+        try {
+            step(*record_);
+        } catch (...) {
+            missed_ |= static_cast<unsigned>(what);
+        }
+    }
+    // real behind a Recorded decorator; real itself when that cannot be had.
+    template <class Recorded, class Real>
+    std::shared_ptr<Real> Wrapped(std::shared_ptr<Real> real) noexcept;
     void Warn(std::vector<std::string> places, std::vector<std::string> reasons) noexcept;
 
     JournalPort& journal_;

@@ -6,11 +6,9 @@
 
 #include <stdexcept>
 
-#include "addin/clsMain.h"
 #include "journal/run_recorder.h"
 #include "json_value.h"
 #include "out_of_memory.h"
-#include "support/dialog_rig.h"
 #include "support/memory_journal.h"
 
 namespace qor {
@@ -160,29 +158,6 @@ TEST_F(Bookkeeping, ARecorderThatCouldNotBeginStillWarnsWhereTheJournalIs) {
     EXPECT_EQ(boxes.shown[1], journal::NotRecordedMessage(journal.places, {"δεν δοκιμάστηκε: δεν υπήρχε αρκετή μνήμη",
                                                                           "δεν δοκιμάστηκε: δεν υπήρχε αρκετή μνήμη"})
                                   .text);
-}
-
-// The whole procedure, with a journal whose append itself runs out of memory.
-TEST(BookkeepingRun, AJournalThatRaisesIsReportedWithItsPlacesAfterTheOutcome) {
-    testing::DialogRig rig;
-    clsMain entry{rig.component};
-    rig.journal.raises = true;
-    rig.journal.places = {"\\\\server\\audit\\QorERPSwitchTAXCategory.log", "C:\\Addin\\QorERPSwitchTAXCategory.log"};
-    rig.forms.WhenShown("IDD_MAINFORM", [](headless::HeadlessForm& f) {
-        f.UserClick("ID_EXECUTE");
-        f.UserClick("ID_CANCEL");
-    });
-    entry.ERPDoActions(rig.host.session());
-    EXPECT_EQ(rig.host.countCalls("CommitWork"), 1);
-    const auto& shown = rig.messages.shown();
-    ASSERT_EQ(shown.size(), 3u);
-    EXPECT_EQ(shown[1].text, "Η μετατροπή ολοκληρώθηκε επιτυχώς");
-    EXPECT_EQ(shown[2].text,
-              "Η εκτέλεση δεν ήταν δυνατό να καταγραφεί στο αρχείο καταγραφής εκτελέσεων. Το αποτέλεσμά της δεν "
-              "επηρεάζεται από αυτό.\r\nΔοκιμάστηκαν οι θέσεις:\r\n\\\\server\\audit\\QorERPSwitchTAXCategory.log\r\n"
-              "    δεν δοκιμάστηκε: δεν υπήρχε αρκετή μνήμη\r\nC:\\Addin\\QorERPSwitchTAXCategory.log\r\n"
-              "    δεν δοκιμάστηκε: δεν υπήρχε αρκετή μνήμη");
-    EXPECT_EQ(shown[2].flags(), 48);
 }
 
 }  // namespace

@@ -28,6 +28,15 @@ protected:
         f.UserClick("ID_EXECUTE");
         f.UserClick("ID_CANCEL");
     }
+    // The restore committed and said so, and the warning came last, after it.
+    void ExpectWarningAfterTheOutcome(const std::string& warning) {
+        EXPECT_EQ(rig.host.countCalls("CommitWork"), 1);
+        const auto& shown = rig.messages.shown();
+        ASSERT_EQ(shown.size(), 3u);
+        EXPECT_EQ(shown[1].text, "Η μετατροπή ολοκληρώθηκε επιτυχώς");
+        EXPECT_EQ(shown[2].text, warning);
+        EXPECT_EQ(shown[2].flags(), 48);
+    }
     // Whatever a run appended, a reader that is not ours reads too.
     void TearDown() override {
         if (rig.journal.records.empty()) return;
@@ -121,16 +130,23 @@ TEST_F(JournalRunsTest, AJournalNoPlaceTakesIsReportedAfterTheOutcome) {
     rig.journal.places = {"C:\\Addin\\QorERPSwitchTAXCategory.log",
                           "C:\\Users\\admin\\AppData\\Local\\QorERPSwitchTAXCategory\\QorERPSwitchTAXCategory.log"};
     Restore([&](HeadlessForm& f) { ExecuteAndEnd(f); });
-    EXPECT_EQ(rig.host.countCalls("CommitWork"), 1);
-    const auto& shown = rig.messages.shown();
-    ASSERT_EQ(shown.size(), 3u);
-    EXPECT_EQ(shown[1].text, "Η μετατροπή ολοκληρώθηκε επιτυχώς");
-    EXPECT_EQ(shown[2].text,
-              "Η εκτέλεση δεν ήταν δυνατό να καταγραφεί στο αρχείο καταγραφής εκτελέσεων. Το αποτέλεσμά της δεν "
-              "επηρεάζεται από αυτό.\r\nΔοκιμάστηκαν οι θέσεις:\r\nC:\\Addin\\QorERPSwitchTAXCategory.log\r\n"
-              "C:\\Users\\admin\\AppData\\Local\\QorERPSwitchTAXCategory\\QorERPSwitchTAXCategory.log");
-    EXPECT_EQ(shown[2].shownTitle(), "QorSwitchTAXCategory");
-    EXPECT_EQ(shown[2].flags(), 48);
+    ASSERT_NO_FATAL_FAILURE(ExpectWarningAfterTheOutcome(
+        "Η εκτέλεση δεν ήταν δυνατό να καταγραφεί στο αρχείο καταγραφής εκτελέσεων. Το αποτέλεσμά της δεν "
+        "επηρεάζεται από αυτό.\r\nΔοκιμάστηκαν οι θέσεις:\r\nC:\\Addin\\QorERPSwitchTAXCategory.log\r\n"
+        "C:\\Users\\admin\\AppData\\Local\\QorERPSwitchTAXCategory\\QorERPSwitchTAXCategory.log"));
+    EXPECT_EQ(rig.messages.shown()[2].shownTitle(), "QorSwitchTAXCategory");
+}
+
+// A journal whose append itself runs out of memory.
+TEST_F(JournalRunsTest, AJournalThatRaisesIsReportedWithItsPlacesAfterTheOutcome) {
+    rig.journal.raises = true;
+    rig.journal.places = {"\\\\server\\audit\\QorERPSwitchTAXCategory.log", "C:\\Addin\\QorERPSwitchTAXCategory.log"};
+    Restore([&](HeadlessForm& f) { ExecuteAndEnd(f); });
+    ExpectWarningAfterTheOutcome(
+        "Η εκτέλεση δεν ήταν δυνατό να καταγραφεί στο αρχείο καταγραφής εκτελέσεων. Το αποτέλεσμά της δεν "
+        "επηρεάζεται από αυτό.\r\nΔοκιμάστηκαν οι θέσεις:\r\n\\\\server\\audit\\QorERPSwitchTAXCategory.log\r\n"
+        "    δεν δοκιμάστηκε: δεν υπήρχε αρκετή μνήμη\r\nC:\\Addin\\QorERPSwitchTAXCategory.log\r\n"
+        "    δεν δοκιμάστηκε: δεν υπήρχε αρκετή μνήμη");
 }
 
 }  // namespace

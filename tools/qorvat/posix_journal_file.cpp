@@ -18,6 +18,16 @@ namespace {
 
 std::string Failed(const char* call) { return std::string(call) + ": " + std::strerror(errno); }
 
+// The call, made again for as long as a signal cuts it short: its result,
+// -1 with errno set when it failed for another reason.
+template <class Call>
+auto Uninterrupted(Call call) {
+    for (;;) {
+        const auto result = call();
+        if (result != -1 || errno != EINTR) return result;
+    }
+}
+
 // Open file description locks where the system has them: they belong to this
 // open file, not to the process, and they conflict with the process-owned
 // record locks that Wine's server sets for its clients' LockFileEx.
@@ -40,12 +50,9 @@ public:
         whole.l_whence = SEEK_SET;
         whole.l_start = 0;
         whole.l_len = 0;  // to the end, however far the file grows
-        for (;;) {
-            if (fcntl(fd_, kSetLock, &whole) == 0) return journal::LockTry::Taken;
-            if (errno == EINTR) continue;
-            error = Failed("fcntl");
-            return errno == EAGAIN || errno == EACCES ? journal::LockTry::Busy : journal::LockTry::Failed;
-        }
+        if (Uninterrupted([&] { return fcntl(fd_, kSetLock, &whole); }) == 0) return journal::LockTry::Taken;
+        error = Failed("fcntl");
+        return errno == EAGAIN || errno == EACCES ? journal::LockTry::Busy : journal::LockTry::Failed;
     }
 
     void Unlock() noexcept override {
@@ -65,16 +72,13 @@ public:
         lastByte.reset();
         if (size == 0 || !readable_) return true;
         char byte = 0;
-        for (;;) {
-            const ssize_t n = pread(fd_, &byte, 1, static_cast<off_t>(size - 1));
-            if (n < 0 && errno == EINTR) continue;
-            if (n != 1) {
-                error = n < 0 ? Failed("pread") : "pread: the file ended early";
-                return false;
-            }
-            lastByte = byte;
-            return true;
+        const ssize_t n = Uninterrupted([&] { return pread(fd_, &byte, 1, static_cast<off_t>(size - 1)); });
+        if (n != 1) {
+            error = n < 0 ? Failed("pread") : "pread: the file ended early";
+            return false;
         }
+        lastByte = byte;
+        return true;
     }
 
     bool Write(std::string_view text, std::string& error) override {
@@ -82,8 +86,7 @@ public:
         // needs more than one write() (a signal, a nearly full disk) whole.
         std::size_t done = 0;
         while (done < text.size()) {
-            const ssize_t n = write(fd_, text.data() + done, text.size() - done);
-            if (n < 0 && errno == EINTR) continue;
+            const ssize_t n = Uninterrupted([&] { return write(fd_, text.data() + done, text.size() - done); });
             if (n <= 0) {
                 error = n < 0 ? Failed("write") : "write: nothing was written";
                 return false;
@@ -94,12 +97,9 @@ public:
     }
 
     bool CutBack(uint64_t size, std::string& error) override {
-        for (;;) {
-            if (ftruncate(fd_, static_cast<off_t>(size)) == 0) return true;
-            if (errno == EINTR) continue;
-            error = Failed("ftruncate");
-            return false;
-        }
+        if (Uninterrupted([&] { return ftruncate(fd_, static_cast<off_t>(size)); }) == 0) return true;
+        error = Failed("ftruncate");
+        return false;
     }
 
 private:

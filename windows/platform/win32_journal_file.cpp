@@ -170,8 +170,8 @@ std::string SystemErrorText(const char* call, DWORD code) {
     const DWORD length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
         reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
+    const OwnedLocal ownedBuffer{buffer};
     std::string text = length > 0 ? Utf8(buffer, static_cast<int>(length)) : std::string();
-    if (buffer) LocalFree(buffer);
     while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ')) text.pop_back();
     return std::string(call) + ": " + (text.empty() ? "" : text + " ") + "(" + std::to_string(code) + ")";
 }
