@@ -10,6 +10,7 @@
 #include "journal/file_journal.h"
 #include "journal/locked_append.h"
 #include "platform/journal_rights.h"
+#include "platform/unique_handle.h"
 
 namespace qor::win32 {
 namespace {
@@ -27,37 +28,17 @@ int64_t Ticks(const SYSTEMTIME& time) {
     return (static_cast<int64_t>(file.dwHighDateTime) << 32) | file.dwLowDateTime;
 }
 
-struct OwnedHandle {
-    HANDLE handle;
-    explicit OwnedHandle(HANDLE owned) : handle(owned) {}
-    OwnedHandle(const OwnedHandle&) = delete;
-    OwnedHandle& operator=(const OwnedHandle&) = delete;
-    ~OwnedHandle() {
-        if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
-    }
-};
-
-struct OwnedLocal {
-    HLOCAL memory;
-    explicit OwnedLocal(HLOCAL owned) : memory(owned) {}
-    OwnedLocal(const OwnedLocal&) = delete;
-    OwnedLocal& operator=(const OwnedLocal&) = delete;
-    ~OwnedLocal() {
-        if (memory) LocalFree(memory);
-    }
-};
-
 // The whole file, however far it grows: the range Wine's server maps onto an
 // fcntl lock from offset 0 to the end, which the POSIX writer takes too.
 constexpr DWORD kWholeLow = MAXDWORD, kWholeHigh = MAXDWORD;
 
 class Win32JournalFile : public journal::JournalFile {
 public:
-    Win32JournalFile(std::filesystem::path file, HANDLE handle) : file_(std::move(file)), out_(handle) {}
+    Win32JournalFile(std::filesystem::path file, UniqueHandle handle) : file_(std::move(file)), out_(std::move(handle)) {}
 
     journal::LockTry TryLock(std::string& error) override {
         OVERLAPPED whole{};
-        if (LockFileEx(out_.handle, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, kWholeLow, kWholeHigh,
+        if (LockFileEx(out_.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, kWholeLow, kWholeHigh,
                        &whole)) {
             locked_ = true;
             return journal::LockTry::Taken;
@@ -71,13 +52,13 @@ public:
     void Unlock() noexcept override {
         if (!locked_) return;
         OVERLAPPED whole{};
-        UnlockFileEx(out_.handle, 0, kWholeLow, kWholeHigh, &whole);
+        UnlockFileEx(out_.get(), 0, kWholeLow, kWholeHigh, &whole);
         locked_ = false;
     }
 
     bool End(uint64_t& size, std::optional<char>& lastByte, std::string& error) override {
         LARGE_INTEGER length{};
-        if (!GetFileSizeEx(out_.handle, &length)) {
+        if (!GetFileSizeEx(out_.get(), &length)) {
             error = SystemErrorText("GetFileSizeEx", GetLastError());
             return false;
         }
@@ -89,7 +70,7 @@ public:
         at.OffsetHigh = static_cast<DWORD>((size - 1) >> 32);
         char byte = 0;
         DWORD read = 0;
-        if (!ReadFile(out_.handle, &byte, 1, &read, &at) || read != 1) {
+        if (!ReadFile(out_.get(), &byte, 1, &read, &at) || read != 1) {
             error = SystemErrorText("ReadFile", GetLastError());
             return false;
         }
@@ -106,7 +87,7 @@ public:
             atEnd.OffsetHigh = MAXDWORD;
             const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(text.size() - done, 1u << 30));
             DWORD written = 0;
-            if (!WriteFile(out_.handle, text.data() + done, chunk, &written, &atEnd)) {
+            if (!WriteFile(out_.get(), text.data() + done, chunk, &written, &atEnd)) {
                 error = SystemErrorText("WriteFile", GetLastError());
                 return false;
             }
@@ -124,16 +105,16 @@ public:
     // handle, only now that a write failed; refused, the last-byte look of
     // the next writer keeps the records apart.
     bool CutBack(uint64_t size, std::string& error) override {
-        const OwnedHandle cut{CreateFileW(file_.c_str(), FILE_WRITE_DATA | SYNCHRONIZE,
-                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)};
-        if (cut.handle == INVALID_HANDLE_VALUE) {
+        const UniqueHandle cut = OwnHandle(CreateFileW(file_.c_str(), FILE_WRITE_DATA | SYNCHRONIZE,
+                                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!cut) {
             error = SystemErrorText("CreateFileW", GetLastError());
             return false;
         }
         LARGE_INTEGER to{};
         to.QuadPart = static_cast<LONGLONG>(size);
-        if (!SetFilePointerEx(cut.handle, to, nullptr, FILE_BEGIN) || !SetEndOfFile(cut.handle)) {
+        if (!SetFilePointerEx(cut.get(), to, nullptr, FILE_BEGIN) || !SetEndOfFile(cut.get())) {
             error = SystemErrorText("SetEndOfFile", GetLastError());
             return false;
         }
@@ -142,7 +123,7 @@ public:
 
 private:
     std::filesystem::path file_;
-    OwnedHandle out_;
+    UniqueHandle out_;
     bool locked_ = false;
 };
 
@@ -170,7 +151,7 @@ std::string SystemErrorText(const char* call, DWORD code) {
     const DWORD length = FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
         reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
-    const OwnedLocal ownedBuffer{buffer};
+    const UniqueLocal<wchar_t> ownedBuffer(buffer);
     std::string text = length > 0 ? Utf8(buffer, static_cast<int>(length)) : std::string();
     while (!text.empty() && (text.back() == '\r' || text.back() == '\n' || text.back() == ' ')) text.pop_back();
     return std::string(call) + ": " + (text.empty() ? "" : text + " ") + "(" + std::to_string(code) + ")";
@@ -186,15 +167,16 @@ std::unique_ptr<journal::JournalFile> OpenJournalFile(const std::filesystem::pat
         error = SystemErrorText("ConvertStringSecurityDescriptorToSecurityDescriptorW", GetLastError());
         return nullptr;
     }
-    const OwnedLocal ownedRights{rights};
+    const UniqueLocal<void> ownedRights(rights);
     SECURITY_ATTRIBUTES attributes{sizeof attributes, rights, FALSE};
-    HANDLE handle = CreateFileW(file.c_str(), kJournalAccess, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                &attributes, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
+    UniqueHandle handle = OwnHandle(CreateFileW(file.c_str(), kJournalAccess,
+                                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &attributes,
+                                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!handle) {
         error = SystemErrorText("CreateFileW", GetLastError());
         return nullptr;
     }
-    return std::make_unique<Win32JournalFile>(file, handle);
+    return std::make_unique<Win32JournalFile>(file, std::move(handle));
 }
 
 bool AppendWholeRecord(const std::filesystem::path& file, std::string_view text, std::string& error) {

@@ -34,15 +34,14 @@
 
 #include "journal/record_format.h"
 #include "platform/journal_rights.h"
+#include "platform/unique_handle.h"
 #include "platform/win32_journal_file.h"
 #include "support/check.h"
 
 namespace {
 
-struct HandleCloser {
-    void operator()(HANDLE handle) const { CloseHandle(handle); }
-};
-using Handle = std::unique_ptr<std::remove_pointer_t<HANDLE>, HandleCloser>;
+using Handle = qor::win32::UniqueHandle;
+using qor::win32::OwnHandle;
 
 // Far beyond what one write of a pipe or a page is kept whole, so that two
 // unlocked writers would split each other's records.
@@ -98,10 +97,11 @@ int Append(const std::wstring& file, char writer, int count, long writers) {
 }
 
 int Hold(const std::wstring& file) {
-    const Handle out{CreateFileW(file.c_str(), qor::win32::kJournalAccess, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                 nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr)};
+    const Handle out = OwnHandle(CreateFileW(file.c_str(), qor::win32::kJournalAccess,
+                                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                             OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     OVERLAPPED whole{};
-    if (out.get() == INVALID_HANDLE_VALUE || !LockFileEx(out.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) {
+    if (!out || !LockFileEx(out.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) {
         std::printf("failed: %lu\n", GetLastError());
         return 1;
     }
@@ -124,11 +124,8 @@ int Once(const std::wstring& file, char writer) {
     return 1;
 }
 
-struct LocalCloser {
-    void operator()(void* memory) const { LocalFree(memory); }
-};
-using LocalText = std::unique_ptr<wchar_t, LocalCloser>;
-using LocalDescriptor = std::unique_ptr<void, LocalCloser>;
+using LocalText = qor::win32::UniqueLocal<wchar_t>;
+using LocalDescriptor = qor::win32::UniqueLocal<void>;
 
 std::string DaclText(PSECURITY_DESCRIPTOR descriptor) {
     wchar_t* text = nullptr;
@@ -226,9 +223,9 @@ int Rights(const std::wstring& created, const std::wstring& existing) {
         ConvertStringSecurityDescriptorToSecurityDescriptorW(ownRights, SDDL_REVISION_1, &descriptor, nullptr);
         const LocalDescriptor owned{descriptor};
         SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
-        const Handle made{CreateFileW(existing.c_str(), GENERIC_WRITE, 0, &attributes, CREATE_NEW,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr)};
-        checks.expect(made.get() != INVALID_HANDLE_VALUE, "an existing journal is made with rights of its own",
+        const Handle made = OwnHandle(CreateFileW(existing.c_str(), GENERIC_WRITE, 0, &attributes, CREATE_NEW,
+                                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+        checks.expect(made != nullptr, "an existing journal is made with rights of its own",
                       std::to_string(GetLastError()));
     }
     const std::string before = StoredDacl(existing);

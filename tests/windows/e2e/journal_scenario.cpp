@@ -20,6 +20,7 @@
 #include "e2e/entry_calls.h"
 #include "e2e/showing.h"
 #include "host_adapters/wide_text.h"
+#include "platform/unique_handle.h"
 #include "standin/host_objects/host_objects.h"
 
 namespace qor::e2e {
@@ -90,25 +91,22 @@ void MeetWarning(Context& context, const std::string& what,
 class HeldLock {
 public:
     explicit HeldLock(const fs::path& file)
-        : handle_(CreateFileW(file.c_str(), FILE_READ_DATA | FILE_APPEND_DATA,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_NORMAL, nullptr)) {
+        : handle_(win32::OwnHandle(CreateFileW(file.c_str(), FILE_READ_DATA | FILE_APPEND_DATA,
+                                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                               OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr))) {
         OVERLAPPED whole{};
-        held_ = handle_ != INVALID_HANDLE_VALUE &&
-                LockFileEx(handle_, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole);
+        held_ = handle_ && LockFileEx(handle_.get(), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole);
     }
     HeldLock(const HeldLock&) = delete;
     HeldLock& operator=(const HeldLock&) = delete;
     ~HeldLock() {
-        if (handle_ == INVALID_HANDLE_VALUE) return;
         OVERLAPPED whole{};
-        if (held_) UnlockFileEx(handle_, 0, MAXDWORD, MAXDWORD, &whole);
-        CloseHandle(handle_);
+        if (held_) UnlockFileEx(handle_.get(), 0, MAXDWORD, MAXDWORD, &whole);
     }
     bool held() const { return held_; }
 
 private:
-    HANDLE handle_;
+    win32::UniqueHandle handle_;
     bool held_ = false;
 };
 
