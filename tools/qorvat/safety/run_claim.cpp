@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "invocation.h"
+#include "journal_table.h"
 
 namespace qor::companion::safety {
 namespace {
@@ -210,22 +211,10 @@ RunClaim ClaimOf(const JsonValue& record, int number) {
 
 std::vector<JournalRun> ReadJournalRuns(std::istream& journal, std::ostream& err) {
     std::vector<JournalRun> runs;
-    std::size_t lineNumber = 0;
-    for (std::string line; std::getline(journal, line);) {
-        ++lineNumber;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.find_first_not_of(" \t") == std::string::npos) continue;
-        try {
-            JsonValue record = ParseJson(line);
-            // As qorvat journal counts them: an object with a run's fields.
-            for (const char* field : {"time", "procedure", "outcome", "statements", "messages"})
-                if (!Find(record, field)) throw std::runtime_error(std::string("no \"") + field + "\"");
-            runs.push_back({static_cast<int>(runs.size()) + 1, std::move(record)});
-        } catch (const std::exception& why) {
-            err << "qorvat: line " << lineNumber << " of the journal is not a record, passed over (" << why.what()
-                << ")\n";
-        }
-    }
+    ForEachRecord(journal, err, [&](int number, JsonValue record) {
+        runs.push_back({number, std::move(record)});
+        return true;
+    });
     return runs;
 }
 
