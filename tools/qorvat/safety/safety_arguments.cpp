@@ -1,7 +1,6 @@
 #include "safety/safety_arguments.h"
 
 #include <cctype>
-#include <charconv>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -10,17 +9,16 @@
 #include "invocation.h"
 #include "safety/ebooks_codes.h"
 #include "safety/row_keys.h"
+#include "whole_number.h"
 
 namespace qor::companion::safety {
 namespace {
 
 int32_t WholeNumber(const std::string& option, const std::string& text, int64_t least) {
-    int64_t value = 0;
-    const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || stop != text.data() + text.size() || value < least ||
-        value > INT32_MAX)
+    const std::optional<int64_t> value = WholeNumberOf<int64_t>(text);
+    if (!value || *value < least || *value > INT32_MAX)
         throw UsageError(option + " needs a whole number" + (least > 0 ? " of 1 or more" : "") + ", not \"" + text + "\"");
-    return static_cast<int32_t>(value);
+    return static_cast<int32_t>(*value);
 }
 
 bool ApplyDatabase(DatabaseOptions& database, const std::string& option, const std::string& value) {

@@ -1,16 +1,15 @@
 #include "undo/key_condition.h"
 
-#include <charconv>
 #include <cstdint>
+
+#include "whole_number.h"
 
 namespace qor::companion::undo {
 
 int64_t KeyOf(const std::string& text) {
-    int64_t key = 0;
-    const char* const end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, key);
-    if (text.empty() || error != std::errc() || stop != end) throw NotAKey("the key \"" + text + "\" is no whole number");
-    return key;
+    const std::optional<int64_t> key = WholeNumberOf<int64_t>(text);
+    if (!key) throw NotAKey("the key \"" + text + "\" is no whole number");
+    return *key;
 }
 
 const std::string& CheckedName(const std::string& name) {
