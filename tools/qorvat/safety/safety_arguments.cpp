@@ -1,6 +1,5 @@
 #include "safety/safety_arguments.h"
 
-#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -26,14 +25,6 @@ bool ApplyDatabase(DatabaseOptions& database, const std::string& option, const s
     else if (option == "--config") database.configPath = value;
     else if (option == "--database-kind") database.databaseKind = WholeNumber(option, value, INT32_MIN);
     else return false;
-    return true;
-}
-
-// A column or table name goes into the reads as it is: letters, digits and '_' only.
-bool IsName(const std::string& text) {
-    if (text.empty() || std::isdigit(static_cast<unsigned char>(text[0]))) return false;
-    for (const char c : text)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
     return true;
 }
 
@@ -88,7 +79,9 @@ SnapshotRequest ParseSnapshotArguments(int argc, const char* const* argv) {
                 bool known = SameColumnName(table, kItemTable.name);
                 for (const TaxTable& t : kTaxTables) known = known || SameColumnName(table, t.name);
                 if (!known) throw UsageError("--key names one of the nine tables, not \"" + table + "\"");
-                if (!IsName(column)) throw UsageError("--key takes TABLE=COLUMN, a column name of letters, digits and _");
+                // The column goes into the reads as it is.
+                if (!IsPlainName(column))
+                    throw UsageError("--key takes TABLE=COLUMN, a column name of letters, digits and _");
                 // The history names its document, and an item its group, by AA:
                 // those keys are what the procedures match on.
                 if ((SameColumnName(table, "DocHdSal") || SameColumnName(table, kItemTable.name)) &&

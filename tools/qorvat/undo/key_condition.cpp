@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "safety/row_keys.h"
 #include "whole_number.h"
 
 namespace qor::companion::undo {
@@ -13,10 +14,7 @@ int64_t KeyOf(const std::string& text) {
 }
 
 const std::string& CheckedName(const std::string& name) {
-    const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
-    bool ok = !name.empty() && letter(name.front());
-    for (const char c : name) ok = ok && (letter(c) || (c >= '0' && c <= '9'));
-    if (!ok) throw NotAKey("\"" + name + "\" is no table or column name");
+    if (!safety::IsPlainName(name)) throw NotAKey("\"" + name + "\" is no table or column name");
     return name;
 }
 
