@@ -127,6 +127,10 @@ TableRows TableFrom(JsonPull& in) {
         else in.Skip();
     }
     if (!named) throw std::runtime_error("a table has no name");
+    // The check reads the books again by the snapshot's key columns, and the
+    // file may have been edited since it was written.
+    if (!IsPlainName(table.keyColumn))
+        throw std::runtime_error("the key column \"" + table.keyColumn + "\" of " + table.table + " is no column name");
     return table;
 }
 
