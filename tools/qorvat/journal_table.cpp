@@ -81,30 +81,29 @@ std::size_t Width(const std::string& text) {
 [[noreturn]] void NoRecord(const std::string& why) { throw std::runtime_error(why); }
 
 const JsonValue& Field(const JsonValue& object, const std::string& name) {
-    if (!std::holds_alternative<std::shared_ptr<JsonValue::Object>>(object.data)) NoRecord("not an object");
-    const auto found = object.object().find(name);
-    if (found == object.object().end()) NoRecord("no field " + name);
-    return found->second;
+    if (!object.isObject()) NoRecord("not an object");
+    const JsonValue* found = object.find(name);
+    if (!found) NoRecord("no field " + name);
+    return *found;
 }
 
 std::optional<std::string> TextField(const JsonValue& object, const std::string& name) {
     const JsonValue& value = Field(object, name);
     if (value.isNull()) return std::nullopt;
-    if (!std::holds_alternative<std::string>(value.data)) NoRecord("the field " + name + " is not text");
+    if (!value.isText()) NoRecord("the field " + name + " is not text");
     return value.text();
 }
 
 std::optional<double> NumberField(const JsonValue& object, const std::string& name) {
     const JsonValue& value = Field(object, name);
     if (value.isNull()) return std::nullopt;
-    if (!std::holds_alternative<double>(value.data)) NoRecord("the field " + name + " is not a number");
+    if (!value.isNumber()) NoRecord("the field " + name + " is not a number");
     return value.number();
 }
 
 const JsonValue::Array& ArrayField(const JsonValue& object, const std::string& name) {
     const JsonValue& value = Field(object, name);
-    if (!std::holds_alternative<std::shared_ptr<JsonValue::Array>>(value.data))
-        NoRecord("the field " + name + " is not a list");
+    if (!value.isArray()) NoRecord("the field " + name + " is not a list");
     return value.array();
 }
 
@@ -150,7 +149,7 @@ ShownRun RunOf(const JsonValue& r) {
         run.statements.push_back(std::move(statement));
     }
     for (const JsonValue& m : ArrayField(r, "messages")) {
-        if (!std::holds_alternative<std::string>(m.data)) NoRecord("a message that is not text");
+        if (!m.isText()) NoRecord("a message that is not text");
         run.messages.push_back(Shown(m.text()));
     }
     return run;
