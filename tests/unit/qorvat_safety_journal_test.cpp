@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "invocation.h"
+#include "journal_table.h"
 #include "qorvat_safety_fixture.h"
 #include "safety/run_claim.h"
 
@@ -84,6 +85,32 @@ TEST(SafetyRunSelection, LinesThatAreNoRecordDoNotShiftTheNumbers) {
     const auto runs = Journal({At("NewVATApply", "2026-12-25T22:01:00.000+02:00")}, "{\"cut\r\n[1]\r\n");
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].number, 1);
+}
+
+// The check and the undo take --run N as qorvat journal shows it: a line
+// that the table passes over takes no number here either, and a first
+// record behind a byte order mark is run 1 in both.
+TEST(SafetyRunSelection, NumberedAsQorvatJournalNumbersThem) {
+    const std::string record = journal::FormatRecord(At("NewVATApply", "2026-12-25T22:01:00.000+02:00"));
+    const std::vector<std::string> journals{
+        "\xEF\xBB\xBF" + record + record,
+        "{\"time\":\"x\",\"procedure\":\"run switch\",\"outcome\":\"committed\",\"statements\":7,"
+        "\"messages\":[]}\r\n" + record + record,
+    };
+    for (const std::string& text : journals) {
+        std::istringstream in(text);
+        std::ostringstream err;
+        const std::vector<JournalRun> runs = ReadJournalRuns(in, err);
+        std::istringstream again(text);
+        std::ostringstream table, tableErr;
+        ASSERT_EQ(PrintJournal(again, std::nullopt, table, tableErr), 0);
+        ASSERT_EQ(runs.size(), 2u) << err.str();
+        EXPECT_EQ(runs[0].number, 1);
+        EXPECT_EQ(runs[1].number, 2);
+        EXPECT_NE(table.str().find("\n2 "), std::string::npos) << table.str();
+        EXPECT_EQ(table.str().find("\n3 "), std::string::npos) << table.str();
+        EXPECT_EQ(err.str(), tableErr.str());
+    }
 }
 
 TEST(SafetyRunSelection, TimesWithTheirOffsets) {

@@ -71,6 +71,14 @@ TEST(SafetySnapshotFile, ADamagedSnapshotIsRefusedWithAWord) {
              return t;
          }(),
          "whole number"},
+        // A key column goes into the check's reads: only a plain name passes.
+        {[&] {
+             std::string t = whole;
+             const std::string key = "\"keyColumn\":\"AA\"";
+             t.replace(t.find(key), key.size(), "\"keyColumn\":\"AA, 1 from InvVat union select AA\"");
+             return t;
+         }(),
+         "no column name"},
     };
     for (const auto& [text, word] : damaged) {
         try {

@@ -8,19 +8,18 @@
 #include "invocation.h"
 #include "items/item_statements.h"
 #include "journal/file_journal.h"
+#include "whole_number.h"
 
 namespace qor::companion {
 namespace {
 
 template <typename Int>
 Int ParseInteger(const std::string& option, const std::string& text) {
-    Int value = 0;
-    const char* const end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || stop != end)
+    const std::optional<Int> value = WholeNumberOf<Int>(text);
+    if (!value)
         throw UsageError(option + " needs a whole number between " + std::to_string(std::numeric_limits<Int>::min()) +
                          " and " + std::to_string(std::numeric_limits<Int>::max()) + ", not \"" + text + "\"");
-    return value;
+    return *value;
 }
 
 int16_t ParseCode(const std::string& option, const std::string& text) { return ParseInteger<int16_t>(option, text); }

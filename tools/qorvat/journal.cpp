@@ -41,6 +41,20 @@ std::string TableOf(const std::string& sql) {
 // dialog does) stays the same number.
 std::string FormatNumber(double value) { return settings::FormatGeneralNumber(value, settings::NumberFormat{}); }
 
+std::vector<TableTotal> TableTotals(const std::vector<StatementEntry>& statements) {
+    std::vector<TableTotal> totals;
+    for (const StatementEntry& s : statements) {
+        const std::string table = TableOf(s.sql);
+        auto found = totals.begin();
+        while (found != totals.end() && found->table != table) ++found;
+        if (found == totals.end()) found = totals.insert(totals.end(), TableTotal{table});
+        ++found->statements;
+        if (s.rows >= 0) found->rows += s.rows;
+        else found->rowsKnown = false;
+    }
+    return totals;
+}
+
 std::string StatementDetails(const StatementEntry& s) {
     std::string out;
     if (s.rate) out += "? = " + FormatNumber(*s.rate) + ", ";

@@ -47,6 +47,16 @@ std::string TableOf(const std::string& sql);
 // A rate or count as a person writes it: 24, 6.5.
 std::string FormatNumber(double value);
 
+// The statements and rows per table that a report sums up, the tables in
+// the order their first statement came.
+struct TableTotal {
+    std::string table;
+    int64_t statements = 0;
+    int64_t rows = 0;  // of the statements whose rows are known
+    bool rowsKnown = true;
+};
+std::vector<TableTotal> TableTotals(const std::vector<StatementEntry>& statements);
+
 // What a report prints after a statement's text: its bound rate, its rows and
 // a failing status with its error.
 std::string StatementDetails(const StatementEntry& s);

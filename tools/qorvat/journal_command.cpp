@@ -1,12 +1,12 @@
 #include "journal_command.h"
 
-#include <charconv>
 #include <filesystem>
 #include <fstream>
 
 #include "execution.h"
 #include "invocation.h"
 #include "journal_table.h"
+#include "whole_number.h"
 
 namespace qor::companion {
 
@@ -27,11 +27,10 @@ JournalRequest ParseJournalArguments(int argc, const char* const* argv) {
             if (option.name == "--run") {
                 if (runGiven) throw UsageError("--run is given twice");
                 runGiven = true;
-                int number = 0;
-                const auto [stop, error] = std::from_chars(value.data(), value.data() + value.size(), number);
-                if (value.empty() || error != std::errc() || stop != value.data() + value.size() || number < 1)
+                const std::optional<int> number = WholeNumberOf<int>(value);
+                if (!number || *number < 1)
                     throw UsageError("--run needs the number of a run, 1 or more, not \"" + value + "\"");
-                request.run = number;
+                request.run = *number;
             } else {
                 if (!request.settingsPath.empty()) throw UsageError("--settings is given twice");
                 request.settingsPath = value;

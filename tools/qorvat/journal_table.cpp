@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -80,30 +81,29 @@ std::size_t Width(const std::string& text) {
 [[noreturn]] void NoRecord(const std::string& why) { throw std::runtime_error(why); }
 
 const JsonValue& Field(const JsonValue& object, const std::string& name) {
-    if (!std::holds_alternative<std::shared_ptr<JsonValue::Object>>(object.data)) NoRecord("not an object");
-    const auto found = object.object().find(name);
-    if (found == object.object().end()) NoRecord("no field " + name);
-    return found->second;
+    if (!object.isObject()) NoRecord("not an object");
+    const JsonValue* found = object.find(name);
+    if (!found) NoRecord("no field " + name);
+    return *found;
 }
 
 std::optional<std::string> TextField(const JsonValue& object, const std::string& name) {
     const JsonValue& value = Field(object, name);
     if (value.isNull()) return std::nullopt;
-    if (!std::holds_alternative<std::string>(value.data)) NoRecord("the field " + name + " is not text");
+    if (!value.isText()) NoRecord("the field " + name + " is not text");
     return value.text();
 }
 
 std::optional<double> NumberField(const JsonValue& object, const std::string& name) {
     const JsonValue& value = Field(object, name);
     if (value.isNull()) return std::nullopt;
-    if (!std::holds_alternative<double>(value.data)) NoRecord("the field " + name + " is not a number");
+    if (!value.isNumber()) NoRecord("the field " + name + " is not a number");
     return value.number();
 }
 
 const JsonValue::Array& ArrayField(const JsonValue& object, const std::string& name) {
     const JsonValue& value = Field(object, name);
-    if (!std::holds_alternative<std::shared_ptr<JsonValue::Array>>(value.data))
-        NoRecord("the field " + name + " is not a list");
+    if (!value.isArray()) NoRecord("the field " + name + " is not a list");
     return value.array();
 }
 
@@ -149,7 +149,7 @@ ShownRun RunOf(const JsonValue& r) {
         run.statements.push_back(std::move(statement));
     }
     for (const JsonValue& m : ArrayField(r, "messages")) {
-        if (!std::holds_alternative<std::string>(m.data)) NoRecord("a message that is not text");
+        if (!m.isText()) NoRecord("a message that is not text");
         run.messages.push_back(Shown(m.text()));
     }
     return run;
@@ -208,10 +208,12 @@ void PrintRun(int number, const ShownRun& r, std::ostream& out) {
     for (const std::string& m : r.messages) out << "message: " << m << "\n";
 }
 
-}  // namespace
-
-int PrintJournal(std::istream& journal, std::optional<int> run, std::ostream& out, std::ostream& err) {
-    std::vector<Row> rows;
+// Every record of the journal in its order, read once: each gets its number
+// and what it shows, and returns false to stop. A line that is no record is
+// reported and passed over, and takes no number. False when the journal
+// could not be read to its end.
+template <class Each>
+bool ReadRecords(std::istream& journal, std::ostream& err, Each each) {
     std::size_t lineNumber = 0;
     int number = 0;
     for (std::string line; std::getline(journal, line);) {
@@ -220,21 +222,46 @@ int PrintJournal(std::istream& journal, std::optional<int> run, std::ostream& ou
         if (line.find_first_not_of(" \t") == std::string::npos) continue;
         // An editor of old saved the file with a byte order mark before its first record.
         if (lineNumber == 1 && line.rfind(kByteOrderMark, 0) == 0) line.erase(0, kByteOrderMark.size());
+        JsonValue record;
+        ShownRun shown;
         try {
+            record = ParseJson(line);
             // A record is an object with the fields a run has; reading them is the check.
-            const ShownRun record = RunOf(ParseJson(line));
-            ++number;
-            if (run && *run == number) {
-                PrintRun(number, record, out);
-                return kExitDone;
-            }
-            if (!run) rows.push_back(RowOf(number, record));
+            shown = RunOf(record);
         } catch (const std::exception& why) {
             err << "qorvat: line " << lineNumber << " of the journal is not a record, passed over (" << Shown(why.what())
                 << ")\n";
+            continue;
         }
+        if (!each(++number, std::move(record), shown)) return true;
     }
-    if (journal.bad()) {
+    return !journal.bad();
+}
+
+}  // namespace
+
+bool ForEachRecord(std::istream& journal, std::ostream& err,
+                   const std::function<bool(int number, JsonValue record)>& each) {
+    return ReadRecords(journal, err,
+                       [&](int number, JsonValue record, const ShownRun&) { return each(number, std::move(record)); });
+}
+
+int PrintJournal(std::istream& journal, std::optional<int> run, std::ostream& out, std::ostream& err) {
+    std::vector<Row> rows;
+    int number = 0;
+    bool printed = false;
+    const bool whole = ReadRecords(journal, err, [&](int n, JsonValue, const ShownRun& record) {
+        number = n;
+        if (run && *run == number) {
+            PrintRun(number, record, out);
+            printed = true;
+            return false;
+        }
+        if (!run) rows.push_back(RowOf(number, record));
+        return true;
+    });
+    if (printed) return kExitDone;
+    if (!whole) {
         err << "qorvat: the journal cannot be read to its end\n";
         return kExitUsage;
     }

@@ -1,12 +1,40 @@
 // What the companion's two JSON readers (the journal's and the snapshot's)
-// decode alike inside a string.
+// read alike: the blanks between values, and inside a string its escapes.
+// What each accepts around them (a lone surrogate, bytes that are no UTF-8)
+// stays its own.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace qor::companion {
+
+// The blanks JSON allows between its tokens.
+inline bool IsJsonBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// The hexadecimal digits of a \u escape that begin at text[at], four at
+// most, into code: how many there are (4 for a whole escape), so that a
+// reader can say where the escape goes wrong.
+inline std::size_t HexDigits(std::string_view text, std::size_t at, uint32_t& code) {
+    code = 0;
+    std::size_t count = 0;
+    for (; count < 4 && at + count < text.size(); ++count) {
+        const char c = text[at + count];
+        const char lower = static_cast<char>(c | 0x20);
+        if (c >= '0' && c <= '9') code = (code << 4) | static_cast<uint32_t>(c - '0');
+        else if (lower >= 'a' && lower <= 'f') code = (code << 4) | static_cast<uint32_t>(lower - 'a' + 10);
+        else break;
+    }
+    return count;
+}
+
+inline bool IsHighSurrogate(uint32_t code) { return code >= 0xD800 && code <= 0xDBFF; }
+inline bool IsLowSurrogate(uint32_t code) { return code >= 0xDC00 && code <= 0xDFFF; }
+// The code point that a high and a low surrogate stand for together.
+inline uint32_t PairedCodePoint(uint32_t high, uint32_t low) { return 0x10000 + ((high - 0xD800) << 10) + (low - 0xDC00); }
 
 // One code point onto a UTF-8 string, for a \u escape.
 inline void AppendUtf8(uint32_t code, std::string& out) {

@@ -25,8 +25,7 @@ private:
         throw std::runtime_error("JSON: " + what + " at " + std::to_string(at_));
     }
     void Blanks() {
-        while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\r' || text_[at_] == '\n'))
-            ++at_;
+        while (at_ < text_.size() && IsJsonBlank(text_[at_])) ++at_;
     }
     bool Take(char c) {
         Blanks();
@@ -43,25 +42,24 @@ private:
     uint32_t Hex4() {
         if (at_ + 4 > text_.size()) Fail("a short \\u escape");
         uint32_t code = 0;
-        for (int i = 0; i < 4; ++i) {
-            const char c = text_[at_++];
-            code <<= 4;
-            if (c >= '0' && c <= '9') code |= static_cast<uint32_t>(c - '0');
-            else if ((c | 0x20) >= 'a' && (c | 0x20) <= 'f') code |= static_cast<uint32_t>((c | 0x20) - 'a' + 10);
-            else Fail("a bad \\u escape");
+        const std::size_t digits = HexDigits(text_, at_, code);
+        at_ += digits;
+        if (digits < 4) {
+            ++at_;  // past the character that is no digit
+            Fail("a bad \\u escape");
         }
         return code;
     }
     // A \u escape, the one after it too when it is the low half of a pair.
     uint32_t Escaped() {
         const uint32_t code = Hex4();
-        if (code >= 0xDC00 && code <= 0xDFFF) Fail("an unpaired surrogate");
-        if (code < 0xD800 || code > 0xDBFF) return code;
+        if (IsLowSurrogate(code)) Fail("an unpaired surrogate");
+        if (!IsHighSurrogate(code)) return code;
         if (text_.compare(at_, 2, "\\u") != 0) Fail("an unpaired surrogate");
         at_ += 2;
         const uint32_t low = Hex4();
-        if (low < 0xDC00 || low > 0xDFFF) Fail("an unpaired surrogate");
-        return 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+        if (!IsLowSurrogate(low)) Fail("an unpaired surrogate");
+        return PairedCodePoint(code, low);
     }
     // The length of the UTF-8 sequence at at_ (surrogates and overlong forms
     // are none); fails where there is none.

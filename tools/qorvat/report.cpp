@@ -11,27 +11,6 @@ const char* DialectText(int32_t kind) {
     return kind == engine::kOracleDatabaseKind ? "Oracle forms" : "SQL Server forms";
 }
 
-struct TableTotal {
-    std::string table;
-    int64_t statements = 0;
-    int64_t rows = 0;
-    bool rowsKnown = true;
-};
-
-std::vector<TableTotal> Totals(const Journal& journal) {
-    std::vector<TableTotal> totals;
-    for (const StatementEntry& s : journal.statements()) {
-        const std::string table = TableOf(s.sql);
-        auto found = totals.begin();
-        while (found != totals.end() && found->table != table) ++found;
-        if (found == totals.end()) found = totals.insert(totals.end(), TableTotal{table});
-        ++found->statements;
-        if (s.rows >= 0) found->rows += s.rows;
-        else found->rowsKnown = false;
-    }
-    return totals;
-}
-
 }  // namespace
 
 int ExitCode(const Execution& e) {
@@ -75,7 +54,7 @@ void WriteReport(std::ostream& out, const Execution& e) {
     for (const StatementEntry& s : e.journal.statements()) out << "[" << ++n << "] " << s.sql << "\n    " << StatementDetails(s) << "\n";
     if (!e.journal.statements().empty()) {
         out << "rows per table:\n";
-        for (const TableTotal& t : Totals(e.journal)) {
+        for (const TableTotal& t : TableTotals(e.journal.statements())) {
             out << "  " << t.table << ": " << t.statements << (t.statements == 1 ? " statement, " : " statements, ")
                 << (t.rowsKnown ? std::to_string(t.rows) : std::string("-")) << " rows\n";
         }

@@ -48,13 +48,7 @@ void FillOutcome(const Execution& e, journal::RunRecord& record) {
     using journal::Outcome;
     record.status = e.outcome.status;
     record.detail = e.outcome.verdict == Verdict::Success ? "" : e.outcome.message;
-    switch (e.ending) {
-        case Ending::Planned: record.outcome = Outcome::Planned; break;
-        case Ending::Committed: record.outcome = Outcome::Committed; break;
-        case Ending::RolledBack: record.outcome = Outcome::RolledBack; break;
-        case Ending::Refused: record.outcome = Outcome::Refused; break;
-        case Ending::ConnectionFailed: record.outcome = Outcome::Interrupted; break;
-    }
+    record.outcome = OutcomeOf(e.ending);
     if (!e.failure.empty()) {
         // A raised failure, not a status: the run was cut short wherever it stood.
         record.outcome = Outcome::Interrupted;
@@ -79,6 +73,18 @@ journal::RunRecord RunRecordOf(const Invocation& inv, const std::optional<Transf
     FillOutcome(e, record);
     if (const std::string shown = ShownMessage(e); !shown.empty()) record.messages = {shown};
     return record;
+}
+
+journal::Outcome OutcomeOf(Ending ending) {
+    using journal::Outcome;
+    switch (ending) {
+        case Ending::Planned: return Outcome::Planned;
+        case Ending::Committed: return Outcome::Committed;
+        case Ending::RolledBack: return Outcome::RolledBack;
+        case Ending::Refused: return Outcome::Refused;
+        case Ending::ConnectionFailed: return Outcome::Interrupted;
+    }
+    return Outcome::Interrupted;
 }
 
 std::vector<journal::StatementRecord> StatementRecordsOf(const std::vector<StatementEntry>& statements) {

@@ -19,6 +19,10 @@ inline constexpr const char* kCompanionProgram = "qorvat";
 journal::RunRecord RunRecordOf(const Invocation& invocation, const std::optional<TransferPlan>& plan,
                                const Execution& execution, const journal::Stamp& stamp);
 
+// The record's outcome of a run or an undo that ended so; a connection that
+// failed is an interrupted run.
+journal::Outcome OutcomeOf(Ending ending);
+
 // The statements a command sent, as the record lists them.
 std::vector<journal::StatementRecord> StatementRecordsOf(const std::vector<StatementEntry>& statements);
 

@@ -1,12 +1,11 @@
 #include "safety/ebooks_codes.h"
 
-#include <filesystem>
-#include <fstream>
 #include <locale>
 #include <set>
 #include <sstream>
 #include <stdexcept>
 
+#include "file_text.h"
 #include "safety/expected_state.h"
 
 namespace qor::companion::safety {
@@ -45,13 +44,11 @@ EbooksCodes ParseEbooksCodes(const std::string& text) {
         code.regime = fields[0];
         if (code.regime != "normal" && code.regime != "reduced" && code.regime != kAnyRegime)
             refuse("the regime is normal, reduced or any");
-        const std::optional<double> rate = RateOf(fields[1]);
-        std::istringstream check(fields[1]);
-        check.imbue(std::locale::classic());
-        double parsed = 0;
-        check >> parsed;
-        if (!rate || !check.eof() || *rate < 0 || *rate > 100) refuse("the rate is a percentage from 0 to 100, with a point");
-        code.rate = *rate;
+        // The whole field, read as a rate cell is read: nothing may follow the number.
+        std::istringstream rate(fields[1]);
+        rate.imbue(std::locale::classic());
+        if (!(rate >> code.rate) || !rate.eof() || code.rate < 0 || code.rate > 100)
+            refuse("the rate is a percentage from 0 to 100, with a point");
         if (fields[2].empty()) refuse("the code is missing");
         code.code = fields[2];
         for (const EbooksCode& earlier : codes)
@@ -63,12 +60,10 @@ EbooksCodes ParseEbooksCodes(const std::string& text) {
 }
 
 EbooksCodes LoadEbooksCodes(const std::string& path) {
-    std::ifstream in(std::filesystem::path(path), std::ios::binary);
-    if (!in) throw std::runtime_error("the e-books codes " + path + " cannot be read");
-    std::ostringstream text;
-    text << in.rdbuf();
+    const std::optional<std::string> text = ReadFileText(path);
+    if (!text) throw std::runtime_error("the e-books codes " + path + " cannot be read");
     try {
-        return ParseEbooksCodes(text.str());
+        return ParseEbooksCodes(*text);
     } catch (const std::exception& why) {
         throw std::runtime_error(path + ": " + why.what());
     }

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "items/item_statements.h"
+#include "whole_number.h"
 
 namespace qor::companion::safety {
 namespace {
@@ -159,10 +160,9 @@ std::optional<KeySet> KeysOfList(const std::string& keys) {
         const std::size_t last = word.find_last_not_of(" \t");
         if (first == std::string::npos) return std::nullopt;
         word = word.substr(first, last - first + 1);
-        long long value = 0;
-        const auto [stop, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-        if (error != std::errc() || stop != word.data() + word.size()) return std::nullopt;
-        set.insert(std::to_string(value));
+        const std::optional<long long> value = WholeNumberOf<long long>(word);
+        if (!value) return std::nullopt;
+        set.insert(std::to_string(*value));
         at = comma + 1;
     }
     return set;

@@ -12,8 +12,7 @@ void JsonPull::Fail(const std::string& what) const {
 }
 
 void JsonPull::Blanks() {
-    while (at_ < text_.size() && (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\r' || text_[at_] == '\n'))
-        ++at_;
+    while (at_ < text_.size() && IsJsonBlank(text_[at_])) ++at_;
 }
 
 char JsonPull::Peek() {
@@ -94,18 +93,16 @@ std::string JsonPull::String() {
             case 'u': {
                 const auto hex = [&]() {
                     uint32_t code = 0;
-                    if (at_ + 4 > text_.size() ||
-                        std::from_chars(text_.data() + at_, text_.data() + at_ + 4, code, 16).ptr != text_.data() + at_ + 4)
-                        Fail("a \\u escape needs four hexadecimal digits");
+                    if (HexDigits(text_, at_, code) != 4) Fail("a \\u escape needs four hexadecimal digits");
                     at_ += 4;
                     return code;
                 };
                 uint32_t code = hex();
-                if (code >= 0xD800 && code < 0xDC00 && text_.substr(at_, 2) == "\\u") {
+                if (IsHighSurrogate(code) && text_.substr(at_, 2) == "\\u") {
                     at_ += 2;
                     const uint32_t low = hex();
-                    if (low < 0xDC00 || low > 0xDFFF) Fail("a lone surrogate");
-                    code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+                    if (!IsLowSurrogate(low)) Fail("a lone surrogate");
+                    code = PairedCodePoint(code, low);
                 }
                 AppendUtf8(code, out);
                 break;

@@ -60,6 +60,12 @@ Cell CellOf(const FullRow& row, const std::string& column) {
     return std::nullopt;
 }
 
+bool IsPlainName(const std::string& name) {
+    const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
+    if (name.empty() || !letter(name.front())) return false;
+    return std::all_of(name.begin(), name.end(), [&](char c) { return letter(c) || (c >= '0' && c <= '9'); });
+}
+
 void SetColumn(FullRow& row, const std::string& column, const Cell& value) {
     for (auto& [name, cell] : row)
         if (SameColumnName(name, column)) {

@@ -39,6 +39,9 @@ Cell CellOf(const FullRow& row, const std::string& column);
 bool SameColumnName(const std::string& a, const std::string& b);
 // Sets the column so named, in any letter case; adds it when the row has none.
 void SetColumn(FullRow& row, const std::string& column, const Cell& value);
+// A table or column name that may go into a statement as it is: ASCII
+// letters, digits and '_', not beginning with a digit.
+bool IsPlainName(const std::string& name);
 
 // A table that carries a tax category, and the column that holds it.
 struct TaxTable {

@@ -6,30 +6,24 @@
 #include <cmath>
 
 #include "invocation.h"
+#include "journal_table.h"
 
 namespace qor::companion::safety {
 namespace {
 
-const JsonValue* Find(const JsonValue& object, const std::string& name) {
-    if (!std::holds_alternative<std::shared_ptr<JsonValue::Object>>(object.data)) return nullptr;
-    const auto& fields = object.object();
-    const auto found = fields.find(name);
-    return found == fields.end() ? nullptr : &found->second;
-}
-
 const JsonValue& Require(const JsonValue& object, const std::string& name) {
-    const JsonValue* value = Find(object, name);
+    const JsonValue* value = object.find(name);
     if (!value) throw ClaimError("the record has no \"" + name + "\"");
     return *value;
 }
 
 std::string TextOr(const JsonValue* value, const std::string& none = "") {
-    if (!value || !std::holds_alternative<std::string>(value->data)) return none;
+    if (!value || !value->isText()) return none;
     return value->text();
 }
 
 std::optional<double> NumberOf(const JsonValue* value) {
-    if (!value || !std::holds_alternative<double>(value->data)) return std::nullopt;
+    if (!value || !value->isNumber()) return std::nullopt;
     return value->number();
 }
 
@@ -43,7 +37,7 @@ std::optional<int64_t> WholeOf(std::optional<double> number, int64_t least, int6
 }
 
 const JsonValue::Array& ListOf(const JsonValue& value, const std::string& what) {
-    if (!std::holds_alternative<std::shared_ptr<JsonValue::Array>>(value.data))
+    if (!value.isArray())
         throw ClaimError("the record's " + what + " is not a list");
     return value.array();
 }
@@ -101,13 +95,13 @@ std::optional<std::pair<int32_t, int32_t>> CopyCodes(const std::string& sql) {
 }
 
 void FillTransfer(const JsonValue& inputs, RunClaim& claim) {
-    const JsonValue* rates = Find(inputs, "rates");
+    const JsonValue* rates = inputs.find("rates");
     for (const char* name : {"normal", "reduced"}) {
         ClaimedRegime regime;
         regime.name = name;
         regime.inUse = RequireRole(claim.categories, regime.name + "InUse");
         regime.oldRatesTo = RequireRole(claim.categories, regime.name + "OldRatesTo");
-        if (const JsonValue* list = rates ? Find(*rates, name) : nullptr) {
+        if (const JsonValue* list = rates ? rates->find(name) : nullptr) {
             const auto& values = ListOf(*list, std::string("rates of the ") + name + " regime");
             for (std::size_t i = 0; i < values.size() && i < regime.rates.size(); ++i)
                 regime.rates[i] = NumberOf(&values[i]).value_or(0.0);
@@ -152,38 +146,38 @@ std::optional<RunKind> KindOfProcedure(const std::string& procedure) {
 bool IsUndoProcedure(const std::string& procedure) { return Lower(procedure).find("undo") != std::string::npos; }
 
 RunClaim ClaimOf(const JsonValue& record, int number) {
-    if (!std::holds_alternative<std::shared_ptr<JsonValue::Object>>(record.data))
+    if (!record.isObject())
         throw ClaimError("the record is not a JSON object");
     RunClaim claim;
     claim.number = number;
-    claim.time = TextOr(Find(record, "time"));
-    claim.user = TextOr(Find(record, "user"), "?");
-    claim.computer = TextOr(Find(record, "computer"), "?");
-    claim.program = TextOr(Find(record, "program"));
-    claim.version = TextOr(Find(record, "version"));
-    claim.procedure = TextOr(Find(record, "procedure"));
-    claim.outcome = TextOr(Find(record, "outcome"));
+    claim.time = TextOr(record.find("time"));
+    claim.user = TextOr(record.find("user"), "?");
+    claim.computer = TextOr(record.find("computer"), "?");
+    claim.program = TextOr(record.find("program"));
+    claim.version = TextOr(record.find("version"));
+    claim.procedure = TextOr(record.find("procedure"));
+    claim.outcome = TextOr(record.find("outcome"));
     const std::optional<RunKind> kind = KindOfProcedure(claim.procedure);
     if (!kind) throw ClaimError("the procedure \"" + claim.procedure + "\" is not a run that the check knows");
     claim.kind = *kind;
 
     const JsonValue& inputs = Require(record, "inputs");
-    if (const JsonValue* categories = Find(inputs, "categories"))
+    if (const JsonValue* categories = inputs.find("categories"))
         for (const JsonValue& c : ListOf(*categories, "categories")) {
             ClaimedCategory category;
-            category.role = TextOr(Find(c, "role"));
-            const std::optional<int64_t> code = WholeOf(NumberOf(Find(c, "code")), INT32_MIN, INT32_MAX);
+            category.role = TextOr(c.find("role"));
+            const std::optional<int64_t> code = WholeOf(NumberOf(c.find("code")), INT32_MIN, INT32_MAX);
             if (!code) throw ClaimError("the category \"" + category.role + "\" has no code");
             category.code = static_cast<int32_t>(*code);
-            category.text = TextOr(Find(c, "text"));
+            category.text = TextOr(c.find("text"));
             claim.categories.push_back(std::move(category));
         }
     for (const JsonValue& s : ListOf(Require(record, "statements"), "statements")) {
         ClaimedStatement statement;
-        statement.sql = TextOr(Find(s, "sql"));
-        statement.rate = NumberOf(Find(s, "rate"));
-        statement.rows = WholeOf(NumberOf(Find(s, "rows")), 0, INT64_MAX / 2);
-        statement.status = WholeOf(NumberOf(Find(s, "status")), INT32_MIN, INT32_MAX);
+        statement.sql = TextOr(s.find("sql"));
+        statement.rate = NumberOf(s.find("rate"));
+        statement.rows = WholeOf(NumberOf(s.find("rows")), 0, INT64_MAX / 2);
+        statement.status = WholeOf(NumberOf(s.find("status")), INT32_MIN, INT32_MAX);
         claim.statements.push_back(std::move(statement));
     }
 
@@ -198,7 +192,7 @@ RunClaim ClaimOf(const JsonValue& record, int number) {
             break;
         case RunKind::Transfer: FillTransfer(inputs, claim); break;
         case RunKind::Items:
-            claim.keys = TextOr(Find(inputs, "keys"));
+            claim.keys = TextOr(inputs.find("keys"));
             if (claim.keys.empty()) throw ClaimError("the record of the item change has no keys");
             claim.currentCategory = RoleCode(claim.categories, "current");
             claim.newCategory = RequireRole(claim.categories, "new");
@@ -210,22 +204,10 @@ RunClaim ClaimOf(const JsonValue& record, int number) {
 
 std::vector<JournalRun> ReadJournalRuns(std::istream& journal, std::ostream& err) {
     std::vector<JournalRun> runs;
-    std::size_t lineNumber = 0;
-    for (std::string line; std::getline(journal, line);) {
-        ++lineNumber;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.find_first_not_of(" \t") == std::string::npos) continue;
-        try {
-            JsonValue record = ParseJson(line);
-            // As qorvat journal counts them: an object with a run's fields.
-            for (const char* field : {"time", "procedure", "outcome", "statements", "messages"})
-                if (!Find(record, field)) throw std::runtime_error(std::string("no \"") + field + "\"");
-            runs.push_back({static_cast<int>(runs.size()) + 1, std::move(record)});
-        } catch (const std::exception& why) {
-            err << "qorvat: line " << lineNumber << " of the journal is not a record, passed over (" << why.what()
-                << ")\n";
-        }
-    }
+    ForEachRecord(journal, err, [&](int number, JsonValue record) {
+        runs.push_back({number, std::move(record)});
+        return true;
+    });
     return runs;
 }
 
@@ -267,7 +249,7 @@ std::optional<double> UtcSeconds(const std::string& iso) {
 
 bool RecordedBefore(const JournalRun& run, const std::string& snapshotTime) {
     const std::optional<double> since = UtcSeconds(snapshotTime);
-    const std::optional<double> at = UtcSeconds(TextOr(Find(run.record, "time")));
+    const std::optional<double> at = UtcSeconds(TextOr(run.record.find("time")));
     return !since || !at || *at < *since;
 }
 
@@ -275,11 +257,11 @@ const JournalRun& SelectRun(const std::vector<JournalRun>& runs, const std::stri
                             std::optional<int> run) {
     const std::optional<double> since = UtcSeconds(snapshotTime);
     if (!since) throw UsageError("the snapshot's time \"" + snapshotTime + "\" cannot be read");
-    const auto procedureOf = [](const JournalRun& r) { return TextOr(Find(r.record, "procedure")); };
-    const auto outcomeOf = [](const JournalRun& r) { return TextOr(Find(r.record, "outcome")); };
-    const auto timeOf = [](const JournalRun& r) { return UtcSeconds(TextOr(Find(r.record, "time"))); };
+    const auto procedureOf = [](const JournalRun& r) { return TextOr(r.record.find("procedure")); };
+    const auto outcomeOf = [](const JournalRun& r) { return TextOr(r.record.find("outcome")); };
+    const auto timeOf = [](const JournalRun& r) { return UtcSeconds(TextOr(r.record.find("time"))); };
     const auto describe = [&](const JournalRun& r) {
-        return "run " + std::to_string(r.number) + " (" + TextOr(Find(r.record, "time"), "?") + ", " + procedureOf(r) +
+        return "run " + std::to_string(r.number) + " (" + TextOr(r.record.find("time"), "?") + ", " + procedureOf(r) +
                ", " + outcomeOf(r) + ")";
     };
     if (run) {

@@ -80,8 +80,8 @@ bool IsUndoProcedure(const std::string& procedure);
 // Throws ClaimError saying what the record lacks or what does not fit.
 RunClaim ClaimOf(const JsonValue& record, int number);
 
-// Every record of a journal, numbered as qorvat journal numbers them; a
-// line that is no record is reported on err and passed over.
+// Every record of a journal, numbered as qorvat journal numbers them
+// (ForEachRecord); a line that is no record is reported on err and passed over.
 struct JournalRun {
     int number = 0;
     JsonValue record;

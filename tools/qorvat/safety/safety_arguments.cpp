@@ -1,7 +1,5 @@
 #include "safety/safety_arguments.h"
 
-#include <cctype>
-#include <charconv>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -10,17 +8,16 @@
 #include "invocation.h"
 #include "safety/ebooks_codes.h"
 #include "safety/row_keys.h"
+#include "whole_number.h"
 
 namespace qor::companion::safety {
 namespace {
 
 int32_t WholeNumber(const std::string& option, const std::string& text, int64_t least) {
-    int64_t value = 0;
-    const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || stop != text.data() + text.size() || value < least ||
-        value > INT32_MAX)
+    const std::optional<int64_t> value = WholeNumberOf<int64_t>(text);
+    if (!value || *value < least || *value > INT32_MAX)
         throw UsageError(option + " needs a whole number" + (least > 0 ? " of 1 or more" : "") + ", not \"" + text + "\"");
-    return static_cast<int32_t>(value);
+    return static_cast<int32_t>(*value);
 }
 
 bool ApplyDatabase(DatabaseOptions& database, const std::string& option, const std::string& value) {
@@ -28,14 +25,6 @@ bool ApplyDatabase(DatabaseOptions& database, const std::string& option, const s
     else if (option == "--config") database.configPath = value;
     else if (option == "--database-kind") database.databaseKind = WholeNumber(option, value, INT32_MIN);
     else return false;
-    return true;
-}
-
-// A column or table name goes into the reads as it is: letters, digits and '_' only.
-bool IsName(const std::string& text) {
-    if (text.empty() || std::isdigit(static_cast<unsigned char>(text[0]))) return false;
-    for (const char c : text)
-        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
     return true;
 }
 
@@ -90,7 +79,9 @@ SnapshotRequest ParseSnapshotArguments(int argc, const char* const* argv) {
                 bool known = SameColumnName(table, kItemTable.name);
                 for (const TaxTable& t : kTaxTables) known = known || SameColumnName(table, t.name);
                 if (!known) throw UsageError("--key names one of the nine tables, not \"" + table + "\"");
-                if (!IsName(column)) throw UsageError("--key takes TABLE=COLUMN, a column name of letters, digits and _");
+                // The column goes into the reads as it is.
+                if (!IsPlainName(column))
+                    throw UsageError("--key takes TABLE=COLUMN, a column name of letters, digits and _");
                 // The history names its document, and an item its group, by AA:
                 // those keys are what the procedures match on.
                 if ((SameColumnName(table, "DocHdSal") || SameColumnName(table, kItemTable.name)) &&

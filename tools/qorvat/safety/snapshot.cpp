@@ -8,14 +8,16 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "file_text.h"
 #include "safety/json_pull.h"
 
 namespace qor::companion::safety {
 namespace {
 
 // A text as a JSON string, every byte kept: the snapshot holds the rows as
-// they are (the journal's writer would hide a "PWD=" in an account code, and
-// the check would then find the row changed).
+// they are. The journal's JsonString would put U+FFFD in place of bytes
+// that are no UTF-8 (a column in a legacy code page), and the check would
+// then find the row changed.
 std::string JsonString(std::string_view text) {
     std::string out = "\"";
     out.reserve(text.size() + 2);
@@ -125,6 +127,10 @@ TableRows TableFrom(JsonPull& in) {
         else in.Skip();
     }
     if (!named) throw std::runtime_error("a table has no name");
+    // The check reads the books again by the snapshot's key columns, and the
+    // file may have been edited since it was written.
+    if (!IsPlainName(table.keyColumn))
+        throw std::runtime_error("the key column \"" + table.keyColumn + "\" of " + table.table + " is no column name");
     return table;
 }
 
@@ -280,12 +286,10 @@ void SaveSnapshot(const Snapshot& snapshot, const std::string& path) {
 }
 
 Snapshot LoadSnapshot(const std::string& path) {
-    std::ifstream in(std::filesystem::path(path), std::ios::binary);
-    if (!in) throw std::runtime_error("the snapshot " + path + " cannot be read");
-    std::ostringstream text;
-    text << in.rdbuf();
+    const std::optional<std::string> text = ReadFileText(path);
+    if (!text) throw std::runtime_error("the snapshot " + path + " cannot be read");
     try {
-        return SnapshotFromJson(text.str());
+        return SnapshotFromJson(*text);
     } catch (const std::exception& why) {
         throw std::runtime_error("the snapshot " + path + " is not one: " + why.what());
     }

@@ -1,11 +1,11 @@
 #include "safety/snapshot_reader.h"
 
 #include <array>
-#include <charconv>
 
 #include "dialogs/value_list.h"
 #include "standin/odbc_api.h"
 #include "standin/standin_data_set.h"
+#include "whole_number.h"
 
 namespace qor::companion::safety {
 namespace {
@@ -26,11 +26,9 @@ Key KeyOfValue(const Value& value) { return CellOfValue(value).value_or(""); }
 Category CategoryOfValue(const Value& value, const std::string& where) {
     const Cell cell = CellOfValue(value);
     if (!cell) return std::nullopt;
-    int32_t code = 0;
-    const auto [stop, error] = std::from_chars(cell->data(), cell->data() + cell->size(), code);
-    if (error != std::errc() || stop != cell->data() + cell->size())
-        throw std::runtime_error(where + " holds \"" + *cell + "\", which is no category code");
-    return code;
+    const std::optional<int32_t> code = WholeNumberOf<int32_t>(*cell);
+    if (!code) throw std::runtime_error(where + " holds \"" + *cell + "\", which is no category code");
+    return *code;
 }
 
 std::string KeyColumnOf(const std::map<std::string, std::string>& keyColumns, const std::string& table) {

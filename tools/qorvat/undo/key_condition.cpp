@@ -1,23 +1,20 @@
 #include "undo/key_condition.h"
 
-#include <charconv>
 #include <cstdint>
+
+#include "safety/row_keys.h"
+#include "whole_number.h"
 
 namespace qor::companion::undo {
 
 int64_t KeyOf(const std::string& text) {
-    int64_t key = 0;
-    const char* const end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, key);
-    if (text.empty() || error != std::errc() || stop != end) throw NotAKey("the key \"" + text + "\" is no whole number");
-    return key;
+    const std::optional<int64_t> key = WholeNumberOf<int64_t>(text);
+    if (!key) throw NotAKey("the key \"" + text + "\" is no whole number");
+    return *key;
 }
 
 const std::string& CheckedName(const std::string& name) {
-    const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
-    bool ok = !name.empty() && letter(name.front());
-    for (const char c : name) ok = ok && (letter(c) || (c >= '0' && c <= '9'));
-    if (!ok) throw NotAKey("\"" + name + "\" is no table or column name");
+    if (!safety::IsPlainName(name)) throw NotAKey("\"" + name + "\" is no table or column name");
     return name;
 }
 

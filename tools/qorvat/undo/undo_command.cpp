@@ -31,8 +31,6 @@
 namespace qor::companion::undo {
 namespace {
 
-enum class UndoEnding { Planned, Committed, RolledBack, Refused, ConnectionFailed };
-
 struct UndoExecution {
     Mode mode = Mode::Plan;
     std::string database;
@@ -42,7 +40,7 @@ struct UndoExecution {
     std::vector<std::string> refusals;
     std::vector<StatementEntry> statements;
     std::map<std::string, std::set<int64_t>> later;
-    UndoEnding ending = UndoEnding::Refused;
+    Ending ending = Ending::Refused;
     // A statement that failed or touched other rows than it names.
     std::string failed;
     // A failure raised by the host or the driver rather than returned as a status.
@@ -53,20 +51,20 @@ struct UndoExecution {
 
 int ExitOf(const UndoExecution& e) {
     if (e.stopExitCode != 0) return e.stopExitCode;
-    if (e.ending == UndoEnding::ConnectionFailed) return kExitConnection;
+    if (e.ending == Ending::ConnectionFailed) return kExitConnection;
     if (!e.raised.empty()) return kExitHostFailure;
     if (!e.failed.empty()) return kExitFailed;
-    if (e.ending == UndoEnding::Refused) return kExitRefused;
+    if (e.ending == Ending::Refused) return kExitRefused;
     return kExitDone;
 }
 
 const char* EndingText(const UndoExecution& e) {
     switch (e.ending) {
-        case UndoEnding::Planned: return "rolled back (plan: nothing was changed)";
-        case UndoEnding::Committed: return "committed";
-        case UndoEnding::RolledBack: return "rolled back (nothing was changed)";
-        case UndoEnding::Refused: return "refused (nothing was changed)";
-        case UndoEnding::ConnectionFailed: return "not connected (nothing was changed)";
+        case Ending::Planned: return "rolled back (plan: nothing was changed)";
+        case Ending::Committed: return "committed";
+        case Ending::RolledBack: return "rolled back (nothing was changed)";
+        case Ending::Refused: return "refused (nothing was changed)";
+        case Ending::ConnectionFailed: return "not connected (nothing was changed)";
     }
     return "?";
 }
@@ -114,18 +112,12 @@ void WriteUndoReport(std::ostream& out, const UndoExecution& e) {
     std::size_t n = 0;
     for (const StatementEntry& s : e.statements) out << "[" << ++n << "] " << s.sql << "\n    " << StatementDetails(s) << "\n";
     if (!e.statements.empty()) {
-        std::map<std::string, std::pair<int64_t, int64_t>> totals;
-        std::vector<std::string> order;
-        for (const StatementEntry& s : e.statements) {
-            const std::string table = TableOf(s.sql);
-            if (!totals.count(table)) order.push_back(table);
-            ++totals[table].first;
-            if (s.rows > 0) totals[table].second += s.rows;
-        }
         out << "rows per table:\n";
-        for (const std::string& table : order)
-            out << "  " << table << ": " << totals[table].first
-                << (totals[table].first == 1 ? " statement, " : " statements, ") << totals[table].second << " rows\n";
+        // The rows that are known, always as a number: a statement without
+        // its count has failed, and the failure says so below.
+        for (const TableTotal& t : TableTotals(e.statements))
+            out << "  " << t.table << ": " << t.statements << (t.statements == 1 ? " statement, " : " statements, ")
+                << t.rows << " rows\n";
     }
     for (const auto& [table, keys] : e.later)
         out << "written after the run, left as they are: " << table << " " << keys.size() << " (keys " << ShownKeys(keys)
@@ -146,20 +138,13 @@ journal::RunRecord RecordOf(const UndoExecution& e, const journal::Stamp& stamp)
     record.target = DataSourceOf(e.database);
     if (e.undone.run > 0) record.undoes = e.undone;
     record.statements = StatementRecordsOf(e.statements);
-    using journal::Outcome;
-    switch (e.ending) {
-        case UndoEnding::Planned: record.outcome = Outcome::Planned; break;
-        case UndoEnding::Committed: record.outcome = Outcome::Committed; break;
-        case UndoEnding::RolledBack: record.outcome = Outcome::RolledBack; break;
-        case UndoEnding::Refused: record.outcome = Outcome::Refused; break;
-        case UndoEnding::ConnectionFailed: record.outcome = Outcome::Interrupted; break;
-    }
+    record.outcome = OutcomeOf(e.ending);
     record.status = ExitOf(e) == kExitDone ? 0 : ExitOf(e);
     std::string detail;
     for (const std::string& reason : e.refusals) detail += (detail.empty() ? "" : "\n") + reason;
     if (!e.failed.empty()) detail = e.failed;
     if (!e.raised.empty()) {
-        record.outcome = Outcome::Interrupted;
+        record.outcome = journal::Outcome::Interrupted;
         record.status.reset();
         detail = e.raised;
     }
@@ -262,7 +247,7 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err) {
     try {
         session = standin::StandinSession::Connect(target.config);
     } catch (const std::exception& failure) {
-        e.ending = UndoEnding::ConnectionFailed;
+        e.ending = Ending::ConnectionFailed;
         e.raised = "no connection: " + RedactPasswords(failure.what(), target.secrets);
         if (stops.Requested()) {
             e.stopExitCode = stops.Requested();
@@ -283,7 +268,7 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err) {
             e.refusals.clear();
             e.raised = StoppedBy(stops) + (e.statements.empty() ? " before anything was changed"
                                                                 : "; the changes of the undo were rolled back");
-            e.ending = req.mode == Mode::Plan ? UndoEnding::Planned : UndoEnding::RolledBack;
+            e.ending = req.mode == Mode::Plan ? Ending::Planned : Ending::RolledBack;
         }
         return finish();
     };
@@ -306,7 +291,7 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err) {
     } catch (const std::exception& failure) {
         // Nothing was sent: the reads failed before the unit of work.
         e.raised = "the books could not be read: " + RedactPasswords(failure.what(), target.secrets);
-        e.ending = UndoEnding::RolledBack;
+        e.ending = Ending::RolledBack;
         stop.Failed();
         return end();
     }
@@ -322,14 +307,14 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err) {
         const bool sent = Send(plan, unit.pLockedObj(), *session, e, target, stop);
         stop.Here();
         const bool commit = sent && req.mode == Mode::Run;
-        e.ending = req.mode == Mode::Plan && sent ? UndoEnding::Planned
-                   : commit                       ? UndoEnding::Committed
-                                                  : UndoEnding::RolledBack;
+        e.ending = req.mode == Mode::Plan && sent ? Ending::Planned
+                   : commit                       ? Ending::Committed
+                                                  : Ending::RolledBack;
         unit.End(commit ? 0 : 1);
     } catch (const std::exception& failure) {
         // The unit went away unended, and rolled back.
         e.raised = RedactPasswords(failure.what(), target.secrets);
-        e.ending = UndoEnding::RolledBack;
+        e.ending = Ending::RolledBack;
         stop.Failed();
     }
     return end();

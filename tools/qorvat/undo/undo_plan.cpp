@@ -95,42 +95,32 @@ private:
     // row there was not written by the run and is not the undo's to remove.
     void FindCopies() {
         for (const auto& [into, from] : in_.copiedInto) {
+            const std::string category = std::to_string(from);
             std::map<int64_t, int64_t> rateSources;  // VAT category -> snapshot key
             for (const auto& [key, row] : in_.ratesBefore)
                 if (row.category == from) rateSources[row.vatCategory] = key;
-            std::set<int64_t> strangers;
-            for (const int64_t key : LaterKeys(in_.ratesTable, into)) {
+            const std::string strangeRates = "rates that are no copy of category " + category +
+                                             " as the snapshot held it: changed since the run, or written after it";
+            SortCopies(in_.ratesTable, into, strangeRates, [&](int64_t key) {
                 const RateRow& row = in_.ratesNow.at(key);
                 const auto source = rateSources.find(row.vatCategory);
-                if (source != rateSources.end() && SameRate(in_.ratesBefore.at(source->second).rate, row.rate)) {
-                    added_[in_.ratesTable][into].insert(key);
-                    rateSources.erase(source);
-                } else {
-                    strangers.insert(key);
-                }
-            }
-            if (!strangers.empty())
-                Refuse(in_.ratesTable, into, strangers,
-                       "rates that are no copy of category " + std::to_string(from) +
-                           " as the snapshot held it: changed since the run, or written after it");
+                if (source == rateSources.end() || !SameRate(in_.ratesBefore.at(source->second).rate, row.rate))
+                    return false;
+                rateSources.erase(source);
+                return true;
+            });
 
             std::multiset<std::string> accountSources;
             for (const auto& [key, row] : in_.accountsBefore)
                 if (row.category == from) accountSources.insert(row.model);
-            strangers.clear();
-            for (const int64_t key : LaterKeys(in_.accountsTable, into)) {
+            const std::string strangeAccounts = "accounts that are no copy of category " + category +
+                                                " as the snapshot held them: changed since the run, or written after it";
+            SortCopies(in_.accountsTable, into, strangeAccounts, [&](int64_t key) {
                 const auto source = accountSources.find(in_.accountsNow.at(key).model);
-                if (source != accountSources.end()) {
-                    added_[in_.accountsTable][into].insert(key);
-                    accountSources.erase(source);
-                } else {
-                    strangers.insert(key);
-                }
-            }
-            if (!strangers.empty())
-                Refuse(in_.accountsTable, into, strangers,
-                       "accounts that are no copy of category " + std::to_string(from) +
-                           " as the snapshot held them: changed since the run, or written after it");
+                if (source == accountSources.end()) return false;
+                accountSources.erase(source);
+                return true;
+            });
         }
         for (const auto& [table, byCategory] : added_)
             for (const auto& [category, keys] : byCategory)
@@ -138,6 +128,19 @@ private:
         for (const auto& [table, byCategory] : later_)
             for (const auto& [category, keys] : byCategory)
                 if (!keys.empty()) plan_.later[table].insert(keys.begin(), keys.end());
+    }
+
+    // The rows written since the snapshot into a category the run copied
+    // into: each that isCopy matches to a source of its own is the run's; any
+    // other is refused, as not the undo's to remove.
+    template <class IsCopy>
+    void SortCopies(const std::string& table, int64_t into, const std::string& whyStrangers, IsCopy isCopy) {
+        std::set<int64_t> strangers;
+        for (const int64_t key : LaterKeys(table, into)) {
+            if (isCopy(key)) added_[table][into].insert(key);
+            else strangers.insert(key);
+        }
+        if (!strangers.empty()) Refuse(table, into, strangers, whyStrangers);
     }
 
     std::set<int64_t> LaterKeys(const std::string& table, int64_t category) const {

@@ -1,19 +1,19 @@
 #include "undo/undo_request.h"
 
-#include <charconv>
 #include <limits>
 #include <set>
+
+#include "whole_number.h"
 
 namespace qor::companion::undo {
 namespace {
 
 template <typename Int>
 Int WholeNumber(const std::string& option, const std::string& value, Int least) {
-    Int number = 0;
-    const auto [stop, error] = std::from_chars(value.data(), value.data() + value.size(), number);
-    if (value.empty() || error != std::errc() || stop != value.data() + value.size() || number < least)
+    const std::optional<Int> number = WholeNumberOf<Int>(value);
+    if (!number || *number < least)
         throw UsageError(option + " needs a whole number from " + std::to_string(least) + ", not \"" + value + "\"");
-    return number;
+    return *number;
 }
 
 }  // namespace
