@@ -231,6 +231,27 @@ TEST_F(UndoOfTheNewRates, ARowThatChangesUnderTheUndoRollsItBack) {
     EXPECT_EQ(ChecksumsNow(), SnapshotChecksums());
 }
 
+// The server's text of a failed undo statement is scrubbed once, as every
+// other text of the companion: a second pass would read the hidden value's
+// end as a bare value and cut off what follows it.
+TEST_F(UndoOfTheNewRates, AFailedStatementsTextIsScrubbedOnce) {
+    ASSERT_NO_FATAL_FAILURE(TakeSnapshot());
+    const int run = Run(NightRun::NewRates);
+    Sql("create trigger qor_refuser before update on DocHdSal for each row "
+        "signal sqlstate '45000' set message_text = 'refused: PWD=''a''''b'' rest;x'");
+
+    const ProcessResult undo = Undo("run", run);
+    EXPECT_EQ(undo.exitCode, 4) << undo.out << undo.err;
+    const std::string once = "refused: PWD=*** rest;x";
+    EXPECT_NE(undo.out.find(once), std::string::npos) << undo.out;
+    const JsonValue& last = Journal().back();
+    EXPECT_EQ(last["outcome"].text(), "rolled back");
+    const std::string error = last["statements"].array().back()["error"].text();
+    EXPECT_NE(error.find(once), std::string::npos) << error;
+    EXPECT_EQ(error.find("a''b"), std::string::npos) << error;
+    Sql("drop trigger qor_refuser");
+}
+
 // A snapshot of one database never puts back another: refused before any connection.
 TEST_F(UndoOfTheNewRates, ASnapshotOfAnotherDatabaseIsRefused) {
     ASSERT_NO_FATAL_FAILURE(TakeSnapshot());

@@ -173,7 +173,9 @@ bool Send(const UndoPlan& plan, HostBusinessObject& pLockedObj, standin::Standin
         entry.rate = s.rate;
         entry.status = status;
         entry.rows = last.rowCount;
-        entry.error = status == 0 ? std::string() : RedactPasswords(last.error, target.secrets);
+        // Only the known secrets here: the record and the printed report
+        // each scrub the password forms once, as they are written.
+        entry.error = status == 0 ? std::string() : HideSecrets(last.error, target.secrets);
         entry.elapsedMs = last.elapsedMs;
         e.statements.push_back(entry);
         stop.Here();
@@ -248,7 +250,7 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err) {
         session = standin::StandinSession::Connect(target.config);
     } catch (const std::exception& failure) {
         e.ending = Ending::ConnectionFailed;
-        e.raised = "no connection: " + RedactPasswords(failure.what(), target.secrets);
+        e.raised = "no connection: " + HideSecrets(failure.what(), target.secrets);
         if (stops.Requested()) {
             e.stopExitCode = stops.Requested();
             e.raised = StoppedBy(stops) + " before anything was run";
@@ -290,7 +292,7 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err) {
                                 " cannot be borne out: " + failure.what());
     } catch (const std::exception& failure) {
         // Nothing was sent: the reads failed before the unit of work.
-        e.raised = "the books could not be read: " + RedactPasswords(failure.what(), target.secrets);
+        e.raised = "the books could not be read: " + HideSecrets(failure.what(), target.secrets);
         e.ending = Ending::RolledBack;
         stop.Failed();
         return end();
@@ -313,7 +315,7 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err) {
         unit.End(commit ? 0 : 1);
     } catch (const std::exception& failure) {
         // The unit went away unended, and rolled back.
-        e.raised = RedactPasswords(failure.what(), target.secrets);
+        e.raised = HideSecrets(failure.what(), target.secrets);
         e.ending = Ending::RolledBack;
         stop.Failed();
     }
