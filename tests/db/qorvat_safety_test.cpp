@@ -3,6 +3,7 @@
 // wrong states a check must find, each named by table, category and key.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "journal/record_format.h"
@@ -149,6 +150,31 @@ TEST_F(SafetyNet, EveryWrongStateIsNamedByTableCategoryAndKey) {
     EXPECT_EQ(text.exitCode, 1);
     EXPECT_NE(text.out.find("DocHdSal: 1 row differs (1002: category 10 expected, 0 found)"), std::string::npos)
         << text.out;
+}
+
+// A text of the books that looks like a password is hidden in the reports,
+// and the JSON report stays JSON: each text is scrubbed before it is escaped,
+// never the finished page or document.
+TEST_F(SafetyNet, APasswordLikeTextInTheBooksLeavesTheReportsWhole) {
+    ASSERT_NO_FATAL_FAILURE(Snapshot());
+    ASSERT_NO_FATAL_FAILURE(Run(kTransfer));
+    RunClient(kDatabase, "update APMdlAcs set AccountCode = 'PWD=\"x' where AA = 1");
+    const ProcessResult check = Check({"--out", Path("hostile.html")});
+    EXPECT_EQ(check.exitCode, 1) << check.out << check.err;
+    ASSERT_NO_THROW(ParseJson(check.out)) << check.out;
+    const std::vector<std::string> named = Named(check);
+    EXPECT_NE(std::find(named.begin(), named.end(), "APMdlAcs content 1 0->0"), named.end()) << check.out;
+    const companion::JsonValue report = ParseJson(check.out);
+    for (const auto& table : report["tables"].array())
+        for (const auto& d : table["differences"].array())
+            if (table["table"].text() == "APMdlAcs" && d["key"].text() == "1") {
+                EXPECT_NE(d["detail"].text().find("AccountCode: "), std::string::npos) << d["detail"].text();
+                EXPECT_NE(d["detail"].text().find("PWD=***"), std::string::npos) << d["detail"].text();
+                EXPECT_EQ(d["detail"].text().find("\"x"), std::string::npos) << d["detail"].text();
+            }
+    const std::string page = ReadWholeFile(Path("hostile.html"));
+    EXPECT_NE(page.find("PWD=***"), std::string::npos);
+    EXPECT_NE(page.find("</html>"), std::string::npos) << "the page is whole";
 }
 
 TEST_F(SafetyNet, RowsWrittenAfterTheRunAreShownApart) {

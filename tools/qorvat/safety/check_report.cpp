@@ -5,16 +5,20 @@
 #include <set>
 #include <sstream>
 
+#include "journal/password_scrub.h"
 #include "journal/record_format.h"
 
 namespace qor::companion::safety {
 namespace {
 
-using journal::JsonString;
+// Each text of a report is scrubbed of password forms as it is escaped, and
+// never the finished page or document: a scrub of escaped text runs a hidden
+// value on over the escaping and the markup after it.
+std::string JsonString(std::string_view text) { return journal::JsonString(journal::ScrubPasswords(text)); }
 
 std::string Html(const std::string& text) {
     std::string out;
-    for (const char c : text) {
+    for (const char c : journal::ScrubPasswords(text)) {
         switch (c) {
             case '&': out += "&amp;"; break;
             case '<': out += "&lt;"; break;

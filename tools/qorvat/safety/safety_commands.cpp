@@ -166,12 +166,12 @@ int RunCheckCommand(const CheckRequest& request, std::ostream& out, std::ostream
         }
     }
     try {
-        WriteFile(reportPath, RedactPasswords(CheckReportHtml(report)));
+        WriteFile(reportPath, CheckReportHtml(report));
     } catch (const std::exception& why) {
         err << "qorvat: " << why.what() << "\n";
         return kExitUsage;
     }
-    if (request.json) out << RedactPasswords(CheckReportJson(report));
+    if (request.json) out << CheckReportJson(report);
     else out << RedactPasswords(CheckSummary(report, reportPath));
     return check.Holds() ? kExitHolds : kExitDiffers;
 }
