@@ -244,8 +244,11 @@ TEST_F(UndoOfTheNewRates, AFailedStatementsTextIsScrubbedOnce) {
     EXPECT_EQ(undo.exitCode, 4) << undo.out << undo.err;
     const std::string once = "refused: PWD=*** rest;x";
     EXPECT_NE(undo.out.find(once), std::string::npos) << undo.out;
-    const JsonValue& last = Journal().back();
+    const auto records = Journal();
+    ASSERT_EQ(records.size(), 2u) << ReadWholeFile(JournalPath());
+    const JsonValue& last = records.back();
     EXPECT_EQ(last["outcome"].text(), "rolled back");
+    ASSERT_FALSE(last["statements"].array().empty()) << ReadWholeFile(JournalPath());
     const std::string error = last["statements"].array().back()["error"].text();
     EXPECT_NE(error.find(once), std::string::npos) << error;
     EXPECT_EQ(error.find("a''b"), std::string::npos) << error;
