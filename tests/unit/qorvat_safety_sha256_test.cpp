@@ -1,0 +1,36 @@
+// SHA-256 against the published test vectors, fed whole and in pieces that
+// cut across its 64-byte blocks and its padding.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "safety/sha256.h"
+
+namespace qor::companion::safety {
+namespace {
+
+struct Vector {
+    std::string input;
+    const char* digest;
+};
+
+TEST(SafetySha256, MatchesThePublishedVectors) {
+    const Vector vectors[] = {
+        {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
+        {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
+        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+         "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
+        {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
+    };
+    for (const Vector& v : vectors) {
+        EXPECT_EQ(Sha256Hex(v.input), v.digest) << v.input.size() << " bytes";
+        for (const size_t piece : {1u, 55u, 56u, 63u, 64u, 65u}) {
+            Sha256 fed;
+            for (size_t at = 0; at < v.input.size(); at += piece) fed.Update(std::string_view(v.input).substr(at, piece));
+            EXPECT_EQ(fed.HexDigest(), v.digest) << v.input.size() << " bytes in pieces of " << piece;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace qor::companion::safety
