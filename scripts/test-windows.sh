@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Windows tier: the real DLL, 64-bit and 32-bit, under Wine's COM runtime in a
 # throwaway prefix: registration, the late-bound script clients (JScript,
-# VBScript), the compiled vtable client, unregistration. One line per check,
-# then "N passed, M failed"; exits non-zero when anything failed.
+# VBScript), the compiled vtable client, unregistration beside the other
+# architecture; then a 32-bit-only prefix, where one registry view serves both,
+# for what unregistration leaves there. One line per check, then
+# "N passed, M failed"; exits non-zero when anything failed.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -31,7 +33,8 @@ export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEARCH=win64
 export WINEDLLOVERRIDES="mscoree=;mshtml="
 xvfb_pid=
 cleanup() {
-  wineserver -k >/dev/null 2>&1
+  WINEPREFIX=$work/prefix wineserver -k >/dev/null 2>&1
+  [ -d "$work/prefix32" ] && WINEPREFIX=$work/prefix32 wineserver -k >/dev/null 2>&1
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
   rm -rf "$work"
 }
@@ -67,6 +70,9 @@ has_value() {  # has_value REG KEY VALUEOPT EXPECTED
   local reg=$1 key=$2 opt=$3 expected=$4
   $reg query "$key" $opt 2>/dev/null | tr -d '\r' | grep -qF -- "$expected"
 }
+default_value() {  # default_value REG KEY: the data of its default string value
+  $1 query "$2" /ve 2>/dev/null | tr -d '\r' | sed -n 's/.*REG_SZ[[:space:]]*//p'
+}
 absent() {  # absent REG KEY
   ! $1 query "$2" >/dev/null 2>&1
 }
@@ -79,6 +85,9 @@ for arch in 64 32; do
   [ -z "$others" ]; result $? "x$arch: the DLL imports system DLLs only" "$others"
 done
 
+# A 32-bit machine of its own, made while the 64-bit prefix is in use.
+WINEPREFIX=$work/prefix32 WINEARCH=win32 wineboot -i >/dev/null 2>&1 &
+prefix32_boot=$!
 wineboot -i >/dev/null 2>&1
 drive=$WINEPREFIX/drive_c
 mkdir -p "$drive/qor64" "$drive/qor32" "$drive/qortest64" "$drive/qortest32" "$drive/qorscripts"
@@ -95,6 +104,7 @@ cp tests/windows/com/scripts/*.js tests/windows/com/scripts/*.vbs "$drive/qorscr
 
 clsid='{CBECD4E2-E9F7-4195-B3DC-AA0C7CF20B9D}'
 libid='{6385D1CB-2B39-48C0-BFD9-943F55AB1418}'
+iid='{7F363527-2443-4A18-BFE2-F978211949EF}'
 progid=QorERPSwitchTAXCategory.clsMain
 # Records each of the two journal appenders writes, some 70 KB each.
 journal_records=60
@@ -189,6 +199,54 @@ for arch in 64 32; do
   check "x$arch: the ProgID is gone" absent "$reg" "HKCR\\$progid"
   check "x$arch: the class is gone" absent "$reg" "HKCR\\CLSID\\$clsid"
   check "x$arch: the type library is gone" absent "$reg" "HKCR\\TypeLib\\$libid\\1.0\\0\\$syskind"
+done
+
+# What the x64 view holds when the x86 DLL is removed: only a server that
+# names a DLL keeps the values the two architectures share. A key without
+# one is what a removal stopped halfway, or a hand, leaves.
+reg64="$wine64 reg" regsvr64="$wine64 regsvr32" dll64='C:\qor64\QorERPSwitchTAXCategory.dll'
+reg32="wine C:\\windows\\syswow64\\reg.exe" regsvr32="wine C:\\windows\\syswow64\\regsvr32.exe"
+dll32='C:\qor32\QorERPSwitchTAXCategory.dll'
+server64="HKCR\\CLSID\\$clsid\\InprocServer32"
+leave_empty_key() { $reg64 add "$server64" /f; }
+leave_model_only() { $reg64 add "$server64" /v ThreadingModel /d Apartment /f && $reg64 add "$server64" /ve /d "" /f; }
+register_x64() { $regsvr64 /s "$dll64"; }
+shared_values_kept() {
+  [ "$(default_value "$reg32" "HKCR\\$progid\\CLSID")" = "$clsid" ] &&
+    [ "$(default_value "$reg32" "HKCR\\TypeLib\\$libid\\1.0")" = QorSwitchTAXCategory ] &&
+    [ "$(default_value "$reg32" "HKCR\\TypeLib\\$libid\\1.0\\FLAGS")" = 8 ]
+}
+shared_values_gone() { absent "$reg32" "HKCR\\$progid" && absent "$reg32" "HKCR\\TypeLib\\$libid"; }
+while IFS='|' read -r leave expect what; do
+  $leave >/dev/null 2>&1 && $regsvr32 /s "$dll32" && $regsvr32 /u /s "$dll32"
+  result $? "x32 beside $what in the x64 view: regsvr32 registers and unregisters"
+  check "x32 beside $what in the x64 view: the shared values are $expect" shared_values_$expect
+  $regsvr64 /u /s "$dll64" >/dev/null 2>&1
+  $reg64 delete "HKCR\\CLSID\\$clsid" /f >/dev/null 2>&1
+done <<'CASES'
+leave_empty_key|gone|an empty server key
+leave_model_only|gone|a threading model and an empty path
+register_x64|kept|the x64 DLL registered
+CASES
+check "no class is left in the x64 view" absent "$reg64" "HKCR\\CLSID\\$clsid"
+shared_values_gone; result $? "no shared values are left"
+wineserver -k >/dev/null 2>&1
+
+# A 32-bit machine has one registry view: the other architecture is never
+# there, and unregistering leaves nothing of the class.
+wait $prefix32_boot
+export WINEPREFIX=$work/prefix32 WINEARCH=win32
+mkdir -p "$WINEPREFIX/drive_c/qor32"
+cp build-win32/windows/QorERPSwitchTAXCategory.dll "$WINEPREFIX/drive_c/qor32/"
+reg="wine reg" regsvr="wine regsvr32"
+check "x86 machine: regsvr32 registers the DLL" $regsvr /s "$dll32"
+check "x86 machine: ProgID names the class" has_value "$reg" "HKCR\\$progid\\CLSID" /ve "$clsid"
+check "x86 machine: InprocServer32 is the DLL's own path" has_value "$reg" "HKCR\\CLSID\\$clsid\\InprocServer32" /ve "$dll32"
+[ "$(default_value "$reg" "HKCR\\TypeLib\\$libid\\1.0\\FLAGS")" = 8 ]
+result $? "x86 machine: the type library has its FLAGS"
+check "x86 machine: regsvr32 /u unregisters the DLL" $regsvr /u /s "$dll32"
+for key in "$progid" "CLSID\\$clsid" "Interface\\$iid" "TypeLib\\$libid"; do
+  check "x86 machine: nothing is left at HKCR\\$key" absent "$reg" "HKCR\\$key"
 done
 
 echo "$passed passed, $failed failed"

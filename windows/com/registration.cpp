@@ -1,7 +1,9 @@
 #include "com/registration.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "com/com_errors.h"
@@ -42,11 +44,29 @@ std::wstring Resolve(const wchar_t* data, const std::wstring& modulePath) {
     return text == kDllPlaceholder ? modulePath : text;
 }
 
+struct KeyCloser {
+    void operator()(HKEY key) const noexcept { RegCloseKey(key); }
+};
+using UniqueKey = std::unique_ptr<std::remove_pointer_t<HKEY>, KeyCloser>;
+
+struct OpenedKey {
+    UniqueKey key;  // empty unless status is ERROR_SUCCESS
+    LONG status;
+};
+
+OpenedKey OpenToRead(const wchar_t* path, REGSAM access) {
+    HKEY key = nullptr;
+    const LONG status = RegOpenKeyExW(HKEY_CLASSES_ROOT, path, 0, access, &key);
+    return {UniqueKey(status == ERROR_SUCCESS ? key : nullptr), status};
+}
+
 // The entry keys and their parents, deepest first, without the shared roots
 // ("CLSID", "TypeLib", "Interface") that other servers register under too.
-std::vector<std::wstring> KeysDeepestFirst() {
+// ownOnly: only the keys of the values this architecture alone writes.
+std::vector<std::wstring> KeysDeepestFirst(bool ownOnly) {
     std::vector<std::wstring> keys;
     for (const auto& entry : kRegistryEntries) {
+        if (ownOnly && entry.shared) continue;
         std::wstring key = entry.key;
         keys.push_back(key);
         for (auto cut = key.rfind(L'\\'); cut != std::wstring::npos; cut = key.rfind(L'\\')) {
@@ -66,33 +86,66 @@ std::vector<std::wstring> KeysDeepestFirst() {
 // Deletes a key that holds neither subkeys nor values: what the other
 // architecture registered beside ours under a shared key stays.
 LONG DeleteIfEmpty(const std::wstring& path) {
-    HKEY key = nullptr;
-    LONG status = RegOpenKeyExW(HKEY_CLASSES_ROOT, path.c_str(), 0, KEY_READ, &key);
-    if (status == ERROR_FILE_NOT_FOUND) return ERROR_SUCCESS;
-    if (status != ERROR_SUCCESS) return status;
+    const OpenedKey opened = OpenToRead(path.c_str(), KEY_READ);
+    if (opened.status == ERROR_FILE_NOT_FOUND) return ERROR_SUCCESS;
+    if (opened.status != ERROR_SUCCESS) return opened.status;
     DWORD subkeys = 0;
     DWORD values = 0;
-    status = RegQueryInfoKeyW(key, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr, nullptr,
-                              nullptr, nullptr);
-    RegCloseKey(key);
+    const LONG status = RegQueryInfoKeyW(opened.key.get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr,
+                                         &values, nullptr, nullptr, nullptr, nullptr);
     if (status != ERROR_SUCCESS) return status;
     if (subkeys != 0 || values != 0) return ERROR_SUCCESS;
-    status = RegDeleteKeyW(HKEY_CLASSES_ROOT, path.c_str());
-    return status == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : status;
+    const LONG deleted = RegDeleteKeyW(HKEY_CLASSES_ROOT, path.c_str());
+    return deleted == ERROR_FILE_NOT_FOUND ? ERROR_SUCCESS : deleted;
+}
+
+// Every empty key of the table, ownOnly as for KeysDeepestFirst; the first
+// failure is the one reported, and the pass goes on past it.
+LONG DeleteEmptyKeys(bool ownOnly) {
+    LONG first = ERROR_SUCCESS;
+    for (const auto& key : KeysDeepestFirst(ownOnly)) {
+        const LONG status = DeleteIfEmpty(key);
+        if (first == ERROR_SUCCESS) first = status;
+    }
+    return first;
+}
+
+struct Registration {
+    bool found;
+    LONG status;  // why the view could not be read, or ERROR_SUCCESS
+};
+
+// Whether a view's in-process server key names a DLL: a string default value
+// that is not empty. A key alone, or one with a threading model and no path
+// (what a removal stopped halfway, or a hand-made key, leaves), is nothing
+// COM could load. A view that cannot be read may hold a registration, so it
+// counts as one and the status says why.
+Registration ServerNamed(REGSAM view) {
+    const OpenedKey server = OpenToRead(kServerKey, KEY_QUERY_VALUE | view);
+    if (server.status == ERROR_FILE_NOT_FOUND) return {false, ERROR_SUCCESS};
+    if (server.status != ERROR_SUCCESS) return {true, server.status};
+    DWORD type = REG_NONE;
+    DWORD size = 0;
+    LONG status = RegQueryValueExW(server.key.get(), nullptr, nullptr, &type, nullptr, &size);
+    if (status == ERROR_FILE_NOT_FOUND) return {false, ERROR_SUCCESS};
+    if (status != ERROR_SUCCESS) return {true, status};
+    if (type != REG_SZ && type != REG_EXPAND_SZ) return {false, ERROR_SUCCESS};
+    // One more character than the value holds: a value stored without its
+    // terminator still reads as a terminated text.
+    std::vector<wchar_t> data(size / sizeof(wchar_t) + 1, L'\0');
+    status = RegQueryValueExW(server.key.get(), nullptr, nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size);
+    if (status != ERROR_SUCCESS) return {true, status};
+    return {data.front() != L'\0', ERROR_SUCCESS};
 }
 
 // Whether the class is registered in the other architecture's view of HKCR.
 // The shared values (the ProgID, the type library's name) are one physical
 // set on 64-bit Windows; they stay while that registration needs them. On
-// 32-bit Windows the flag is ignored and this view is ours, already emptied.
-bool OtherArchitectureRegistered() {
+// 32-bit Windows the view flag is ignored and the view read is our own, from
+// which our server's value and its emptied keys are gone by now.
+Registration OtherArchitectureRegistered() {
     constexpr REGSAM kOtherView = sizeof(void*) == 8 ? KEY_WOW64_32KEY : KEY_WOW64_64KEY;
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CLASSES_ROOT, kServerKey, 0, KEY_QUERY_VALUE | kOtherView, &key) != ERROR_SUCCESS) {
-        return false;
-    }
-    RegCloseKey(key);
-    return true;
+    return ServerNamed(kOtherView);
 }
 
 LONG DeleteValue(const wchar_t* path, const wchar_t* name) {
@@ -123,17 +176,21 @@ HRESULT UnregisterServer() {
         if (SUCCEEDED(result) && status != ERROR_SUCCESS) result = Check(status);
     };
     try {
-        // Our own values first, so that on 32-bit Windows, where both views
-        // are one, the check below no longer sees this registration.
+        // Our own values and their keys first: where both views are one,
+        // the check below must not see this registration, not even its
+        // emptied keys.
         for (const auto& entry : kRegistryEntries) {
             if (!entry.shared) keep(DeleteValue(entry.key, entry.name));
         }
-        if (!OtherArchitectureRegistered()) {
+        keep(DeleteEmptyKeys(true));
+        const Registration other = OtherArchitectureRegistered();
+        keep(other.status);
+        if (!other.found) {
             for (const auto& entry : kRegistryEntries) {
                 if (entry.shared) keep(DeleteValue(entry.key, entry.name));
             }
         }
-        for (const auto& key : KeysDeepestFirst()) keep(DeleteIfEmpty(key));
+        keep(DeleteEmptyKeys(false));
     } catch (...) {
         keep(ERROR_OUTOFMEMORY);
     }
