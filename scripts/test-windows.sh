@@ -211,6 +211,7 @@ server64="HKCR\\CLSID\\$clsid\\InprocServer32"
 leave_empty_key() { $reg64 add "$server64" /f; }
 leave_model_only() { $reg64 add "$server64" /v ThreadingModel /d Apartment /f && $reg64 add "$server64" /ve /d "" /f; }
 register_x64() { $regsvr64 /s "$dll64"; }
+leave_expandable_path() { $reg64 add "$server64" /ve /t REG_EXPAND_SZ /d '%SystemDrive%\qor64\QorERPSwitchTAXCategory.dll' /f; }
 shared_values_kept() {
   [ "$(default_value "$reg32" "HKCR\\$progid\\CLSID")" = "$clsid" ] &&
     [ "$(default_value "$reg32" "HKCR\\TypeLib\\$libid\\1.0")" = QorSwitchTAXCategory ] &&
@@ -227,6 +228,7 @@ done <<'CASES'
 leave_empty_key|gone|an empty server key
 leave_model_only|gone|a threading model and an empty path
 register_x64|kept|the x64 DLL registered
+leave_expandable_path|kept|a path to expand
 CASES
 check "no class is left in the x64 view" absent "$reg64" "HKCR\\CLSID\\$clsid"
 shared_values_gone; result $? "no shared values are left"
