@@ -88,6 +88,10 @@ cp build-win64/tests/windows/com/windows_client.exe "$drive/qortest64/"
 cp build-win32/tests/windows/com/windows_client.exe "$drive/qortest32/"
 cp build-win64/tests/windows/com/journal_appender.exe "$drive/qortest64/"
 cp build-win32/tests/windows/com/journal_appender.exe "$drive/qortest32/"
+# journal_places stands for the DLL in a folder of its own, with the files it judges beside it.
+mkdir -p "$drive/qorplaces64" "$drive/qorplaces32"
+cp build-win64/tests/windows/com/journal_places.exe "$drive/qorplaces64/"
+cp build-win32/tests/windows/com/journal_places.exe "$drive/qorplaces32/"
 cp tests/windows/com/scripts/*.js tests/windows/com/scripts/*.vbs "$drive/qorscripts/"
 # The Greek texts the VBScript client compares with, as UTF-16 with a byte-order mark.
 { printf '\xff\xfe'; sed 's/$/\r/' tests/windows/com/scripts/expected_contexts.txt | iconv -f UTF-8 -t UTF-16LE; } \
@@ -169,6 +173,26 @@ for arch in 64 32; do
   # A journal the writer creates has the package's rights; one that exists keeps its own.
   rm -f "$drive/qortest$arch/new-rights.log" "$drive/qortest$arch/own-rights.log"
   run_client "x$arch journal rights" $appender rights "C:\\qortest$arch\\new-rights.log" "C:\\qortest$arch\\own-rights.log"
+
+  # Who decides where the journal goes: only a site file that no one but
+  # administrators and SYSTEM may write. Wine derives a file's rights from its
+  # Unix mode: 0644 lets the owner (the running administrator) write, 0666
+  # lets the world. The settings file beside it, which users may write,
+  # names a place that must never be taken.
+  places_dir=$drive/qorplaces$arch
+  [ $arch = 64 ] && places="$wine64 C:\\qorplaces64\\journal_places.exe" || places="wine C:\\qorplaces32\\journal_places.exe"
+  mkdir -p "$places_dir/site journal"
+  printf '[NEWVATSNORMAL]\r\nVatHigh=23\r\n[JOURNAL]\r\nPath=ignored.log\r\n' >"$places_dir/QorERPSwitchTAXCategory.ini"
+  printf '[JOURNAL]\r\nPath=site journal\\QorERPSwitchTAXCategory.log\r\n' >"$places_dir/QorERPSwitchTAXCategory.site.ini"
+  chmod 0644 "$places_dir/QorERPSwitchTAXCategory.site.ini"
+  run_client "x$arch journal place, site file for administrators only" $places taken \
+    "C:\\qorplaces$arch\\site journal\\QorERPSwitchTAXCategory.log"
+  chmod 0666 "$places_dir/QorERPSwitchTAXCategory.site.ini"
+  run_client "x$arch journal place, site file users may write" $places refused "S-1-1-0 may write it"
+  { printf '[JOURNAL]\r\nPath=\\\\server\\'; head -c 5000 /dev/zero | tr '\0' a; printf '\r\n'; } \
+    >"$places_dir/QorERPSwitchTAXCategory.site.ini"
+  chmod 0644 "$places_dir/QorERPSwitchTAXCategory.site.ini"
+  run_client "x$arch journal place, a site Path too long for its buffer" $places long
 
   # The companion's POSIX writer and the add-in's Win32 writer on one file at once exclude each other.
   mixed="C:\\qortest$arch\\mixed.log" mixed_unix=$drive/qortest$arch/mixed.log
