@@ -92,6 +92,8 @@ cp build-win32/tests/windows/com/journal_appender.exe "$drive/qortest32/"
 mkdir -p "$drive/qorplaces64" "$drive/qorplaces32"
 cp build-win64/tests/windows/com/journal_places.exe "$drive/qorplaces64/"
 cp build-win32/tests/windows/com/journal_places.exe "$drive/qorplaces32/"
+cp build-win64/tools/qorvat/qorvat.exe "$drive/qorplaces64/"
+cp build-win32/tools/qorvat/qorvat.exe "$drive/qorplaces32/"
 cp tests/windows/com/scripts/*.js tests/windows/com/scripts/*.vbs "$drive/qorscripts/"
 # The Greek texts the VBScript client compares with, as UTF-16 with a byte-order mark.
 { printf '\xff\xfe'; sed 's/$/\r/' tests/windows/com/scripts/expected_contexts.txt | iconv -f UTF-8 -t UTF-16LE; } \
@@ -193,6 +195,22 @@ for arch in 64 32; do
     >"$places_dir/QorERPSwitchTAXCategory.site.ini"
   chmod 0644 "$places_dir/QorERPSwitchTAXCategory.site.ini"
   run_client "x$arch journal place, a site Path too long for its buffer" $places long
+
+  # qorvat.exe beside the DLL takes its default journal from the same site
+  # file, under the same rule.
+  [ $arch = 64 ] && qorvat="$wine64 C:\\qorplaces64\\qorvat.exe" || qorvat="wine C:\\qorplaces32\\qorvat.exe"
+  site_journal="$places_dir/site journal/qorvat-site.log"
+  rm -f "$site_journal"
+  "$posix_writer" "$site_journal" SiteRun 1 >/dev/null 2>&1
+  printf '[JOURNAL]\r\nPath=site journal\\qorvat-site.log\r\n' >"$places_dir/QorERPSwitchTAXCategory.site.ini"
+  chmod 0644 "$places_dir/QorERPSwitchTAXCategory.site.ini"
+  out=$(cd "$places_dir" && timeout 60 $qorvat journal 2>&1 | tr -d '\r')
+  grep -q 'SiteRun' <<<"$out"
+  result $? "x$arch: qorvat journal reads the site file's journal by default" "$(head -c 300 <<<"$out")"
+  chmod 0666 "$places_dir/QorERPSwitchTAXCategory.site.ini"
+  out=$(cd "$places_dir" && timeout 60 $qorvat journal 2>&1 | tr -d '\r')
+  ! grep -q 'SiteRun' <<<"$out"
+  result $? "x$arch: ... and not when users may write the site file" "$(head -c 300 <<<"$out")"
 
   # The companion's POSIX writer and the add-in's Win32 writer on one file at once exclude each other.
   mixed="C:\\qortest$arch\\mixed.log" mixed_unix=$drive/qortest$arch/mixed.log
