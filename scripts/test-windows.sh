@@ -195,6 +195,10 @@ for arch in 64 32; do
     >"$places_dir/QorERPSwitchTAXCategory.site.ini"
   chmod 0644 "$places_dir/QorERPSwitchTAXCategory.site.ini"
   run_client "x$arch journal place, a site Path too long for its buffer" $places long
+  # C:name is neither a full path nor one from the folder, but from wherever the process stands on C:.
+  printf '[JOURNAL]\r\nPath=C:planted.log\r\n' >"$places_dir/QorERPSwitchTAXCategory.site.ini"
+  chmod 0644 "$places_dir/QorERPSwitchTAXCategory.site.ini"
+  run_client "x$arch journal place, a site Path relative to a drive" $places refused "neither a full path"
 
   # qorvat.exe beside the DLL takes its default journal from the same site
   # file, under the same rule.

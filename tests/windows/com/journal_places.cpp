@@ -5,7 +5,7 @@
 // which users may write and so must choose nothing.
 //
 //   journal_places taken TARGET    the site file's Path (TARGET) is the first place
-//   journal_places refused WHO     the site file is passed over, its note naming WHO
+//   journal_places refused WHY     the site file is passed over, its note saying WHY
 //   journal_places long            the site file's Path filled the buffer: passed over
 //
 // Each also appends one record through the add-in's journal and finds it in
@@ -77,7 +77,7 @@ int wmain(int argc, wchar_t** argv) {
         // Never cut and used: the place list holds nothing but the fixed places.
         checks.expect(found.places.size() == 2, "no place is made of what the site file held", listed);
     } else {
-        checks.expect(false, "usage: journal_places taken TARGET | refused WHO | long");
+        checks.expect(false, "usage: journal_places taken TARGET | refused WHY | long");
         return checks.failed();
     }
     bool pointed = false;
