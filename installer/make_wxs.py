@@ -2,7 +2,7 @@
 """Writes the WiX source of one installer package.
 
   make_wxs.py --arch x64|x86 --version 2.8.0 --dll PATH --settings PATH
-              --journal PATH --help-url URL --edits OUT.sql OUT.wxs
+              --journal PATH --site PATH --help-url URL --edits OUT.sql OUT.wxs
 
 OUT.sql holds the table edits that wixl cannot write, for msibuild -q.
 
@@ -28,10 +28,12 @@ PRODUCT = "QorERPSwitchTAXCategory"
 ARCHES = {
     "x64": {"upgrade": "{5B0C7E3A-2F64-4C1D-9A6E-0D8F3B1C7A64}", "addin": "{8E21A0C4-6B7D-4F59-A3E2-7C1D9B4F0A64}",
             "settings": "{D3F6A9B2-1E4C-4A8D-B5F7-2C9E0A6B3D64}", "journal": "{2A7E5C91-4D3B-4F86-B0E2-9C1F6D8A3E64}",
+            "site": "{9D4B7E21-3C6A-4F08-8E5D-1A2F6C9B0D64}",
             "folder": "ProgramFiles64Folder", "syskind": "win64", "win64": "yes", "bits": "64-bit",
             "other": "x86"},
     "x86": {"upgrade": "{A7D4C2E9-3B61-4F0E-8C5A-9E2B7D1F4C86}", "addin": "{4C9B2E7D-0A3F-4E68-91D5-B6F8C3A2E086}",
             "settings": "{F1B8D5C3-7E2A-4936-A0C4-5D9E1B7F2A86}", "journal": "{6E3B9D27-8A1C-4F5E-A2D4-0B7C5E9F1A86}",
+            "site": "{3E8A1C5F-7B2D-4A96-B1E4-6D0C9F2A5B86}",
             "folder": "ProgramFilesFolder", "syskind": "win32", "win64": "no", "bits": "32-bit",
             "other": "x64"},
 }
@@ -78,7 +80,7 @@ def registry_xml(entries: list, first_key_path: bool = False) -> list:
     return lines
 
 
-def wxs(arch_name: str, version: str, dll: str, settings: str, journal: str, help_url: str) -> str:
+def wxs(arch_name: str, version: str, dll: str, settings: str, journal: str, site: str, help_url: str) -> str:
     a = ARCHES[arch_name]
     other = ARCHES[a["other"]]
     entries = registry_entries(a)
@@ -105,14 +107,27 @@ def wxs(arch_name: str, version: str, dll: str, settings: str, journal: str, hel
       <RegistrySearch {attrs(Id="OtherArchitectureFolder", Root="HKLM", Key=REMEMBER_KEY, Name="InstallDir",
                              Type="raw", Win64=other_win64)} />
     </Property>
+    <!-- The journal's site-wide place, JOURNALPATH at install, is remembered
+         in the package's own key so that a repair or an upgrade without it
+         writes the same place back; one given on the command line wins. -->
+    <Property Id="JOURNALPATH">
+      <RegistrySearch {attrs(Id="RememberedJournalPath", Root="HKLM", Key=REMEMBER_KEY, Name="JournalPath",
+                             Type="raw", Win64=a["win64"])} />
+    </Property>
     <Property Id="ARPNOMODIFY" Value="1" />
     <Property {attrs(Id="ARPHELPLINK", Value=help_url)} />
     <CustomAction Id="UseRememberedFolder" Property="INSTALLDIR" Value="[REMEMBEREDDIR]" />
     <CustomAction Id="SetInstallLocation" Property="ARPINSTALLLOCATION" Value="[INSTALLDIR]" />
+    <CustomAction Id="KeepGivenJournalPath" Property="GIVENJOURNALPATH" Value="[JOURNALPATH]" />
+    <CustomAction Id="UseGivenJournalPath" Property="JOURNALPATH" Value="[GIVENJOURNALPATH]" />
     <InstallUISequence>
+      <Custom Action="KeepGivenJournalPath" Sequence="45">JOURNALPATH</Custom>
+      <Custom Action="UseGivenJournalPath" Sequence="55">GIVENJOURNALPATH</Custom>
       <Custom Action="UseRememberedFolder" Sequence="990">REMEMBEREDDIR AND NOT INSTALLDIR</Custom>
     </InstallUISequence>
     <InstallExecuteSequence>
+      <Custom Action="KeepGivenJournalPath" Sequence="45">JOURNALPATH</Custom>
+      <Custom Action="UseGivenJournalPath" Sequence="55">GIVENJOURNALPATH</Custom>
       <Custom Action="UseRememberedFolder" Sequence="990">REMEMBEREDDIR AND NOT INSTALLDIR</Custom>
       <Custom Action="SetInstallLocation" Sequence="1020" />
     </InstallExecuteSequence>
@@ -138,6 +153,15 @@ def wxs(arch_name: str, version: str, dll: str, settings: str, journal: str, hel
           <Component {attrs(Id="Journal", Guid=a["journal"], Win64=a["win64"])}>
             <File {attrs(Id="JournalLog", Name=f"{PRODUCT}.log", Source=os.path.basename(journal), KeyPath="yes")} />
           </Component>
+          <!-- The site-wide file, a File row of its own so that its rights
+               (MsiLockPermissionsEx: administrators and SYSTEM only may write
+               it) come with it; its [JOURNAL] Path is written from
+               JOURNALPATH by the imported IniFile table. -->
+          <Component {attrs(Id="SiteSettings", Guid=a["site"], Win64=a["win64"])}>
+            <File {attrs(Id="SiteIni", Name=f"{PRODUCT}.site.ini", Source=os.path.basename(site), KeyPath="yes")} />
+            <RegistryValue {attrs(Root="HKLM", Key=REMEMBER_KEY, Name="JournalPath", Value="[JOURNALPATH]",
+                                  Type="string")} />
+          </Component>
         </Directory>
       </Directory>
     </Directory>
@@ -146,6 +170,7 @@ def wxs(arch_name: str, version: str, dll: str, settings: str, journal: str, hel
       <ComponentRef Id="SharedRegistration" />
       <ComponentRef Id="Settings" />
       <ComponentRef Id="Journal" />
+      <ComponentRef Id="SiteSettings" />
     </Feature>
   </Product>
 </Wix>
@@ -190,13 +215,16 @@ def edits(arch_name: str, version: str) -> list:
         # Property-setting actions, nothing more (wixl marks them no-impersonate).
         "UPDATE CustomAction SET Type = 51 WHERE Action = 'UseRememberedFolder'",
         "UPDATE CustomAction SET Type = 51 WHERE Action = 'SetInstallLocation'",
+        "UPDATE CustomAction SET Type = 51 WHERE Action = 'KeepGivenJournalPath'",
+        "UPDATE CustomAction SET Type = 51 WHERE Action = 'UseGivenJournalPath'",
         # Type 19: stop the install with a message, once the folders are resolved.
         *(f"INSERT INTO CustomAction (Action, Type, Target) VALUES ('{action}', 19, "
           f"{sql_text(message.format(other=other['bits']))})" for action, message, _, _ in refusals),
         *(f"INSERT INTO {table} (Action, Condition, Sequence) VALUES ('{action}', {sql_text(condition)}, {sequence})"
           for action, _, condition, sequence in refusals for table in ("InstallUISequence", "InstallExecuteSequence")),
         # The properties a user interface passes on to the elevated install.
-        "UPDATE Property SET Value = 'WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_DETECTED;INSTALLDIR;REMEMBEREDDIR;OTHERARCHDIR' "
+        "UPDATE Property SET Value = 'WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_DETECTED;INSTALLDIR;REMEMBEREDDIR;OTHERARCHDIR;"
+        "JOURNALPATH;GIVENJOURNALPATH' "
         "WHERE Property = 'SecureCustomProperties'",
         # The DLL is versioned like any binary: its file version and language
         # (the version resource's 0x0409).
@@ -211,6 +239,7 @@ def main() -> None:
     parser.add_argument("--dll", required=True)
     parser.add_argument("--settings", required=True)
     parser.add_argument("--journal", required=True)
+    parser.add_argument("--site", required=True, help="the site-wide settings file, as shipped")
     parser.add_argument("--help-url", required=True)
     parser.add_argument("--edits", required=True, help="where the table edits go, one SQL statement a line")
     parser.add_argument("out")
@@ -219,7 +248,7 @@ def main() -> None:
         f.write("\n".join(edits(args.arch, args.version)) + "\n")
     with open(args.out, "w", encoding="utf-8") as f:
         f.write(wxs(args.arch, args.version, os.path.abspath(args.dll), os.path.abspath(args.settings),
-                    os.path.abspath(args.journal), args.help_url))
+                    os.path.abspath(args.journal), os.path.abspath(args.site), args.help_url))
 
 
 if __name__ == "__main__":

@@ -78,11 +78,11 @@ for arch in x64 x86; do
   else
     cp "$build/windows/QorERPSwitchTAXCategory.dll" "$dir/"
   fi
-  cp installer/QorERPSwitchTAXCategory.ini "$dir/"
+  cp installer/QorERPSwitchTAXCategory.ini installer/QorERPSwitchTAXCategory.site.ini "$dir/"
   : >"$dir/QorERPSwitchTAXCategory.log"
   python3 installer/make_wxs.py --arch $arch --version "$version" --dll "$dir/QorERPSwitchTAXCategory.dll" \
     --settings "$dir/QorERPSwitchTAXCategory.ini" --journal "$dir/QorERPSwitchTAXCategory.log" \
-    --help-url "$help_url" --edits "$dir/edits.sql" "$dir/package.wxs"
+    --site "$dir/QorERPSwitchTAXCategory.site.ini" --help-url "$help_url" --edits "$dir/edits.sql" "$dir/package.wxs"
   # wixl warns on stderr about attributes it does not know; the package is checked below.
   (cd "$dir" && wixl -a $arch -o package.msi package.wxs 2>wixl.log) || { cat "$dir/wixl.log" >&2; exit 1; }
 
@@ -103,6 +103,13 @@ for arch in x64 x86; do
   # protected, so that a folder that grants Users more (an INSTALLDIR outside
   # Program Files) does not hand it down.
   msibuild "$dir/package.msi" -i installer/MsiLockPermissionsEx.idt
+  # The site-wide file's [JOURNAL] Path comes from JOURNALPATH through the
+  # installer's own IniFile table (wixl writes none), written after the
+  # files and taken away before them, at the standard actions' places.
+  msibuild "$dir/package.msi" -i installer/IniFile.idt
+  for action in RemoveIniValues:3100 WriteIniValues:5100; do
+    msibuild "$dir/package.msi" -q "INSERT INTO InstallExecuteSequence (Action, Sequence) VALUES ('${action%:*}', ${action#*:})"
+  done
 
   target=$out/QorERPSwitchTAXCategory-$version-$arch.msi
   if [ -n "$cert" ]; then

@@ -116,8 +116,28 @@ for arch in x64 x86; do
   rows=$(table "$pkg" MsiLockPermissionsEx | sort)
   [ -n "$journal_rights" ] && [ "$rows" = "$(printf '%s\t%s\tFile\t%s\t\n' \
       JournalUsersReadAppend JournalLog "$journal_rights" \
-      SettingsUsersReadWrite SettingsIni 'D:(A;;GRGW;;;BU)(A;;GA;;;BA)(A;;GA;;;SY)' | sort)" ]
-  result $? "$arch: Users may write the settings file, read and append to the journal, nothing else" "$rows"
+      SettingsUsersReadWrite SettingsIni 'D:(A;;GRGW;;;BU)(A;;GA;;;BA)(A;;GA;;;SY)' \
+      SiteUsersRead SiteIni 'D:P(A;;FA;;;SY)(A;;FA;;;BA)(A;;FR;;;BU)' | sort)" ]
+  result $? "$arch: Users may write the settings file, read and append to the journal, only read the site file" "$rows"
+
+  # The site-wide file: a File row of its own (so its rights row applies),
+  # its [JOURNAL] Path written from JOURNALPATH by the IniFile table, the
+  # value remembered for repair and upgrade, and passed to the elevated install.
+  got=$(row_field "$pkg" File SiteIni 2)/$(row_field "$pkg" File SiteIni 3)/$(row_field "$pkg" Component SiteSettings 6)
+  [ "$got" = "SiteSettings/QorERPSwitchTAXCategory.site.ini/SiteIni" ]
+  result $? "$arch: the site file is a File row of its own, keyed on itself" "$got"
+  rows=$(table "$pkg" IniFile)
+  [ "$rows" = "$(printf 'SiteJournalPath\tQorERPSwitchTAXCategory.site.ini\tINSTALLDIR\tJOURNAL\tPath\t[JOURNALPATH]\t0\tSiteSettings')" ] &&
+    [ "$(sequence_of "$pkg" InstallExecuteSequence InstallFiles)" -lt "$(sequence_of "$pkg" InstallExecuteSequence WriteIniValues)" ] &&
+    [ "$(sequence_of "$pkg" InstallExecuteSequence RemoveIniValues)" -lt "$(sequence_of "$pkg" InstallExecuteSequence InstallFiles)" ] &&
+    [ "$(sequence_of "$pkg" InstallExecuteSequence WriteIniValues)" -lt "$(sequence_of "$pkg" InstallExecuteSequence InstallFinalize)" ]
+  result $? "$arch: JOURNALPATH becomes [JOURNAL] Path of the site file, written after the files" "$rows"
+  row_field "$pkg" Property SecureCustomProperties 2 | tr ';' '\n' | grep -qx JOURNALPATH &&
+    table "$pkg" Registry | awk -F'\t' '$2 == 2 && $4 == "JournalPath" && $5 == "[JOURNALPATH]" && $6 == "SiteSettings"' | grep -q . &&
+    [ "$(sequence_of "$pkg" InstallExecuteSequence KeepGivenJournalPath)" -lt "$(sequence_of "$pkg" InstallExecuteSequence AppSearch)" ] &&
+    [ "$(sequence_of "$pkg" InstallExecuteSequence AppSearch)" -lt "$(sequence_of "$pkg" InstallExecuteSequence UseGivenJournalPath)" ] &&
+    [ "$(row_field "$pkg" InstallExecuteSequence UseGivenJournalPath 2)" = GIVENJOURNALPATH ]
+  result $? "$arch: JOURNALPATH is a secure property, remembered in the package's key, the command line's winning"
 
   # No code of its own: only actions that set a property or stop with a message.
   ! msiinfo tables "$pkg" 2>/dev/null | tr -d '\r' | grep -qx SelfReg &&
@@ -128,7 +148,7 @@ for arch in x64 x86; do
 
   # The command line wins over the remembered folder, which wins over the default.
   rows=$(table "$pkg" RegLocator | awk -F'\t' '{ print $1 "|" $2 "|" $3 "|" $4 "|" $5 }' | sort | tr '\n' ' ')
-  [ "$rows" = "OtherArchitectureFolder|2|Software\\QorERPSwitchTAXCategory|InstallDir|$((2 | other_view)) RememberedFolder|2|Software\\QorERPSwitchTAXCategory|InstallDir|$((2 | own_view)) " ]
+  [ "$rows" = "OtherArchitectureFolder|2|Software\\QorERPSwitchTAXCategory|InstallDir|$((2 | other_view)) RememberedFolder|2|Software\\QorERPSwitchTAXCategory|InstallDir|$((2 | own_view)) RememberedJournalPath|2|Software\\QorERPSwitchTAXCategory|JournalPath|$((2 | own_view)) " ]
   result $? "$arch: each architecture's folder is read from its own registry view" "$rows"
   [ "$(row_field "$pkg" CustomAction UseRememberedFolder 2)/$(row_field "$pkg" CustomAction UseRememberedFolder 3)/$(row_field "$pkg" CustomAction UseRememberedFolder 4)" = "51/INSTALLDIR/[REMEMBEREDDIR]" ] &&
     [ "$(row_field "$pkg" InstallExecuteSequence UseRememberedFolder 2)" = "REMEMBEREDDIR AND NOT INSTALLDIR" ] &&
@@ -309,6 +329,11 @@ use_arch() {  # use_arch ARCH: the tools, folders and packages of one architectu
   dll="$folder\\QorERPSwitchTAXCategory.dll"
   ini=$unix_folder/QorERPSwitchTAXCategory.ini
   journal=$unix_folder/QorERPSwitchTAXCategory.log
+  site=$unix_folder/QorERPSwitchTAXCategory.site.ini
+}
+site_path_is() {  # site_path_is VALUE: the site file's [JOURNAL] Path is VALUE, and it is the file's one Path
+  [ -f "$site" ] && [ "$(tr -d '\r' <"$site" | sed -n '/^\[JOURNAL\]$/,/^\[/p' | grep -c '^Path=')" = 1 ] &&
+    tr -d '\r' <"$site" | grep -qxF "Path=$1"
 }
 fresh_prefix() {
   wine_env_stop
@@ -339,8 +364,10 @@ for arch in x64 x86; do
     ! installed "$unix_pkg"; result $? "$arch: ALLUSERS=2 MSIINSTALLPERUSER=1 is refused"
   fi
 
-  # A silent install into the default folder.
-  msiexec /i "$pkg" /qn; result $? "$arch: msiexec /i /qn installs $version" "$msi_detail"
+  # A silent install into the default folder, the journal's site-wide place given.
+  site_place='\\server\audit\QorERPSwitchTAXCategory.log'
+  msiexec /i "$pkg" "JOURNALPATH=$site_place" /qn; result $? "$arch: msiexec /i JOURNALPATH=... /qn installs $version" "$msi_detail"
+  site_path_is "$site_place"; result $? "$arch: JOURNALPATH lands in the site file's [JOURNAL] Path" "$(tr -d '\r' <"$site" 2>&1 | tr '\n' ' ')"
   check "$arch: the DLL is in the program files folder of its architecture" test -f "$unix_folder/QorERPSwitchTAXCategory.dll"
   cmp -s "$ini" installer/QorERPSwitchTAXCategory.ini; result $? "$arch: the settings file holds the default rates"
   [ -f "$journal" ] && [ ! -s "$journal" ]; result $? "$arch: the journal is there, empty"
@@ -359,6 +386,7 @@ for arch in x64 x86; do
   installed "$unix_signed" && ! installed "$unix_pkg" && [ "$(uninstall_entries)" = 1 ]
   result $? "$arch: the rebuild replaced it: one product, one entry in Programs and Features" "$(uninstall_entries) entries"
   run_client "$arch after the rebuild"
+  site_path_is "$site_place"; result $? "$arch: the site file's Path survives a rebuild of the same version" "$(tr -d '\r' <"$site" 2>&1 | tr '\n' ' ')"
 
   # The administrator's own rates, a run's categories and journal, then the upgrade.
   printf '[NEWVATSNORMAL]\r\nVatHigh=24\r\nVatLow=13\r\nVatVLow=6\r\n[OLDTAXCATEGS]\r\nCategNormal=10\r\n' >"$ini"
@@ -370,6 +398,7 @@ for arch in x64 x86; do
   result $? "$arch: $next replaced $version: one product left"
   check "$arch: the edited settings file survives the upgrade" cmp -s "$ini" "$work/edited.ini"
   check "$arch: the journal survives the upgrade" cmp -s "$journal" "$work/journal.log"
+  site_path_is "$site_place"; result $? "$arch: the site file's Path survives the upgrade to $next"
   run_client "$arch after upgrade"
   ! msiexec /i "$pkg" /qn; result $? "$arch: $version refuses to install over $next" "$msi_detail"
   installed "$unix_next" && ! installed "$unix_pkg"; result $? "$arch: the refused install changed nothing"
@@ -380,11 +409,21 @@ for arch in x64 x86; do
   check "$arch: the repair puts the DLL back" test -f "$unix_folder/QorERPSwitchTAXCategory.dll"
   check "$arch: the edited settings file survives the repair" cmp -s "$ini" "$work/edited.ini"
   check "$arch: the journal survives the repair" cmp -s "$journal" "$work/journal.log"
+  site_path_is "$site_place"; result $? "$arch: the site file's Path survives the repair"
+  # The place changed later: the package run again with the new JOURNALPATH,
+  # the machine's registry rewritten too (m), and a later repair keeps it.
+  moved_place='\\server\audit2\QorERPSwitchTAXCategory.log'
+  msiexec /i "$pkg_next" REINSTALL=ALL REINSTALLMODE=amus "JOURNALPATH=$moved_place" /qn
+  result $? "$arch: a repair with a new JOURNALPATH runs" "$msi_detail"
+  msiexec /i "$pkg_next" REINSTALL=ALL REINSTALLMODE=a /qn
+  site_path_is "$moved_place"; result $? "$arch: the new JOURNALPATH replaces the old and is kept by the next repair" "$(tr -d '\r' <"$site" 2>&1 | tr '\n' ' ')"
 
   msiexec /x "$pkg_next" /qn; result $? "$arch: msiexec /x /qn uninstalls" "$msi_detail"
   check "$arch: the DLL is gone" test ! -e "$unix_folder/QorERPSwitchTAXCategory.dll"
   check "$arch: the edited settings file stays behind" cmp -s "$ini" "$work/edited.ini"
   check "$arch: the journal stays behind" cmp -s "$journal" "$work/journal.log"
+  [ ! -e "$site" ] && ! $reg query 'HKLM\Software\QorERPSwitchTAXCategory' /v JournalPath >/dev/null 2>&1
+  result $? "$arch: the site file and the remembered place go with the add-in"
   registered_nowhere; result $? "$arch: ProgID, class, interface and type library are gone from the registry"
   ! installed "$unix_next"; result $? "$arch: the product is no longer installed"
 

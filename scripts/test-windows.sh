@@ -97,6 +97,12 @@ cp build-win64/tests/windows/com/windows_client.exe "$drive/qortest64/"
 cp build-win32/tests/windows/com/windows_client.exe "$drive/qortest32/"
 cp build-win64/tests/windows/com/journal_appender.exe "$drive/qortest64/"
 cp build-win32/tests/windows/com/journal_appender.exe "$drive/qortest32/"
+# journal_places stands for the DLL in a folder of its own, with the files it judges beside it.
+mkdir -p "$drive/qorplaces64" "$drive/qorplaces32"
+cp build-win64/tests/windows/com/journal_places.exe "$drive/qorplaces64/"
+cp build-win32/tests/windows/com/journal_places.exe "$drive/qorplaces32/"
+cp build-win64/tools/qorvat/qorvat.exe "$drive/qorplaces64/"
+cp build-win32/tools/qorvat/qorvat.exe "$drive/qorplaces32/"
 cp tests/windows/com/scripts/*.js tests/windows/com/scripts/*.vbs "$drive/qorscripts/"
 # The Greek texts the VBScript client compares with, as UTF-16 with a byte-order mark.
 { printf '\xff\xfe'; sed 's/$/\r/' tests/windows/com/scripts/expected_contexts.txt | iconv -f UTF-8 -t UTF-16LE; } \
@@ -179,6 +185,46 @@ for arch in 64 32; do
   # A journal the writer creates has the package's rights; one that exists keeps its own.
   rm -f "$drive/qortest$arch/new-rights.log" "$drive/qortest$arch/own-rights.log"
   run_client "x$arch journal rights" $appender rights "C:\\qortest$arch\\new-rights.log" "C:\\qortest$arch\\own-rights.log"
+
+  # Who decides where the journal goes: only a site file that no one but
+  # administrators and SYSTEM may write. Wine derives a file's rights from its
+  # Unix mode: 0644 lets the owner (the running administrator) write, 0666
+  # lets the world. The settings file beside it, which users may write,
+  # names a place that must never be taken.
+  places_dir=$drive/qorplaces$arch
+  [ $arch = 64 ] && places="$wine64 C:\\qorplaces64\\journal_places.exe" || places="wine C:\\qorplaces32\\journal_places.exe"
+  mkdir -p "$places_dir/site journal"
+  printf '[NEWVATSNORMAL]\r\nVatHigh=23\r\n[JOURNAL]\r\nPath=ignored.log\r\n' >"$places_dir/QorERPSwitchTAXCategory.ini"
+  printf '[JOURNAL]\r\nPath=site journal\\QorERPSwitchTAXCategory.log\r\n' >"$places_dir/QorERPSwitchTAXCategory.site.ini"
+  chmod 0644 "$places_dir/QorERPSwitchTAXCategory.site.ini"
+  run_client "x$arch journal place, site file for administrators only" $places taken \
+    "C:\\qorplaces$arch\\site journal\\QorERPSwitchTAXCategory.log"
+  chmod 0666 "$places_dir/QorERPSwitchTAXCategory.site.ini"
+  run_client "x$arch journal place, site file users may write" $places refused "S-1-1-0 may write it"
+  { printf '[JOURNAL]\r\nPath=\\\\server\\'; head -c 5000 /dev/zero | tr '\0' a; printf '\r\n'; } \
+    >"$places_dir/QorERPSwitchTAXCategory.site.ini"
+  chmod 0644 "$places_dir/QorERPSwitchTAXCategory.site.ini"
+  run_client "x$arch journal place, a site Path too long for its buffer" $places long
+  # C:name is neither a full path nor one from the folder, but from wherever the process stands on C:.
+  printf '[JOURNAL]\r\nPath=C:planted.log\r\n' >"$places_dir/QorERPSwitchTAXCategory.site.ini"
+  chmod 0644 "$places_dir/QorERPSwitchTAXCategory.site.ini"
+  run_client "x$arch journal place, a site Path relative to a drive" $places refused "neither a full path"
+
+  # qorvat.exe beside the DLL takes its default journal from the same site
+  # file, under the same rule.
+  [ $arch = 64 ] && qorvat="$wine64 C:\\qorplaces64\\qorvat.exe" || qorvat="wine C:\\qorplaces32\\qorvat.exe"
+  site_journal="$places_dir/site journal/qorvat-site.log"
+  rm -f "$site_journal"
+  "$posix_writer" "$site_journal" SiteRun 1 >/dev/null 2>&1
+  printf '[JOURNAL]\r\nPath=site journal\\qorvat-site.log\r\n' >"$places_dir/QorERPSwitchTAXCategory.site.ini"
+  chmod 0644 "$places_dir/QorERPSwitchTAXCategory.site.ini"
+  out=$(cd "$places_dir" && timeout 60 $qorvat journal 2>&1 | tr -d '\r')
+  grep -q 'SiteRun' <<<"$out"
+  result $? "x$arch: qorvat journal reads the site file's journal by default" "$(head -c 300 <<<"$out")"
+  chmod 0666 "$places_dir/QorERPSwitchTAXCategory.site.ini"
+  out=$(cd "$places_dir" && timeout 60 $qorvat journal 2>&1 | tr -d '\r')
+  ! grep -q 'SiteRun' <<<"$out"
+  result $? "x$arch: ... and not when users may write the site file" "$(head -c 300 <<<"$out")"
 
   # The companion's POSIX writer and the add-in's Win32 writer on one file at once exclude each other.
   mixed="C:\\qortest$arch\\mixed.log" mixed_unix=$drive/qortest$arch/mixed.log

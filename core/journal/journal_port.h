@@ -31,6 +31,9 @@ public:
     // The places Append tries, in order: what the user is told when the
     // record failed before any of them was tried.
     virtual std::vector<std::string> Places() = 0;
+    // A place that was set but that the journal will not try, each with its
+    // reason, found as Append finds its places: for the record to say so.
+    virtual std::vector<std::string> PassedOver() { return {}; }
 };
 
 }  // namespace qor::journal

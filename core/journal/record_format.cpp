@@ -176,6 +176,8 @@ std::string FormatRecord(const RunRecord& r) {
     for (const std::string& m : r.messages) messages.item(Outside(m));
     Json missed;
     for (const std::string& m : r.missed) missed.item(JsonString(m));
+    Json passedOver;
+    for (const std::string& p : r.passedOver) passedOver.item(Outside(p));
     std::string line = Json()
                            .field("time", JsonString(r.time))
                            .field("user", Outside(r.user))
@@ -192,6 +194,7 @@ std::string FormatRecord(const RunRecord& r) {
                            .field("detail", OutsideOrNull(r.detail))
                            .field("messages", messages.array())
                            .field("missed", missed.array())
+                           .field("passedOver", passedOver.array())
                            .object();
     line += "\r\n";
     return line;

@@ -93,6 +93,10 @@ struct RunRecord {
     // What the bookkeeping failed to note (out of memory, say): "stamp",
     // "inputs", "statements", "messages", "outcome". Empty for a whole record.
     std::vector<std::string> missed;
+    // A journal's place that was set but not taken, and why: one set where
+    // users may write it, or one that could not be read whole. The record
+    // went to the next place; this is how the auditor learns of the other.
+    std::vector<std::string> passedOver;
 };
 
 const char* OutcomeName(Outcome outcome);

@@ -118,6 +118,12 @@ void RunRecorder::Write() noexcept {
     try {
         if (!record_) throw std::bad_alloc();
         record_->missed = MissedNames(missed_);
+        try {
+            record_->passedOver = journal_.PassedOver();
+        } catch (...) {
+            // The record still goes to a place that takes it, without the note.
+            record_->passedOver.clear();
+        }
         result = journal_.Append(FormatRecord(*record_));
         if (result.written) return;
     } catch (...) {

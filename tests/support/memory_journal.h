@@ -20,6 +20,10 @@ public:
     std::vector<std::string> reasons;
     // True: the append itself raises this failure, as a journal out of memory would.
     bool raises = false;
+    // The places set but not taken, with their reasons, as the record should note them.
+    std::vector<std::string> passedOver;
+    // True: telling them raises, as it would out of memory.
+    bool passedOverRaises = false;
 
     journal::Stamp Now() override { return {"2025-03-01T22:14:05.120+02:00", "admin", "ERP-SRV"}; }
     journal::AppendResult Append(const std::string& recordText) override {
@@ -29,6 +33,10 @@ public:
         return {true, {places.front()}, {}};
     }
     std::vector<std::string> Places() override { return places; }
+    std::vector<std::string> PassedOver() override {
+        if (passedOverRaises) throw std::bad_alloc();
+        return passedOver;
+    }
 };
 
 }  // namespace qor::testing

@@ -136,6 +136,30 @@ TEST_F(Bookkeeping, EveryBoxOfTheRunIsShownAndTheOutcomeKept) {
     EXPECT_EQ(record["sessionLevel"].number(), 503);
 }
 
+// A place set but not taken is in the record that the next place took; a
+// journal that cannot tell its passed-over places still takes the record.
+TEST_F(Bookkeeping, TheRecordNotesThePlacesPassedOverAndIsWrittenWhenThatFails) {
+    const std::string ignored =
+        "C:\\Addin\\QorERPSwitchTAXCategory.ini: [JOURNAL] Path=\\\\attacker\\x.log ignored: users may write this file";
+    journal.passedOver = {ignored, "C:\\Addin\\QorERPSwitchTAXCategory.site.ini: PWD=hunter2; refused"};
+    for (const bool raises : {false, true}) {
+        journal.records.clear();
+        journal.passedOverRaises = raises;
+        journal::RunRecorder run(journal, boxes, "ERPDoActions", std::nullopt);
+        run.Ended(0, 1, "");
+        run.Write();
+        const auto record = OnlyRecord();
+        EXPECT_EQ(record["outcome"].text(), "committed");
+        if (raises) {
+            EXPECT_TRUE(record["passedOver"].array().empty());
+        } else {
+            EXPECT_EQ(Texts(record["passedOver"]),
+                      (std::vector<std::string>{ignored, "C:\\Addin\\QorERPSwitchTAXCategory.site.ini: PWD=***; refused"}));
+        }
+    }
+    EXPECT_TRUE(boxes.shown.empty()) << "a written record warns of nothing";
+}
+
 TEST_F(Bookkeeping, ARecorderThatCouldNotBeginStillWarnsWhereTheJournalIs) {
     journal.places = {"C:\\Addin\\QorERPSwitchTAXCategory.log", "\\\\server\\audit\\QorERPSwitchTAXCategory.log"};
     std::optional<journal::RunRecorder> run;

@@ -32,6 +32,7 @@ std::string FixtureJournal() {
     dll.status = 1644;
     dll.detail = "Προβλημα στην ενημέρωση του πίνακα DocHdPur";
     dll.messages = {"Θέλετε να συνεχίσετε;\r\nΝαι", "Προβλημα"};
+    dll.passedOver = {"C:\\Addin\\QorERPSwitchTAXCategory.ini: [JOURNAL] Path=\\\\x\\y.log not taken: users may write it"};
 
     RunRecord companion;
     companion.time = "2025-03-02T08:00:00.000+02:00";
@@ -88,11 +89,29 @@ TEST(QorvatJournal, PrintsTheStatementsOfOneRun) {
               "[2] update DocHdPur set TaxCat = 11 where TaxCat = 1\n"
               "    status 1644, 7 ms, error: Duplicate entry\n"
               "message: Θέλετε να συνεχίσετε; Ναι\n"
-              "message: Προβλημα\n");
+              "message: Προβλημα\n"
+              "journal place passed over: C:\\Addin\\QorERPSwitchTAXCategory.ini: [JOURNAL] Path=\\\\x\\y.log not "
+              "taken: users may write it\n");
     // Run 2 is the record after the broken lines: they take no number.
     const Printed second = Print(FixtureJournal(), 2);
     EXPECT_NE(second.out.find("run 2: 2025-03-02 08:00:00  admin@laptop\n"), std::string::npos) << second.out;
     EXPECT_NE(second.out.find("target: erp\n"), std::string::npos) << second.out;
+}
+
+// A record of a version before the places were judged has no such field and
+// is a record still; one whose field is of the wrong kind is none.
+TEST(QorvatJournal, APlacePassedOverIsOptionalButOfItsKind) {
+    std::string record = journal::FormatRecord(RunRecord{});
+    const std::size_t field = record.find(",\"passedOver\":[]");
+    ASSERT_NE(field, std::string::npos) << record;
+    std::string older = record, wrong = record;
+    older.erase(field, std::string(",\"passedOver\":[]").size());
+    wrong.replace(field, std::string(",\"passedOver\":[]").size(), ",\"passedOver\":[7]");
+    const Printed p = Print(older + wrong, std::nullopt);
+    EXPECT_EQ(p.exitCode, 0);
+    EXPECT_NE(p.out.find("\n1  "), std::string::npos) << p.out;
+    EXPECT_EQ(p.out.find("\n2  "), std::string::npos) << p.out;
+    EXPECT_NE(p.err.find("line 2 of the journal is not a record"), std::string::npos) << p.err;
 }
 
 TEST(QorvatJournal, ARunThatIsNotThereIsAUsageError) {

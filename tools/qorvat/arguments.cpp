@@ -8,7 +8,12 @@
 #include "invocation.h"
 #include "items/item_statements.h"
 #include "journal/file_journal.h"
+#include "platform.h"
 #include "whole_number.h"
+
+#ifdef _WIN32
+#include "platform/site_journal_place.h"
+#endif
 
 namespace qor::companion {
 namespace {
@@ -223,6 +228,18 @@ Invocation ParseArguments(int argc, const char* const* argv) {
 }
 
 std::string DefaultJournalPath(const std::string& settingsPath) {
+#ifdef _WIN32
+    // Beside the DLL, qorvat follows the site-wide place that the add-in
+    // follows, under the same rule: set by administrators only.
+    if (const std::string program = ProgramFolder(); !program.empty()) {
+        try {
+            const win32::SitePlace site = win32::ReadSitePlace(std::filesystem::path(program));
+            if (!site.file.empty()) return site.file.string();
+        } catch (const std::exception&) {
+            // A place with no name in the ANSI code page cannot be passed on as one.
+        }
+    }
+#endif
     std::filesystem::path folder;
     if (!settingsPath.empty()) folder = std::filesystem::path(settingsPath).parent_path();
     return (folder / journal::kJournalFileName).string();

@@ -80,7 +80,7 @@ std::string Describe(const Invocation& inv, const std::optional<TransferPlan>& p
 class Finisher {
 public:
     Finisher(const Invocation& inv, std::ostream& out, std::ostream& err)
-        : inv_(inv), out_(out), err_(err), journal_(MachineJournal({std::filesystem::path(LogFilePath(inv))})) {}
+        : inv_(inv), out_(out), err_(err), journal_(MachineJournal({std::filesystem::path(LogFilePath(inv))}, inv.logPath.empty())) {}
 
     // A run against a database leaves a record; an offline plan touches none.
     bool Records() const { return !inv_.offline; }

@@ -121,6 +121,7 @@ struct ShownRun {
     std::optional<double> status;
     std::vector<ShownStatement> statements;
     std::vector<std::string> messages;
+    std::vector<std::string> passedOver;
 };
 
 ShownRun RunOf(const JsonValue& r) {
@@ -152,6 +153,12 @@ ShownRun RunOf(const JsonValue& r) {
         if (!m.isText()) NoRecord("a message that is not text");
         run.messages.push_back(Shown(m.text()));
     }
+    // Records written before the journal's places were judged have none.
+    if (r.find("passedOver"))
+        for (const JsonValue& p : ArrayField(r, "passedOver")) {
+            if (!p.isText()) NoRecord("a place passed over that is not text");
+            run.passedOver.push_back(Shown(p.text()));
+        }
     return run;
 }
 
@@ -206,6 +213,7 @@ void PrintRun(int number, const ShownRun& r, std::ostream& out) {
         out << "\n";
     }
     for (const std::string& m : r.messages) out << "message: " << m << "\n";
+    for (const std::string& p : r.passedOver) out << "journal place passed over: " << p << "\n";
 }
 
 // Every record of the journal in its order, read once: each gets its number

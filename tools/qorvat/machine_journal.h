@@ -16,13 +16,22 @@
 
 namespace qor::companion {
 
-inline journal::FileJournal MachineJournal(std::vector<std::filesystem::path> candidates) {
+// shared: the journal is the one where every user's runs meet (the add-in's,
+// qorvat's default), not a file of qorvat's own (--log): on Windows a
+// journal created there gets the package's rights, not its folder's.
+inline journal::FileJournal MachineJournal(std::vector<std::filesystem::path> candidates, bool shared) {
 #ifdef _WIN32
-    namespace machine = qor::win32;
+    const auto rights = shared ? win32::NewJournalRights::Package : win32::NewJournalRights::Inherited;
+    return journal::FileJournal(
+        std::move(candidates),
+        [rights](const std::filesystem::path& file, std::string_view text, std::string& error) {
+            return win32::AppendWholeRecord(file, text, rights, error);
+        },
+        win32::JournalStamp);
 #else
-    namespace machine = qor::posix;
+    static_cast<void>(shared);  // a POSIX file takes the umask's rights
+    return journal::FileJournal(std::move(candidates), posix::AppendWholeRecord, posix::JournalStamp);
 #endif
-    return journal::FileJournal(std::move(candidates), machine::AppendWholeRecord, machine::JournalStamp);
 }
 
 // Why an append failed, as ": reason" after the place, or nothing when the

@@ -7,6 +7,7 @@
 #include "host_adapters/wide_text.h"
 #include "journal/file_journal.h"
 #include "platform/module_path.h"
+#include "platform/site_journal_place.h"
 #include "platform/win32_journal_file.h"
 #include "settings/settings_file.h"
 
@@ -15,21 +16,15 @@ namespace {
 
 constexpr const wchar_t* kFallbackFolder = L"QorERPSwitchTAXCategory";
 
-// [JOURNAL] Path of the settings file, read with the private-profile
-// function like the file's other keys, in the system's ANSI code page.
-std::filesystem::path ConfiguredPlace(const std::wstring& settingsFolder) {
-    try {
-        const std::string settingsFile =
-            WideToCodePage(settingsFolder + L"\\" + Utf8ToWide(settings::kIniFileName), CP_ACP);
-        std::string buffer(4096, '\0');
-        const DWORD length = GetPrivateProfileStringA(kJournalSection, kJournalPathKey, "", buffer.data(),
-                                                      static_cast<DWORD>(buffer.size()), settingsFile.c_str());
-        if (length == 0) return {};
-        const std::filesystem::path place(CodePageToWide(std::string_view(buffer.data(), length), CP_ACP));
-        return place.is_absolute() ? place : std::filesystem::path(settingsFolder) / place;
-    } catch (const std::exception&) {
-        return {};  // a folder without an ANSI name has no settings file to read
-    }
+// A [JOURNAL] Path in the settings file, which every user may write, is
+// an earlier version's place: it is not taken, and the record says so.
+std::string IgnoredSettingsPlace(const std::filesystem::path& settingsFolder) {
+    const std::filesystem::path settingsFile = settingsFolder / std::filesystem::path(Utf8ToWide(settings::kIniFileName));
+    const JournalPathSetting setting = ReadJournalPath(settingsFile);
+    if (setting.value.empty()) return {};
+    return PassedOverNote(settingsFile, setting,
+                          "users may write this file; the journal's place is set in " +
+                              journal::PathText(std::filesystem::path(kSiteFileName)));
 }
 
 // The system's name of the user's local application data folder. Shell32 is
@@ -49,46 +44,51 @@ std::filesystem::path LocalApplicationData() {
     return folder;
 }
 
-struct FoundPlaces {
-    std::vector<std::filesystem::path> files;
-    std::filesystem::path fallbackFolder;
-};
+}  // namespace
 
-FoundPlaces FindPlaces(HMODULE component) {
-    FoundPlaces places;
-    const std::wstring settingsFolder = ModuleFolder(component);
-    if (!settingsFolder.empty()) {
-        const std::filesystem::path configured = ConfiguredPlace(settingsFolder);
-        if (!configured.empty()) places.files.push_back(configured);
-        places.files.push_back(std::filesystem::path(settingsFolder) / journal::kJournalFileName);
+FoundPlaces FindJournalPlaces(HMODULE component) {
+    FoundPlaces found;
+    const std::wstring folder = ModuleFolder(component);
+    if (!folder.empty()) {
+        const SitePlace site = ReadSitePlace(folder);
+        if (!site.passedOver.empty()) found.passedOver.push_back(site.passedOver);
+        if (!site.file.empty()) found.places.push_back({site.file, NewJournalRights::Package});
+        if (std::string ignored = IgnoredSettingsPlace(folder); !ignored.empty())
+            found.passedOver.push_back(std::move(ignored));
+        found.places.push_back({std::filesystem::path(folder) / journal::kJournalFileName, NewJournalRights::Package});
     }
     const std::filesystem::path local = LocalApplicationData();
     if (!local.empty()) {
-        places.fallbackFolder = local / kFallbackFolder;
-        places.files.push_back(places.fallbackFolder / journal::kJournalFileName);
+        found.fallbackFolder = local / kFallbackFolder;
+        found.places.push_back({found.fallbackFolder / journal::kJournalFileName, NewJournalRights::Inherited});
     }
-    return places;
+    return found;
 }
-
-}  // namespace
-
-std::vector<std::filesystem::path> JournalPlaces(HMODULE component) { return FindPlaces(component).files; }
 
 journal::Stamp Win32Journal::Now() { return JournalStamp(); }
 
 journal::AppendResult Win32Journal::Append(const std::string& recordText) {
-    const FoundPlaces places = FindPlaces(component_);
+    const FoundPlaces found = FindJournalPlaces(component_);
     // Only the fallback's own folder is made: a Path or a settings folder
     // that is missing is a place that fails, not one to be created.
-    if (!places.fallbackFolder.empty()) CreateDirectoryW(places.fallbackFolder.c_str(), nullptr);
-    journal::FileJournal file(places.files, AppendWholeRecord, JournalStamp);
-    return file.Append(recordText);
+    if (!found.fallbackFolder.empty()) CreateDirectoryW(found.fallbackFolder.c_str(), nullptr);
+    std::vector<std::filesystem::path> files;
+    for (const JournalPlace& place : found.places) files.push_back(place.file);
+    const auto append = [&found](const std::filesystem::path& file, std::string_view text, std::string& error) {
+        for (const JournalPlace& place : found.places)
+            if (place.file == file) return AppendWholeRecord(file, text, place.rights, error);
+        return AppendWholeRecord(file, text, NewJournalRights::Inherited, error);
+    };
+    journal::FileJournal journal(std::move(files), append, JournalStamp);
+    return journal.Append(recordText);
 }
 
 std::vector<std::string> Win32Journal::Places() {
     std::vector<std::string> texts;
-    for (const std::filesystem::path& place : JournalPlaces(component_)) texts.push_back(journal::PathText(place));
+    for (const JournalPlace& place : FindJournalPlaces(component_).places) texts.push_back(journal::PathText(place.file));
     return texts;
 }
+
+std::vector<std::string> Win32Journal::PassedOver() { return FindJournalPlaces(component_).passedOver; }
 
 }  // namespace qor::win32

@@ -157,21 +157,29 @@ std::string SystemErrorText(const char* call, DWORD code) {
     return std::string(call) + ": " + (text.empty() ? "" : text + " ") + "(" + std::to_string(code) + ")";
 }
 
-std::unique_ptr<journal::JournalFile> OpenJournalFile(const std::filesystem::path& file, std::string& error) {
-    // A journal made here gets the rights the package gives the one it
-    // installs, so that users can append to it whoever ran first; the
-    // descriptor applies only to a file this call creates, so an existing
-    // journal keeps the rights it has.
-    PSECURITY_DESCRIPTOR rights = nullptr;
-    if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(kJournalRightsSddl, SDDL_REVISION_1, &rights, nullptr)) {
+const wchar_t* NewJournalSddl(NewJournalRights rights) {
+    return rights == NewJournalRights::Package ? kJournalRightsSddl : nullptr;
+}
+
+std::unique_ptr<journal::JournalFile> OpenJournalFile(const std::filesystem::path& file, NewJournalRights rights,
+                                                      std::string& error) {
+    // Where every user's runs meet, a journal made here gets the rights the
+    // package gives the one it installs, so that users can append to it
+    // whoever ran first; elsewhere it takes its folder's, so that a user's
+    // own journal stays as private as the folder. The descriptor applies
+    // only to a file this call creates: an existing journal keeps its rights.
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    const wchar_t* const sddl = NewJournalSddl(rights);
+    if (sddl && !ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor, nullptr)) {
         error = SystemErrorText("ConvertStringSecurityDescriptorToSecurityDescriptorW", GetLastError());
         return nullptr;
     }
-    const UniqueLocal<void> ownedRights(rights);
-    SECURITY_ATTRIBUTES attributes{sizeof attributes, rights, FALSE};
+    const UniqueLocal<void> ownedDescriptor(descriptor);
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
     UniqueHandle handle = OwnHandle(CreateFileW(file.c_str(), kJournalAccess,
-                                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &attributes,
-                                                OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+                                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                                descriptor ? &attributes : nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                                nullptr));
     if (!handle) {
         error = SystemErrorText("CreateFileW", GetLastError());
         return nullptr;
@@ -179,8 +187,9 @@ std::unique_ptr<journal::JournalFile> OpenJournalFile(const std::filesystem::pat
     return std::make_unique<Win32JournalFile>(file, std::move(handle));
 }
 
-bool AppendWholeRecord(const std::filesystem::path& file, std::string_view text, std::string& error) {
-    const std::unique_ptr<journal::JournalFile> out = OpenJournalFile(file, error);
+bool AppendWholeRecord(const std::filesystem::path& file, std::string_view text, NewJournalRights rights,
+                       std::string& error) {
+    const std::unique_ptr<journal::JournalFile> out = OpenJournalFile(file, rights, error);
     if (!out) return false;
     return journal::AppendLocked(*out, text, journal::LockPatience{}, error);
 }

@@ -27,12 +27,22 @@ constexpr DWORD kJournalAccess = FILE_APPEND_DATA | FILE_READ_DATA | FILE_READ_A
 // The call's name, the system's text of code (in the user's language) and the code.
 std::string SystemErrorText(const char* call, DWORD code);
 
+// The rights a journal gets when the writer creates it. Package: the
+// package's own (kJournalRightsSddl), where every user's runs meet. Inherited:
+// its folder's, where the journal is one user's or one command's own.
+enum class NewJournalRights { Package, Inherited };
+
+// The descriptor's text that the writer passes for rights; none for Inherited.
+const wchar_t* NewJournalSddl(NewJournalRights rights);
+
 // The journal file opened with kJournalAccess (created when missing, with
-// kJournalRightsSddl as its rights; an existing file keeps its own), shared
-// for every other writer, and locked with a bounded LockFileEx over the whole file.
-std::unique_ptr<journal::JournalFile> OpenJournalFile(const std::filesystem::path& file, std::string& error);
+// rights; an existing file keeps its own), shared for every other writer,
+// and locked with a bounded LockFileEx over the whole file.
+std::unique_ptr<journal::JournalFile> OpenJournalFile(const std::filesystem::path& file, NewJournalRights rights,
+                                                      std::string& error);
 
 // AppendLocked on that file, with the lock's default bound.
-bool AppendWholeRecord(const std::filesystem::path& file, std::string_view text, std::string& error);
+bool AppendWholeRecord(const std::filesystem::path& file, std::string_view text, NewJournalRights rights,
+                       std::string& error);
 
 }  // namespace qor::win32

@@ -40,6 +40,9 @@
 
 namespace {
 
+// The appenders write the journal that every user's runs meet in.
+constexpr auto kShared = qor::win32::NewJournalRights::Package;
+
 using Handle = qor::win32::UniqueHandle;
 using qor::win32::OwnHandle;
 
@@ -86,7 +89,7 @@ int Append(const std::wstring& file, char writer, int count, long writers) {
     }
     for (int i = 0; i < count; ++i) {
         std::string error;
-        if (!qor::win32::AppendWholeRecord(file, RecordText(writer, i), error)) {
+        if (!qor::win32::AppendWholeRecord(file, RecordText(writer, i), kShared, error)) {
             std::printf("failed: %s\n", error.c_str());
             return 1;
         }
@@ -116,7 +119,7 @@ int Hold(const std::wstring& file) {
 int Once(const std::wstring& file, char writer) {
     const ULONGLONG started = GetTickCount64();
     std::string error;
-    if (qor::win32::AppendWholeRecord(file, RecordText(writer, 0), error)) {
+    if (qor::win32::AppendWholeRecord(file, RecordText(writer, 0), kShared, error)) {
         std::printf("written\n");
         return 0;
     }
@@ -205,8 +208,22 @@ int Rights(const std::wstring& created, const std::wstring& existing) {
     CheckRightsText(checks);
     std::string error;
     const bool createdOk = GetFileAttributesW(created.c_str()) == INVALID_FILE_ATTRIBUTES &&
-                           qor::win32::AppendWholeRecord(created, RecordText('N', 0), error);
+                           qor::win32::AppendWholeRecord(created, RecordText('N', 0), kShared, error);
     checks.expect(createdOk, "a missing journal is created and written", error);
+    // A journal of one user's or one command's own takes its folder's rights:
+    // the writer passes no descriptor, and Wine's mode from the umask lets
+    // the world read it, as the folder's would on Windows.
+    checks.expect(qor::win32::NewJournalSddl(qor::win32::NewJournalRights::Inherited) == nullptr &&
+                      qor::win32::NewJournalSddl(kShared) == std::wstring(qor::win32::kJournalRightsSddl),
+                  "the writer passes the package's descriptor for a shared journal only");
+    const std::wstring own = created + L".own";
+    DeleteFileW(own.c_str());
+    error.clear();
+    const bool ownOk = qor::win32::AppendWholeRecord(own, RecordText('O', 0), qor::win32::NewJournalRights::Inherited, error);
+    const std::string inherited = StoredDacl(own), packageRights = MeantDacl(qor::win32::kJournalRightsSddl);
+    checks.expect(ownOk && inherited != packageRights && inherited.find(";;;BU)") == std::string::npos,
+                  "a journal of its own is created with its folder's rights, not the package's", error + " " + inherited);
+    std::printf("# own: %s\n", inherited.c_str());
     // Windows keeps the descriptor whole; Wine keeps only what the file's
     // Unix mode can hold, which for these rights is no access for the world
     // (where the file's default, from the umask, would be world-readable).
@@ -230,7 +247,7 @@ int Rights(const std::wstring& created, const std::wstring& existing) {
     }
     const std::string before = StoredDacl(existing);
     error.clear();
-    const bool appended = qor::win32::AppendWholeRecord(existing, RecordText('E', 0), error) && FileSize(existing) > 0;
+    const bool appended = qor::win32::AppendWholeRecord(existing, RecordText('E', 0), kShared, error) && FileSize(existing) > 0;
     checks.expect(appended, "the existing journal is appended to", error);
     const std::string after = StoredDacl(existing);
     checks.expect(after == before, "an existing journal keeps its rights", after + ", was " + before);

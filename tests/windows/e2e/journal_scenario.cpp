@@ -1,6 +1,6 @@
 // Where the add-in keeps its journal: beside the settings file after the
-// runs of the other scenarios; at the [JOURNAL] Path of the settings file
-// when it gives one; in the user's local application data when the settings
+// runs of the other scenarios; at the [JOURNAL] Path of the site file when
+// it gives one, never at the one of the settings file that users may write; in the user's local application data when the settings
 // folder cannot take it; and, when none can, a warning after the outcome that
 // names each place and why it refused, a lock that another writer never gives
 // up included. A folder of the journal's name stands for a place that cannot
@@ -192,22 +192,33 @@ void RunJournalScenario(Context& context) {
         }
         checks.expect(ReadAll(beside) == besideBefore, "journal: the locked journal is left as it was");
 
-        // [JOURNAL] Path of the settings file: the site's one journal, read when the run is recorded.
+        // [JOURNAL] Path of the site file beside the DLL: the site's one journal, read when the run is
+        // recorded. The same section in the settings file, which users may write, is passed over and noted.
         const fs::path settings = fs::path(context.dllFolder) / L"QorERPSwitchTAXCategory.ini";
+        const fs::path siteFile = fs::path(context.dllFolder) / L"QorERPSwitchTAXCategory.site.ini";
         const fs::path site = fs::path(context.dllFolder) / L"site journal" / kJournalName;
+        const fs::path planted = fs::path(context.dllFolder) / L"planted.log";
         fs::create_directory(site.parent_path(), ignored);
         fs::remove(site, ignored);
+        fs::remove(planted, ignored);
         const std::string sitePath = win32::WideToCodePage(site.wstring(), CP_ACP);
         const std::string settingsPath = win32::WideToCodePage(settings.wstring(), CP_ACP);
-        WritePrivateProfileStringA("JOURNAL", "Path", sitePath.c_str(), settingsPath.c_str());
+        const std::string siteFilePath = win32::WideToCodePage(siteFile.wstring(), CP_ACP);
+        WritePrivateProfileStringA("JOURNAL", "Path", sitePath.c_str(), siteFilePath.c_str());
+        WritePrivateProfileStringA("JOURNAL", "Path", "planted.log", settingsPath.c_str());
         const auto toSite = RunEqualCategories(context, "journal path", [] {});
         ExpectShowingEnded(checks, "journal path", toSite);
         const std::string atSite = ReadAll(site);
         checks.expect(Lines(atSite) == 1 && atSite.find("\"procedure\":\"ERPDoActions\"") != std::string::npos &&
                           ReadAll(beside) == besideBefore,
-                      "journal: [JOURNAL] Path of the settings file takes the record before the settings folder",
+                      "journal: [JOURNAL] Path of the site file takes the record before the settings folder",
                       atSite.substr(0, 200));
+        checks.expect(!fs::exists(planted) &&
+                          atSite.find("QorERPSwitchTAXCategory.ini: [JOURNAL] Path=planted.log not taken") != std::string::npos,
+                      "journal: the settings file's [JOURNAL] Path is passed over, and the record says so",
+                      atSite.substr(atSite.find("\"passedOver\"") == std::string::npos ? 0 : atSite.find("\"passedOver\"")));
         WritePrivateProfileStringA("JOURNAL", nullptr, nullptr, settingsPath.c_str());
+        fs::remove(siteFile, ignored);
         fs::remove(site, ignored);
         fs::remove(site.parent_path(), ignored);
     } catch (const std::exception& e) {

@@ -219,7 +219,7 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err) {
         return kExitUsage;
     }
 
-    journal::FileJournal journal = MachineJournal({std::filesystem::path(journalPath)});
+    journal::FileJournal journal = MachineJournal({std::filesystem::path(journalPath)}, req.journalPath.empty());
     const journal::Stamp stamp = journal.Now();
     const journal::AppendResult probe = journal.Append("");
     if (!probe.written) {
