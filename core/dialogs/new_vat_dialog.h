@@ -9,8 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "addin/component.h"
-#include "addin/dialog_ports.h"
+#include "component/component.h"
+#include "component/dialog_ports.h"
+#include "component/worker_port.h"
 #include "host/host_model.h"
 #include "settings/settings_file.h"
 #include "ui/form.h"
@@ -30,7 +31,7 @@ struct RegimeControls {
 
 class NewVatDialog : public SessionDialog {
 public:
-    explicit NewVatDialog(Component& component);
+    NewVatDialog(Component& component, WorkerFactory& workers);
 
     void SetUISession(std::shared_ptr<HostSession> session) override { UISession = std::move(session); }
     void ShowModal() override { form_->ShowModal(); }
@@ -61,9 +62,10 @@ private:
     void LeaveCheck(const std::string& box, const RegimeControls& regime, bool& cancel);
 
     Component& component_;
+    WorkerFactory& workers_;
     std::unique_ptr<ui::Form> form_;
 };
 
-std::unique_ptr<SessionDialog> MakeNewVatDialog(Component& component);
+std::unique_ptr<SessionDialog> MakeNewVatDialog(Component& component, WorkerFactory& workers);
 
 }  // namespace qor::dialogs
