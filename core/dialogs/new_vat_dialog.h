@@ -5,29 +5,18 @@
 // per component: "Τέλος" hides it with everything kept.
 #pragma once
 
-#include <array>
 #include <memory>
 #include <string>
 
 #include "component/component.h"
 #include "component/dialog_ports.h"
 #include "component/worker_port.h"
+#include "dialogs/new_vat_regimes.h"
 #include "host/host_model.h"
 #include "settings/settings_file.h"
 #include "ui/form.h"
 
 namespace qor::dialogs {
-
-class UnitOfWork;
-
-// The controls of one VAT regime: its rate boxes (high, low, super-reduced),
-// the category it uses today and the one that is to keep today's rates.
-struct RegimeControls {
-    std::array<const char*, 3> rateBoxes;
-    const char* existingCategory;
-    const char* oldRatesCategory;
-    const char* regimeWord;
-};
 
 class NewVatDialog : public SessionDialog {
 public:
