@@ -1,18 +1,19 @@
 // The add-in's only public class. The host creates it and calls one entry
-// method with its session; the dialogs create a fresh one bound to a unit of
-// work and call the engine methods on it.
+// method with its session; a rate dialog gets a fresh one bound to its unit
+// of work, through the worker port, and calls the engine methods on it.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 
-#include "addin/component.h"
+#include "component/component.h"
+#include "component/worker_port.h"
 #include "host/host_model.h"
 
 namespace qor {
 
-class clsMain {
+class clsMain : public EngineMethods {
 public:
     explicit clsMain(Component& component) : component_(component) {}
 
@@ -28,9 +29,9 @@ public:
 
     // Engine methods: return a status, report nothing, no rights check.
     int32_t ExecuteSwitch(int16_t& newCat, int16_t& toNewCat, int16_t& oldCat, int16_t& toOldCat,
-                          HostBusinessObject& pLockedObj, std::string& szErrorString);
+                          HostBusinessObject& pLockedObj, std::string& szErrorString) override;
     int32_t ExecuteTaxTransfer(const Value& NewVatPercArr, int16_t& oldCat, int16_t& toOldCat,
-                               HostBusinessObject& pLockedObj, std::string& szErrorString);
+                               HostBusinessObject& pLockedObj, std::string& szErrorString) override;
 
 private:
     Component& component_;

@@ -35,7 +35,8 @@ Value RateArrayValue(const settings::RateArray& rates) {
 
 }  // namespace
 
-NewVatDialog::NewVatDialog(Component& component) : component_(component) {
+NewVatDialog::NewVatDialog(Component& component, WorkerFactory& workers)
+    : component_(component), workers_(workers) {
     ui::FormHandlers handlers = RateChangeHandlers(
         component_.messages(), [this] { OnLoad(); }, [this] { LoadDefaultValues(); }, [this] { OnExecute(); },
         [this] { form_->Hide(); });
@@ -151,7 +152,7 @@ void NewVatDialog::OnExecute() {
     {
         UnitOfWork unit(*form_);
         try {
-            OpenUnitOfWork(component_, RequireSession(UISession), unit);
+            OpenUnitOfWork(component_, workers_, RequireSession(UISession), unit);
             unit.pLockedObj = run.Recording(std::move(unit.pLockedObj));
             unit.szErrorString.clear();
             int32_t status = 0;
@@ -183,8 +184,8 @@ void NewVatDialog::OnExecute() {
     run.Write();
 }
 
-std::unique_ptr<SessionDialog> MakeNewVatDialog(Component& component) {
-    return std::make_unique<NewVatDialog>(component);
+std::unique_ptr<SessionDialog> MakeNewVatDialog(Component& component, WorkerFactory& workers) {
+    return std::make_unique<NewVatDialog>(component, workers);
 }
 
 }  // namespace qor::dialogs

@@ -5,32 +5,22 @@
 // per component: "Τέλος" hides it with everything kept.
 #pragma once
 
-#include <array>
 #include <memory>
 #include <string>
 
-#include "addin/component.h"
-#include "addin/dialog_ports.h"
+#include "component/component.h"
+#include "component/dialog_ports.h"
+#include "component/worker_port.h"
+#include "dialogs/new_vat_regimes.h"
 #include "host/host_model.h"
 #include "settings/settings_file.h"
 #include "ui/form.h"
 
 namespace qor::dialogs {
 
-class UnitOfWork;
-
-// The controls of one VAT regime: its rate boxes (high, low, super-reduced),
-// the category it uses today and the one that is to keep today's rates.
-struct RegimeControls {
-    std::array<const char*, 3> rateBoxes;
-    const char* existingCategory;
-    const char* oldRatesCategory;
-    const char* regimeWord;
-};
-
 class NewVatDialog : public SessionDialog {
 public:
-    explicit NewVatDialog(Component& component);
+    NewVatDialog(Component& component, WorkerFactory& workers);
 
     void SetUISession(std::shared_ptr<HostSession> session) override { UISession = std::move(session); }
     void ShowModal() override { form_->ShowModal(); }
@@ -61,9 +51,10 @@ private:
     void LeaveCheck(const std::string& box, const RegimeControls& regime, bool& cancel);
 
     Component& component_;
+    WorkerFactory& workers_;
     std::unique_ptr<ui::Form> form_;
 };
 
-std::unique_ptr<SessionDialog> MakeNewVatDialog(Component& component);
+std::unique_ptr<SessionDialog> MakeNewVatDialog(Component& component, WorkerFactory& workers);
 
 }  // namespace qor::dialogs

@@ -32,7 +32,8 @@ constexpr const char* kTransitNotDistinct =
 
 }  // namespace
 
-RestoreDialog::RestoreDialog(Component& component) : component_(component) {
+RestoreDialog::RestoreDialog(Component& component, WorkerFactory& workers)
+    : component_(component), workers_(workers) {
     ui::FormHandlers handlers = RateChangeHandlers(
         component_.messages(), [this] { OnLoad(); }, [this] { LoadDefaultValues(); }, [this] { OnExecute(); },
         [this] { form_->Hide(); });
@@ -83,7 +84,7 @@ void RestoreDialog::OnExecute() {
     {
         UnitOfWork unit(*form_);
         try {
-            OpenUnitOfWork(component_, RequireSession(UISession), unit);
+            OpenUnitOfWork(component_, workers_, RequireSession(UISession), unit);
             unit.pLockedObj = run.Recording(std::move(unit.pLockedObj));
             unit.szErrorString.clear();
             int32_t status = 0;
@@ -106,8 +107,8 @@ void RestoreDialog::OnExecute() {
     run.Write();
 }
 
-std::unique_ptr<SessionDialog> MakeRestoreDialog(Component& component) {
-    return std::make_unique<RestoreDialog>(component);
+std::unique_ptr<SessionDialog> MakeRestoreDialog(Component& component, WorkerFactory& workers) {
+    return std::make_unique<RestoreDialog>(component, workers);
 }
 
 }  // namespace qor::dialogs

@@ -6,8 +6,9 @@
 
 #include <memory>
 
-#include "addin/component.h"
-#include "addin/dialog_ports.h"
+#include "component/component.h"
+#include "component/dialog_ports.h"
+#include "component/worker_port.h"
 #include "host/host_model.h"
 #include "ui/form.h"
 
@@ -15,7 +16,7 @@ namespace qor::dialogs {
 
 class RestoreDialog : public SessionDialog {
 public:
-    explicit RestoreDialog(Component& component);
+    RestoreDialog(Component& component, WorkerFactory& workers);
 
     void SetUISession(std::shared_ptr<HostSession> session) override { UISession = std::move(session); }
     void ShowModal() override { form_->ShowModal(); }
@@ -32,9 +33,10 @@ private:
     bool CheckSelections();
 
     Component& component_;
+    WorkerFactory& workers_;
     std::unique_ptr<ui::Form> form_;
 };
 
-std::unique_ptr<SessionDialog> MakeRestoreDialog(Component& component);
+std::unique_ptr<SessionDialog> MakeRestoreDialog(Component& component, WorkerFactory& workers);
 
 }  // namespace qor::dialogs

@@ -12,7 +12,7 @@ void UnitOfWork::Release() {
     lockedSet.reset();
 }
 
-void OpenUnitOfWork(Component& component, HostSession& session, UnitOfWork& unit) {
+void OpenUnitOfWork(Component& component, WorkerFactory& workers, HostSession& session, UnitOfWork& unit) {
     unit.dataSet = session.OpenDataSet(kUnitOfWorkEntity, "", kUnitOfWorkFilter, "");
     if (!unit.dataSet) throw HostFailure("the host gave no data set for " + std::string(kUnitOfWorkEntity));
     unit.businessObject = unit.dataSet->BusinessObject();
@@ -21,8 +21,7 @@ void OpenUnitOfWork(Component& component, HostSession& session, UnitOfWork& unit
     if (!unit.lockedSet) throw HostFailure("the host opened no locked set");
     unit.pLockedObj = unit.lockedSet->BusinessObject();
     if (!unit.pLockedObj) throw HostFailure("the locked set has no business object");
-    unit.worker = std::make_unique<clsMain>(component);
-    unit.worker->m_Session = unit.pLockedObj->Session();
+    unit.worker = workers.CreateWorker(component, unit.pLockedObj->Session());
 }
 
 void ShowExecutionError(ui::MessageBoxPort& messages, int32_t status, const std::string& errorContext) {

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "addin/clsMain.h"
-#include "addin/component.h"
+#include "component/component.h"
+#include "component/worker_port.h"
 #include "host/host_model.h"
 #include "ui/busy_scope.h"
 #include "ui/message_box.h"
@@ -42,7 +42,7 @@ public:
     std::shared_ptr<HostBusinessObject> businessObject;
     std::shared_ptr<HostIterator> lockedSet;
     std::shared_ptr<HostBusinessObject> pLockedObj;
-    std::unique_ptr<clsMain> worker;
+    std::unique_ptr<EngineMethods> worker;
     // Set once CommitWork or RollbackWork has been asked for: the unit is
     // then the host's again, and must not be rolled back a second time.
     bool ended = false;
@@ -50,8 +50,9 @@ public:
 };
 
 // Opens the unit on the dialog's session, filling unit step by step: a
-// failure the host raises leaves what was obtained so far in it.
-void OpenUnitOfWork(Component& component, HostSession& session, UnitOfWork& unit);
+// failure the host raises leaves what was obtained so far in it. The worker
+// comes last, from workers, bound to the locked object's session.
+void OpenUnitOfWork(Component& component, WorkerFactory& workers, HostSession& session, UnitOfWork& unit);
 
 // The dialog's session; a dialog shown before its session was set fails as
 // the host's objects would, at the first use.

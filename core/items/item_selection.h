@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "addin/component.h"
+#include "component/component.h"
 #include "host/host_model.h"
 
 namespace qor::items {

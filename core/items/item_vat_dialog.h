@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "addin/component.h"
-#include "addin/dialog_ports.h"
+#include "component/component.h"
+#include "component/dialog_ports.h"
 #include "ui/form.h"
 
 namespace qor::items {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "addin/clsMain.h"
-#include "addin/component.h"
-#include "addin/standard_dialogs.h"
+#include "component/component.h"
+#include "composition/standard_dialogs.h"
 #include "headless/headless_forms.h"
 #include "headless/scripted_messages.h"
 #include "journal/file_journal.h"

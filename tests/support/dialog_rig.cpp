@@ -8,11 +8,11 @@
 namespace qor::testing {
 
 std::unique_ptr<SessionDialog> RateDialogsFactory::CreateRestoreDialog(Component& component) {
-    return dialogs::MakeRestoreDialog(component);
+    return dialogs::MakeRestoreDialog(component, workers_);
 }
 
 std::unique_ptr<SessionDialog> RateDialogsFactory::CreateNewVatDialog(Component& component) {
-    return dialogs::MakeNewVatDialog(component);
+    return dialogs::MakeNewVatDialog(component, workers_);
 }
 
 std::unique_ptr<ItemVatDialog> RateDialogsFactory::CreateItemDialog(Component&) {

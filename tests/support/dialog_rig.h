@@ -5,7 +5,8 @@
 
 #include <string>
 
-#include "addin/component.h"
+#include "component/component.h"
+#include "composition/cls_main_workers.h"
 #include "headless/headless_forms.h"
 #include "headless/scripted_messages.h"
 #include "settings/portable_profile_store.h"
@@ -25,9 +26,13 @@ public:
 // not part of these tests.
 class RateDialogsFactory : public DialogFactory {
 public:
+    explicit RateDialogsFactory(WorkerFactory& workers) : workers_(workers) {}
     std::unique_ptr<SessionDialog> CreateRestoreDialog(Component& component) override;
     std::unique_ptr<SessionDialog> CreateNewVatDialog(Component& component) override;
     std::unique_ptr<ItemVatDialog> CreateItemDialog(Component& component) override;
+
+private:
+    WorkerFactory& workers_;
 };
 
 struct DialogRig {
@@ -37,7 +42,8 @@ struct DialogRig {
     TempFolder folder;
     settings::PortableProfileStore profile{folder.path().string()};
     FixedNumberFormat numbers;
-    RateDialogsFactory factory;
+    ClsMainWorkers workers;
+    RateDialogsFactory factory{workers};
     MemoryJournal journal;
     Component component{Platform{forms, messages, profile, numbers, journal}, factory};
 

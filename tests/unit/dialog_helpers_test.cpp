@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "addin/clsMain.h"
 #include "dialogs/unit_of_work.h"
 #include "dialogs/value_list.h"
 #include "support/dialog_rig.h"
@@ -105,9 +106,9 @@ TEST(UnitOfWork, OpensOnAnEmptyIntRateSetAndReleasesInOrder) {
     DialogRig rig;
     {
         UnitOfWork unit;
-        OpenUnitOfWork(rig.component, *rig.host.session(), unit);
+        OpenUnitOfWork(rig.component, rig.workers, *rig.host.session(), unit);
         ASSERT_TRUE(unit.worker);
-        EXPECT_EQ(unit.worker->m_Session, rig.host.session());
+        EXPECT_EQ(dynamic_cast<clsMain&>(*unit.worker).m_Session, rig.host.session());
         EXPECT_EQ(rig.host.calls, (std::vector<std::string>{"OpenDataSet(IntRate||1 = 0|)", "DataSet.BusinessObject",
                                                             "BusinessObject.OpenLockedSet", "LockedSet.BusinessObject",
                                                             "LockedObj.Session"}));
@@ -121,7 +122,7 @@ TEST(UnitOfWork, OpensOnAnEmptyIntRateSetAndReleasesInOrder) {
 TEST(UnitOfWork, StatusZeroCommitsThenRunsTheAfterStepThenReportsSuccess) {
     DialogRig rig;
     UnitOfWork unit;
-    OpenUnitOfWork(rig.component, *rig.host.session(), unit);
+    OpenUnitOfWork(rig.component, rig.workers, *rig.host.session(), unit);
     rig.host.calls.clear();
     CloseUnitOfWork(unit, 0, kNormalRegimeWord, rig.messages, [&] { rig.host.calls.push_back("after commit"); });
     EXPECT_EQ(rig.host.calls, (std::vector<std::string>{"CommitWork", "after commit"}));
@@ -136,7 +137,7 @@ TEST(UnitOfWork, FailedStatusDropsTheWorkerRollsBackAndShowsTheCode) {
     for (const int32_t status : {2627, -7}) {
         DialogRig rig;
         UnitOfWork unit;
-        OpenUnitOfWork(rig.component, *rig.host.session(), unit);
+        OpenUnitOfWork(rig.component, rig.workers, *rig.host.session(), unit);
         unit.szErrorString = " Προβλημα στην ενημέρωση του πίνακα Client για την φορολογική κατηγορία ";
         rig.host.calls.clear();
         rig.LogMessagesWithCalls();

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "addin/component.h"
+#include "component/component.h"
 #include "headless/headless_forms.h"
 #include "headless/scripted_messages.h"
 #include "support/memory_journal.h"

@@ -1,6 +1,6 @@
 #include "com/component_instance.h"
 
-#include "addin/standard_dialogs.h"
+#include "composition/standard_dialogs.h"
 #include "forms/win32_form_backend.h"
 
 namespace qor::win32 {

@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "addin/component.h"
+#include "component/component.h"
 #include "platform/win32_journal.h"
 #include "platform/win32_message_box.h"
 #include "platform/win32_number_format.h"

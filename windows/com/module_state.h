@@ -6,7 +6,7 @@
 #include <windows.h>
 #include <oaidl.h>
 
-#include "addin/component.h"
+#include "component/component.h"
 
 namespace qor::win32 {
 

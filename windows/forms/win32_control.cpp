@@ -3,7 +3,6 @@
 #include <stdexcept>
 
 #include "wide_text.h"
-#include "win32_form.h"
 
 namespace qor::win32 {
 
@@ -20,7 +19,7 @@ std::wstring WindowText(HWND window) {
 
 }  // namespace
 
-Win32Control::Win32Control(Win32Form& form, const ui::ControlSpec& layout, HWND window)
+Win32Control::Win32Control(FocusKeeper& form, const ui::ControlSpec& layout, HWND window)
     : form_(form), layout_(layout), window_(window) {
     nameAtom_ = GlobalAddAtomW(WideFromUtf8(layout.name).c_str());
     if (nameAtom_)

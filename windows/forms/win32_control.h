@@ -16,11 +16,27 @@ namespace qor::win32 {
 // accessibility tool finds a control by what the form table calls it.
 inline constexpr wchar_t kControlNameProperty[] = L"QorControlName";
 
-class Win32Form;
+class Win32Control;
+
+// What a control asks of the form it stands on: the form keeps the focus, so
+// focus given to a control, and a control that is disabled, go through it.
+class FocusKeeper {
+public:
+    virtual bool Visible() const = 0;
+    // The control that holds the keyboard focus, or none.
+    virtual Win32Control* FocusedControl() const = 0;
+    // Focus moved by code: no validate handler runs.
+    virtual void GiveFocus(Win32Control& control) = 0;
+    // A control about to be disabled gives up the focus, as on Windows.
+    virtual void ControlDisabled(const Win32Control& control) = 0;
+
+protected:
+    ~FocusKeeper() = default;
+};
 
 class Win32Control : public ui::Control {
 public:
-    Win32Control(Win32Form& form, const ui::ControlSpec& layout, HWND window);
+    Win32Control(FocusKeeper& form, const ui::ControlSpec& layout, HWND window);
     ~Win32Control();
     Win32Control(const Win32Control&) = delete;
     Win32Control& operator=(const Win32Control&) = delete;
@@ -48,7 +64,7 @@ public:
 private:
     void RequireComboBox(const char* action) const;
 
-    Win32Form& form_;
+    FocusKeeper& form_;
     ui::ControlSpec layout_;
     // A child of the form's window, destroyed with it.
     HWND window_;

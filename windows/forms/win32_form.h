@@ -21,7 +21,7 @@
 
 namespace qor::win32 {
 
-class Win32Form : public ui::Form {
+class Win32Form : public ui::Form, public FocusKeeper {
 public:
     Win32Form(HINSTANCE instance, const ui::FormSpec& layout, ui::FormHandlers handlers);
     ~Win32Form() override;
@@ -38,14 +38,11 @@ public:
 
     // The form's top-level window while loaded (tests place input with it).
     HWND window() const { return window_.get(); }
-    // The control that holds the keyboard focus, or none.
-    Win32Control* FocusedControl() const;
+    Win32Control* FocusedControl() const override;
     Win32Control* ControlOf(HWND window) const;
 
-    // Focus moved by code: no validate handler runs.
-    void GiveFocus(Win32Control& control);
-    // A control about to be disabled gives up the focus, as on Windows.
-    void ControlDisabled(const Win32Control& control);
+    void GiveFocus(Win32Control& control) override;
+    void ControlDisabled(const Win32Control& control) override;
 
     static const wchar_t* WindowClassName();
     static LRESULT CALLBACK WindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -1,4 +1,4 @@
-#include "addin/standard_dialogs.h"
+#include "composition/standard_dialogs.h"
 
 #include "dialogs/new_vat_dialog.h"
 #include "dialogs/restore_dialog.h"
@@ -7,11 +7,11 @@
 namespace qor {
 
 std::unique_ptr<SessionDialog> StandardDialogs::CreateRestoreDialog(Component& component) {
-    return dialogs::MakeRestoreDialog(component);
+    return dialogs::MakeRestoreDialog(component, workers_);
 }
 
 std::unique_ptr<SessionDialog> StandardDialogs::CreateNewVatDialog(Component& component) {
-    return dialogs::MakeNewVatDialog(component);
+    return dialogs::MakeNewVatDialog(component, workers_);
 }
 
 std::unique_ptr<ItemVatDialog> StandardDialogs::CreateItemDialog(Component& component) {

@@ -1,4 +1,4 @@
-#include "addin/component.h"
+#include "component/component.h"
 
 namespace qor {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "addin/dialog_ports.h"
+#include "component/dialog_ports.h"
 #include "journal/journal_port.h"
 #include "settings/profile_store.h"
 #include "ui/form.h"
