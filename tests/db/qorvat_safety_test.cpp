@@ -49,6 +49,11 @@ protected:
         return RunQorvat(arguments);
     }
 
+    ProcessResult Undo(int run) {
+        return RunQorvat({"run", "undo", "--before", Path("night.json"), "--run", std::to_string(run), "--journal",
+                          Path("night.log"), "--config", config});
+    }
+
     // The differences the JSON report names, "table key expected->found".
     static std::vector<std::string> Named(const ProcessResult& check) {
         std::vector<std::string> named;
@@ -211,6 +216,20 @@ TEST_F(SafetyNet, OneSnapshotGuardsOneRun) {
     EXPECT_EQ(Named(first), std::vector<std::string>{"material category 15 0->2"});
     const ProcessResult none = Check({"--run", "3"});
     EXPECT_EQ(none.exitCode, 2);
+}
+
+// Two item changes of one item after one snapshot: the second took the item
+// from the category the first gave it, which the snapshot's row does not
+// have. Its check alone does not hold, and its undo leaves the first's work.
+TEST_F(SafetyNet, ASecondRunIsCheckedUnderItsOwnConditionAndItsUndoLeavesTheFirst) {
+    ASSERT_NO_FATAL_FAILURE(Snapshot());
+    ASSERT_NO_FATAL_FAILURE(Run({"items", "--keys", "101", "--new-category", "2"}));
+    ASSERT_NO_FATAL_FAILURE(Run({"items", "--keys", "101", "--new-category", "3"}));
+    const ProcessResult second = Check({"--run", "2"});
+    EXPECT_NE(second.exitCode, 0) << second.out << second.err;
+    const ProcessResult undo = Undo(2);
+    EXPECT_NE(undo.exitCode, 0) << undo.out << undo.err;
+    EXPECT_EQ(Column(*Connect(), "select vatctgr from material where aa = 101"), std::vector<std::string>{"3"});
 }
 
 TEST_F(SafetyNet, TheSnapshotHoldsTheServersChecksumsAndAKeyColumnOfItsOwn) {

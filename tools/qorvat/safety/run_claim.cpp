@@ -7,6 +7,7 @@
 
 #include "invocation.h"
 #include "journal_table.h"
+#include "safety/statement_steps.h"
 
 namespace qor::companion::safety {
 namespace {
@@ -197,6 +198,15 @@ RunClaim ClaimOf(const JsonValue& record, int number) {
             claim.currentCategory = RoleCode(claim.categories, "current");
             claim.newCategory = RequireRole(claim.categories, "new");
             claim.ran = !claim.statements.empty();
+            // The rows the change took are those its statement names: the
+            // category it required of them is in its text, whatever the
+            // inputs say (the check sets the two side by side).
+            for (const ClaimedStatement& statement : claim.statements)
+                if (const StatementStep step = StepOf(statement.sql);
+                    step.kind == StepKind::Move && SameTable(step.table, "material")) {
+                    claim.currentCategory = step.from;
+                    break;
+                }
             break;
     }
     return claim;
