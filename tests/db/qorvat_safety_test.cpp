@@ -29,6 +29,8 @@ protected:
     std::string Path(const std::string& name) const { return (folder.path() / name).string(); }
 
     void Snapshot(std::vector<std::string> more = {}) {
+        // In the journal of the runs unless the test names another.
+        if (std::find(more.begin(), more.end(), "--journal") == more.end()) more.insert(more.end(), {"--journal", Path("night.log")});
         std::vector<std::string> arguments{"snapshot", "--config", config, "--out", Path("night.json")};
         arguments.insert(arguments.end(), more.begin(), more.end());
         const ProcessResult snapshot = RunQorvat(arguments);
@@ -225,11 +227,67 @@ TEST_F(SafetyNet, ASecondRunIsCheckedUnderItsOwnConditionAndItsUndoLeavesTheFirs
     ASSERT_NO_FATAL_FAILURE(Snapshot());
     ASSERT_NO_FATAL_FAILURE(Run({"items", "--keys", "101", "--new-category", "2"}));
     ASSERT_NO_FATAL_FAILURE(Run({"items", "--keys", "101", "--new-category", "3"}));
+    // The journal records the snapshot before run 1: it is not run 2's.
     const ProcessResult second = Check({"--run", "2"});
-    EXPECT_NE(second.exitCode, 0) << second.out << second.err;
+    EXPECT_EQ(second.exitCode, 2) << second.out << second.err;
+    EXPECT_NE(second.err.find("between the two:\n  run 1 ("), std::string::npos) << second.err;
     const ProcessResult undo = Undo(2);
-    EXPECT_NE(undo.exitCode, 0) << undo.out << undo.err;
+    EXPECT_EQ(undo.exitCode, 2) << undo.out << undo.err;
     EXPECT_EQ(Column(*Connect(), "select vatctgr from material where aa = 101"), std::vector<std::string>{"3"});
+    // Run 1 passed over (as if made on another company), run 2 is checked
+    // under its own condition, which no row of the snapshot meets.
+    const ProcessResult passed = Check({"--run", "2", "--pass-over", "1"});
+    EXPECT_EQ(passed.exitCode, 1) << passed.out << passed.err;
+    EXPECT_EQ(Named(passed), std::vector<std::string>{"material category 101 1->3"});
+    const companion::JsonValue report = ParseJson(passed.out);
+    ASSERT_EQ(report["passedOver"].array().size(), 1u) << passed.out;
+    EXPECT_EQ(report["passedOver"].array()[0].text().rfind("run 1 (", 0), 0u);
+    const ProcessResult refused = Undo(2);
+    EXPECT_NE(refused.exitCode, 0);
+    EXPECT_EQ(Column(*Connect(), "select vatctgr from material where aa = 101"), std::vector<std::string>{"3"});
+}
+
+// The journal's order, not the clocks, places a recorded snapshot: one
+// recorded after the run, or a file that is not the one recorded, proves
+// nothing of the run, and neither the check nor the undo takes it.
+TEST_F(SafetyNet, ASnapshotIsTakenOnlyInItsPlaceAndAsItWasWritten) {
+    ASSERT_NO_FATAL_FAILURE(Snapshot());
+    ASSERT_NO_FATAL_FAILURE(Run({"switch"}));
+    const std::string written = ReadWholeFile(Path("night.json"));
+    std::filesystem::copy_file(Path("night.json"), Path("first.json"));
+    // Taken again after the run, over the first.
+    ASSERT_NO_FATAL_FAILURE(Snapshot());
+    const ProcessResult after = Check({"--run", "1"});
+    EXPECT_EQ(after.exitCode, 2) << after.out << after.err;
+    EXPECT_NE(after.err.find("records the snapshot after run 1"), std::string::npos) << after.err;
+    EXPECT_EQ(Undo(1).exitCode, 2);
+    // The first snapshot, edited by hand: a blank added still reads as JSON.
+    folder.Write("night.json", written + " ");
+    const ProcessResult edited = Check({"--run", "1"});
+    EXPECT_EQ(edited.exitCode, 2) << edited.out << edited.err;
+    EXPECT_NE(edited.err.find("is not the one that the journal recorded"), std::string::npos) << edited.err;
+    EXPECT_EQ(Undo(1).exitCode, 2);
+    // As written, it is the run's.
+    std::filesystem::copy_file(Path("first.json"), Path("night.json"), std::filesystem::copy_options::overwrite_existing);
+    const ProcessResult whole = Check({"--run", "1"});
+    EXPECT_EQ(whole.exitCode, 0) << whole.out << whole.err;
+    // qorvat journal shows the snapshots, which take no run number.
+    const ProcessResult table = RunQorvat({"journal", Path("night.log")});
+    EXPECT_NE(table.out.find("\n-  "), std::string::npos) << table.out;
+    EXPECT_NE(table.out.find("\n1  "), std::string::npos) << table.out;
+    EXPECT_EQ(table.out.find("\n2  "), std::string::npos) << table.out;
+}
+
+// A snapshot recorded in another journal than the run's: the clocks place
+// it, and the report says so.
+TEST_F(SafetyNet, WithoutTheSnapshotsRecordTheClocksDecideAndTheReportSaysSo) {
+    ASSERT_NO_FATAL_FAILURE(Snapshot({"--journal", Path("elsewhere.log")}));
+    ASSERT_NO_FATAL_FAILURE(Run({"switch"}));
+    const ProcessResult check = Check();
+    EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
+    const companion::JsonValue report = ParseJson(check.out);
+    ASSERT_FALSE(report["warnings"].array().empty()) << check.out;
+    EXPECT_NE(report["warnings"].array()[0].text().find("no record of this snapshot"), std::string::npos) << check.out;
 }
 
 TEST_F(SafetyNet, TheSnapshotHoldsTheServersChecksumsAndAKeyColumnOfItsOwn) {

@@ -10,7 +10,9 @@
 #include "qorvat_safety_fixture.h"
 #include "safety/claim_agreement.h"
 #include "safety/expected_state.h"
+#include "run_record_of.h"
 #include "safety/run_claim.h"
+#include "safety/snapshot_place.h"
 #include "safety/statement_steps.h"
 
 namespace qor::companion::safety {
@@ -322,6 +324,88 @@ TEST(SafetyRecordAgreement, AnItemChangeTakesTheKeysAndTheCategoryItsInputsName)
         for (const std::string& d : DisagreementsOf(r)) all += d + "\n";
         EXPECT_NE(all.find(c.said), std::string::npos) << all;
     }
+}
+
+// A journal with the snapshot's record among the runs: which runs stand
+// between it and the run named, and which do not.
+constexpr const char* kDigest = "ab12";
+
+journal::RunRecord SnapshotTakenRecord(const char* database = "erp", const char* digest = kDigest) {
+    return SnapshotRecordOf(database, {digest, kSnapshot, "night.json"}, {"2026-12-25T22:00:00.000+02:00", "admin", "ERP-01"});
+}
+
+journal::RunRecord On(const char* procedure, const char* target, journal::Outcome outcome = journal::Outcome::Committed) {
+    journal::RunRecord r = At(procedure, "2026-12-25T22:30:00.000+02:00", outcome);
+    r.target = target;
+    return r;
+}
+
+const SnapshotFacts kFacts{kDigest, kSnapshot, "erp"};
+
+std::string Refusal(const std::vector<JournalRun>& runs, int run, const std::set<int>& passOver = {}) {
+    try {
+        PlaceRun(runs, kFacts, run, passOver);
+    } catch (const UsageError& why) {
+        return why.what();
+    }
+    return "";
+}
+
+TEST(SafetySnapshotPlace, TheSnapshotsRecordTakesNoNumberAndPlacesIt) {
+    const auto runs = Journal({At("NewVATApply", "2026-12-25T23:00:00.000+02:00"), SnapshotTakenRecord(),
+                               On("run switch", "erp")});
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_EQ(runs[1].number, 0);
+    EXPECT_EQ(runs[2].number, 2);
+    // Run 1 is dated after the snapshot by its clock, but the journal has it before.
+    const RunPlace place = PlaceRun(runs, kFacts, std::nullopt, {});
+    EXPECT_TRUE(place.recorded);
+    EXPECT_EQ(place.run->number, 2);
+    EXPECT_NE(Refusal(runs, 1).find("records the snapshot after run 1"), std::string::npos);
+    // A file that claims to be this snapshot with another digest.
+    EXPECT_NE(Refusal(Journal({SnapshotTakenRecord("erp", "cd34"), On("run switch", "erp")}), 1)
+                  .find("is not the one that the journal recorded"),
+              std::string::npos);
+}
+
+TEST(SafetySnapshotPlace, WhatStandsBetweenTheSnapshotAndTheRun) {
+    using journal::Outcome;
+    const struct {
+        const char* name;
+        journal::RunRecord between;
+        bool stands;
+    } cases[] = {
+        {"an undo", On("run undo", "erp"), true},
+        {"an add-in's run, which names no database", On("UpdateVATCateg", ""), true},
+        {"a qorvat run of this database", On("run items", "erp"), true},
+        {"an item change that failed part of the way", On("run items", "erp", Outcome::Failed), true},
+        {"a qorvat run of another database", On("run transfer", "other"), false},
+        {"an undo of another database", On("run undo", "other"), false},
+        {"a plan", On("plan switch", "erp", Outcome::Planned), false},
+        {"a run rolled back", On("run switch", "erp", Outcome::RolledBack), false},
+        {"another snapshot", SnapshotTakenRecord("erp", "ef56"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto runs = Journal({SnapshotTakenRecord(), c.between, On("run switch", "erp"), On("run undo", "erp")});
+        const int run = runs.back().number - 1;
+        const std::string refusal = Refusal(runs, run);
+        EXPECT_EQ(!refusal.empty(), c.stands) << refusal;
+        if (!c.stands) {
+            // The undo after the run is named as a possible cause of changes since.
+            const RunPlace place = PlaceRun(runs, kFacts, run, {});
+            ASSERT_EQ(place.after.size(), 1u);
+            EXPECT_EQ(place.after[0]->number, run + 1);
+            continue;
+        }
+        EXPECT_NE(refusal.find("between the two:\n  run 1 ("), std::string::npos) << refusal;
+        // Passed over by the administrator, it stands no more and is listed.
+        const RunPlace place = PlaceRun(runs, kFacts, run, {1});
+        ASSERT_EQ(place.passedOver.size(), 1u);
+        EXPECT_EQ(place.passedOver[0]->number, 1);
+    }
+    EXPECT_NE(Refusal(Journal({SnapshotTakenRecord(), On("run switch", "erp")}), 1, {7}).find("no run 7"),
+              std::string::npos);
 }
 
 }  // namespace

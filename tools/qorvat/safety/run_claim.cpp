@@ -276,9 +276,11 @@ const JournalRun& SelectRun(const std::vector<JournalRun>& runs, const std::stri
     };
     if (run) {
         const auto found = std::find_if(runs.begin(), runs.end(), [&](const JournalRun& r) { return r.number == *run; });
+        // A snapshot's record has the number 0, which no --run names.
         if (found == runs.end())
             throw UsageError("there is no run " + std::to_string(*run) + " in the journal; it holds " +
-                             std::to_string(runs.size()));
+                             std::to_string(std::count_if(runs.begin(), runs.end(),
+                                                          [](const JournalRun& r) { return r.number > 0; })));
         if (IsUndoProcedure(procedureOf(*found)) || !KindOfProcedure(procedureOf(*found)))
             throw UsageError(describe(*found) + " is not a run of the restore, the new rates or the item change");
         if (outcomeOf(*found) != "committed") throw UsageError(describe(*found) + " did not commit: there is nothing to check");
