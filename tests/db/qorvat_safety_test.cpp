@@ -290,6 +290,46 @@ TEST_F(SafetyNet, WithoutTheSnapshotsRecordTheClocksDecideAndTheReportSaysSo) {
     EXPECT_NE(report["warnings"].array()[0].text().find("no record of this snapshot"), std::string::npos) << check.out;
 }
 
+// A record edited by hand after a clean run: its parts no longer agree, so
+// the check proves nothing (exit 1, naming the parts) and the undo refuses
+// (exit 3), whatever the rows show.
+TEST_F(SafetyNet, ARecordWhosePartsDisagreeProvesNothing) {
+    ASSERT_NO_FATAL_FAILURE(Snapshot());
+    ASSERT_NO_FATAL_FAILURE(Run(kTransfer));
+    const std::string journal = ReadWholeFile(Path("night.log"));
+    // Each edit replaces the text after `after` up to the next comma.
+    const struct {
+        const char* name;
+        const char* after;
+        const char* value;
+        const char* said;
+    } edits[] = {
+        {"the rows of the statement that moves the sales documents", "update DocHdSal", "\"rows\":4321",
+         "records 4321 rows"},
+        {"a rate in the inputs alone", "\"rates\":{\"normal\":[", "26", "binds the rate 25, and its inputs give 26"},
+    };
+    for (const auto& e : edits) {
+        SCOPED_TRACE(e.name);
+        std::string edited = journal;
+        std::size_t at = edited.find(e.after, edited.find("\"procedure\":\"run transfer\""));
+        ASSERT_NE(at, std::string::npos);
+        at += std::string(e.after).size();
+        if (std::string(e.value).rfind("\"rows\"", 0) == 0) at = edited.find("\"rows\":", at);
+        edited.replace(at, edited.find(',', at) - at, e.value);
+        folder.Write("night.log", edited);
+        const ProcessResult check = Check();
+        EXPECT_EQ(check.exitCode, 1) << check.out << check.err;
+        std::string problems;
+        const companion::JsonValue report = ParseJson(check.out);
+        for (const auto& p : report["problems"].array()) problems += p.text() + "\n";
+        EXPECT_NE(problems.find(e.said), std::string::npos) << problems;
+        const auto books = CaptureHostTables(*Connect());
+        const ProcessResult undo = Undo(1);
+        EXPECT_EQ(undo.exitCode, 3) << undo.out << undo.err;
+        ExpectSameHostTables(books, CaptureHostTables(*Connect()));
+    }
+}
+
 TEST_F(SafetyNet, TheSnapshotHoldsTheServersChecksumsAndAKeyColumnOfItsOwn) {
     ASSERT_NO_FATAL_FAILURE(Snapshot({"--key", "Client=Code"}));
     const companion::safety::Snapshot snapshot = companion::safety::LoadSnapshot(Path("night.json"));
