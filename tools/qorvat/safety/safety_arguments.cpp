@@ -253,8 +253,9 @@ and the report says which parts.
                        code is a warning, not a failure.
   --connect STRING, --config FILE, --database-kind N   as for qorvat run
 
-exit codes: 0 the books hold, 1 something differs, 2 bad usage (or no run to
-            check), 4 a read failed, 5 no connection
+exit codes: 0 the books hold, 1 something differs (or the record disagrees with
+            itself), 2 bad usage (or no run to check, or a snapshot that is
+            not the run's), 4 a read failed, 5 no connection
 )";
 }
 
