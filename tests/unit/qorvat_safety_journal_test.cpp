@@ -382,6 +382,11 @@ TEST(SafetySnapshotPlace, WhatStandsBetweenTheSnapshotAndTheRun) {
         {"a qorvat run of another database", On("run transfer", "other"), false},
         {"an undo of another database", On("run undo", "other"), false},
         {"a plan", On("plan switch", "erp", Outcome::Planned), false},
+        {"an add-in's run whose outcome went unnoted", [] {
+             journal::RunRecord r = On("NewVATApply", "", Outcome::Interrupted);
+             r.missed = {"outcome"};
+             return r;
+         }(), true},
         {"a run rolled back", On("run switch", "erp", Outcome::RolledBack), false},
         {"another snapshot", SnapshotTakenRecord("erp", "ef56"), false},
     };

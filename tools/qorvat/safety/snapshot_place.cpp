@@ -18,13 +18,26 @@ std::string Text(const JsonValue& object, const char* name) {
 // The snapshot's part of its record.
 const JsonValue& Taken(const JournalRun& r) { return *r.record.find("inputs")->find("snapshot"); }
 
-// A record whose run may have changed the books: committed, or an item
-// change that failed part of the way, outside any unit of work.
+// Whether the bookkeeping of the run failed to note its outcome: the
+// outcome the record shows is then not the run's.
+bool OutcomeMissed(const JournalRun& r) {
+    const JsonValue* missed = r.record.find("missed");
+    if (!missed || !missed->isArray()) return false;
+    for (const JsonValue& m : missed->array())
+        if (m.isText() && m.text() == "outcome") return true;
+    return false;
+}
+
+// A record whose run may have changed the books: committed, an item change
+// that failed part of the way (outside any unit of work), or one whose
+// outcome went unnoted.
 bool Changed(const JournalRun& r) {
     const std::string procedure = Text(r.record, "procedure");
     const std::string outcome = Text(r.record, "outcome");
     if (r.number == 0 || !(KindOfProcedure(procedure) || IsUndoProcedure(procedure))) return false;
-    return outcome == "committed" || (outcome == "failed" && KindOfProcedure(procedure) == RunKind::Items);
+    if (procedure.rfind("plan ", 0) == 0) return false;  // a plan rolls back by design
+    return outcome == "committed" || (outcome == "failed" && KindOfProcedure(procedure) == RunKind::Items) ||
+           OutcomeMissed(r);
 }
 
 // The add-in's records name no target: it ran on the host's own connection,
