@@ -51,9 +51,12 @@ protected:
         return RunQorvat(arguments);
     }
 
-    ProcessResult Undo(int run) {
-        return RunQorvat({"run", "undo", "--before", Path("night.json"), "--run", std::to_string(run), "--journal",
-                          Path("night.log"), "--config", config});
+    ProcessResult Undo(int run, std::vector<std::string> more = {}) {
+        std::vector<std::string> arguments{"run",       "undo",          "--before", Path("night.json"),
+                                           "--run",     std::to_string(run), "--journal", Path("night.log"),
+                                           "--config",  config};
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        return RunQorvat(arguments);
     }
 
     // The differences the JSON report names, "table key expected->found".
@@ -242,8 +245,10 @@ TEST_F(SafetyNet, ASecondRunIsCheckedUnderItsOwnConditionAndItsUndoLeavesTheFirs
     const companion::JsonValue report = ParseJson(passed.out);
     ASSERT_EQ(report["passedOver"].array().size(), 1u) << passed.out;
     EXPECT_EQ(report["passedOver"].array()[0].text().rfind("run 1 (", 0), 0u);
-    const ProcessResult refused = Undo(2);
-    EXPECT_NE(refused.exitCode, 0);
+    const ProcessResult refused = Undo(2, {"--pass-over", "1"});
+    EXPECT_EQ(refused.exitCode, 3) << refused.out << refused.err;
+    EXPECT_EQ(refused.out.find("\npassed over, made on another company: run 1 ("), std::string("qorvat run undo").size())
+        << refused.out;
     EXPECT_EQ(Column(*Connect(), "select vatctgr from material where aa = 101"), std::vector<std::string>{"3"});
 }
 
