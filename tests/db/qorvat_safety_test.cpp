@@ -333,6 +333,15 @@ TEST_F(SafetyNet, ARecordWhosePartsDisagreeProvesNothing) {
         EXPECT_EQ(undo.exitCode, 3) << undo.out << undo.err;
         ExpectSameHostTables(books, CaptureHostTables(*Connect()));
     }
+    // A record that cannot even be read as a run: its category is a text.
+    std::string unreadable = journal;
+    const std::size_t code = unreadable.find("\"code\":", unreadable.find("\"procedure\":\"run transfer\""));
+    unreadable.replace(code, unreadable.find(',', code) - code, "\"code\":\"ten\"");
+    folder.Write("night.log", unreadable);
+    EXPECT_EQ(Check().exitCode, 1);
+    const ProcessResult undo = Undo(1);
+    EXPECT_EQ(undo.exitCode, 3) << undo.out << undo.err;
+    EXPECT_NE(undo.out.find("refused: the record of run 1 cannot be borne out"), std::string::npos) << undo.out;
 }
 
 TEST_F(SafetyNet, TheSnapshotHoldsTheServersChecksumsAndAKeyColumnOfItsOwn) {
