@@ -411,7 +411,11 @@ TEST_F(SafetyNet, BadUsageIsExitTwoBeforeAnythingIsRead) {
              {"snapshot", "--config", config, "--out", Path("x.json"), "--key", "Client=Code;drop"},
              {"snapshot", "--config", config, "--out", Path("x.json"), "--key", "Other=AA"},
              {"snapshot", "--config", config, "--out", Path("x.json"), "--key", "DocHdSal=DocNum"},
-             {"snapshot", "--config", config, "--out", Path("x.json"), "--key", "material=code"}}) {
+             {"snapshot", "--config", config, "--out", Path("x.json"), "--key", "material=code"},
+             // A journal that takes no record: the snapshot would have no place among the runs.
+             {"snapshot", "--config", config, "--out", Path("x.json"), "--journal", folder.path().string()},
+             {"snapshot", "--config", config, "--out", Path("x.json"), "--journal", Path("a.log"), "--settings",
+              Path("q.ini")}}) {
         const ProcessResult result = RunQorvat(arguments);
         EXPECT_EQ(result.exitCode, 2) << arguments.at(1) << result.err;
     }
