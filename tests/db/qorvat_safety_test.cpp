@@ -9,6 +9,7 @@
 #include "journal/record_format.h"
 #include "json_value.h"
 #include "qorvat_process_support.h"
+#include "safety/sha256.h"
 #include "safety/snapshot.h"
 #include "support/temp_folder.h"
 #include "table_rows.h"
@@ -259,6 +260,9 @@ TEST_F(SafetyNet, ASnapshotIsTakenOnlyInItsPlaceAndAsItWasWritten) {
     ASSERT_NO_FATAL_FAILURE(Snapshot());
     ASSERT_NO_FATAL_FAILURE(Run({"switch"}));
     const std::string written = ReadWholeFile(Path("night.json"));
+    // The record holds the digest of the file's bytes as written.
+    const std::string first = ReadWholeFile(Path("night.log")).substr(0, ReadWholeFile(Path("night.log")).find('\n'));
+    EXPECT_EQ(ParseJson(first)["inputs"]["snapshot"]["sha256"].text(), companion::safety::Sha256Hex(written));
     std::filesystem::copy_file(Path("night.json"), Path("first.json"));
     // Taken again after the run, over the first.
     ASSERT_NO_FATAL_FAILURE(Snapshot());

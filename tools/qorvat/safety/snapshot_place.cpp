@@ -1,8 +1,10 @@
 #include "safety/snapshot_place.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string_view>
 
-#include "file_text.h"
 #include "invocation.h"
 #include "journal_table.h"
 #include "safety/sha256.h"
@@ -79,9 +81,15 @@ const JournalRun* RecordOf(const std::vector<JournalRun>& runs, const SnapshotFa
 std::string SnapshotDatabase(const Snapshot& snapshot) { return snapshot.target; }
 
 SnapshotFacts FactsOf(const Snapshot& snapshot, const std::string& path) {
-    const std::optional<std::string> bytes = ReadFileText(path);
-    if (!bytes) throw UsageError("the snapshot " + path + " cannot be read");
-    return {Sha256Hex(*bytes), snapshot.serverTime, SnapshotDatabase(snapshot)};
+    // In pieces: a company's snapshot is large, and its text is not kept.
+    std::ifstream in(std::filesystem::path(path), std::ios::binary);
+    if (!in) throw UsageError("the snapshot " + path + " cannot be read");
+    Sha256 digest;
+    std::string piece(1 << 16, '\0');
+    while (in.read(piece.data(), static_cast<std::streamsize>(piece.size())) || in.gcount() > 0)
+        digest.Update(std::string_view(piece.data(), static_cast<std::size_t>(in.gcount())));
+    if (in.bad()) throw UsageError("the snapshot " + path + " cannot be read to its end");
+    return {digest.HexDigest(), snapshot.serverTime, SnapshotDatabase(snapshot)};
 }
 
 std::string Described(const JournalRun& r) {
