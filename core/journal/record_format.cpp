@@ -93,7 +93,8 @@ std::string Inputs(const RunRecord& r) {
     }
     // The keys are recorded as they were sent, like the statements: a later
     // check reads them back from here.
-    return Json()
+    Json inputs;
+    inputs
         .field("categories", categories.array())
         .field("rates", rates.object())
         .field("keys", r.keys ? JsonString(*r.keys) : "null")
@@ -103,8 +104,14 @@ std::string Inputs(const RunRecord& r) {
                                         .field("time", Outside(r.undoes->time))
                                         .field("procedure", Outside(r.undoes->procedure))
                                         .object()
-                                  : "null")
-        .object();
+                                  : "null");
+    if (r.snapshot)
+        inputs.field("snapshot", Json()
+                                     .field("sha256", JsonString(r.snapshot->sha256))
+                                     .field("serverTime", JsonString(r.snapshot->serverTime))
+                                     .field("file", Outside(r.snapshot->file))
+                                     .object());
+    return inputs.object();
 }
 
 std::string Statements(const RunRecord& r) {

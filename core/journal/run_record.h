@@ -57,6 +57,16 @@ struct UndoneRun {
     std::string procedure;
 };
 
+// A snapshot that the companion took of the books before a run: the
+// SHA-256 of its file as written, the server's clock when it was read and
+// the file's name. Its record's place in the journal places the snapshot
+// among the runs, and its digest vouches for the file.
+struct SnapshotTaken {
+    std::string sha256;
+    std::string serverTime;
+    std::string file;
+};
+
 struct RunRecord {
     // Local time with its offset from UTC, ISO 8601: 2025-03-01T22:14:05.120+02:00.
     std::string time;
@@ -80,6 +90,8 @@ struct RunRecord {
     std::optional<std::string> keyStatement;
     // Only an undo's record names the run it took back.
     std::optional<UndoneRun> undoes;
+    // Only a snapshot's record has one; the others' records go without the field.
+    std::optional<SnapshotTaken> snapshot;
 
     std::vector<StatementRecord> statements;
 

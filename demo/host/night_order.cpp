@@ -33,7 +33,7 @@ bool GuardedRun(Walkthrough& walk, const std::string& name, const std::function<
     const int number = win32::driver::RecordsIn(journal) + 1;
     const std::wstring database = L"--config " + Quoted(walk.companionConfig());
 
-    const int taken = win32::driver::TakeSnapshot(walk.companion(), database, files);
+    const int taken = win32::driver::TakeSnapshot(walk.companion(), database, files, journal);
     if (!walk.Check(taken == 0, name + ": qorvat snapshot before the run (exit " + std::to_string(taken) + ") " +
                                     TailOf(files.snapshotLog, 200)))
         return false;

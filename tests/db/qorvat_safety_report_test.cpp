@@ -55,7 +55,7 @@ std::vector<std::string> LinesWith(const std::string& text, const std::vector<st
 TEST_F(CheckReportInABrowser, PrintsTheVerdictAndTheMarkedDifference) {
     const std::string config = folder.Write("standin.conf", "connection = " + ConfigFor(kDatabase).connection + "\n");
     const std::string snapshot = Path("night.json");
-    ASSERT_EQ(RunQorvat({"snapshot", "--config", config, "--out", snapshot}).exitCode, 0);
+    ASSERT_EQ(RunQorvat({"snapshot", "--config", config, "--out", snapshot, "--journal", Path("night.log")}).exitCode, 0);
     const ProcessResult run = RunQorvat({"run", "transfer", "--config", config, "--normal-rates", "25,14,7",
                                          "--normal-to", "10", "--log", Path("night.log")});
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;

@@ -9,6 +9,7 @@
 #include "journal/record_format.h"
 #include "json_value.h"
 #include "qorvat_process_support.h"
+#include "safety/sha256.h"
 #include "safety/snapshot.h"
 #include "support/temp_folder.h"
 #include "table_rows.h"
@@ -29,6 +30,8 @@ protected:
     std::string Path(const std::string& name) const { return (folder.path() / name).string(); }
 
     void Snapshot(std::vector<std::string> more = {}) {
+        // In the journal of the runs unless the test names another.
+        if (std::find(more.begin(), more.end(), "--journal") == more.end()) more.insert(more.end(), {"--journal", Path("night.log")});
         std::vector<std::string> arguments{"snapshot", "--config", config, "--out", Path("night.json")};
         arguments.insert(arguments.end(), more.begin(), more.end());
         const ProcessResult snapshot = RunQorvat(arguments);
@@ -45,6 +48,14 @@ protected:
     ProcessResult Check(std::vector<std::string> more = {}) {
         std::vector<std::string> arguments{"check",     "--before", Path("night.json"), "--config", config,
                                            "--journal", Path("night.log"), "--json"};
+        arguments.insert(arguments.end(), more.begin(), more.end());
+        return RunQorvat(arguments);
+    }
+
+    ProcessResult Undo(int run, std::vector<std::string> more = {}) {
+        std::vector<std::string> arguments{"run",       "undo",          "--before", Path("night.json"),
+                                           "--run",     std::to_string(run), "--journal", Path("night.log"),
+                                           "--config",  config};
         arguments.insert(arguments.end(), more.begin(), more.end());
         return RunQorvat(arguments);
     }
@@ -213,6 +224,130 @@ TEST_F(SafetyNet, OneSnapshotGuardsOneRun) {
     EXPECT_EQ(none.exitCode, 2);
 }
 
+// Two item changes of one item after one snapshot: the second took the item
+// from the category the first gave it, which the snapshot's row does not
+// have. Its check alone does not hold, and its undo leaves the first's work.
+TEST_F(SafetyNet, ASecondRunIsCheckedUnderItsOwnConditionAndItsUndoLeavesTheFirst) {
+    ASSERT_NO_FATAL_FAILURE(Snapshot());
+    ASSERT_NO_FATAL_FAILURE(Run({"items", "--keys", "101", "--new-category", "2"}));
+    ASSERT_NO_FATAL_FAILURE(Run({"items", "--keys", "101", "--new-category", "3"}));
+    // The journal records the snapshot before run 1: it is not run 2's.
+    const ProcessResult second = Check({"--run", "2"});
+    EXPECT_EQ(second.exitCode, 2) << second.out << second.err;
+    EXPECT_NE(second.err.find("between the two:\n  run 1 ("), std::string::npos) << second.err;
+    const ProcessResult undo = Undo(2);
+    EXPECT_EQ(undo.exitCode, 2) << undo.out << undo.err;
+    EXPECT_EQ(Column(*Connect(), "select vatctgr from material where aa = 101"), std::vector<std::string>{"3"});
+    // Run 1 passed over (as if made on another company), run 2 is checked
+    // under its own condition, which no row of the snapshot meets.
+    const ProcessResult passed = Check({"--run", "2", "--pass-over", "1"});
+    EXPECT_EQ(passed.exitCode, 1) << passed.out << passed.err;
+    EXPECT_EQ(Named(passed), std::vector<std::string>{"material category 101 1->3"});
+    const companion::JsonValue report = ParseJson(passed.out);
+    ASSERT_EQ(report["passedOver"].array().size(), 1u) << passed.out;
+    EXPECT_EQ(report["passedOver"].array()[0].text().rfind("run 1 (", 0), 0u);
+    const ProcessResult refused = Undo(2, {"--pass-over", "1"});
+    EXPECT_EQ(refused.exitCode, 3) << refused.out << refused.err;
+    EXPECT_EQ(refused.out.find("\npassed over, made on another company: run 1 ("), std::string("qorvat run undo").size())
+        << refused.out;
+    EXPECT_EQ(Column(*Connect(), "select vatctgr from material where aa = 101"), std::vector<std::string>{"3"});
+}
+
+// The journal's order, not the clocks, places a recorded snapshot: one
+// recorded after the run, or a file that is not the one recorded, proves
+// nothing of the run, and neither the check nor the undo takes it.
+TEST_F(SafetyNet, ASnapshotIsTakenOnlyInItsPlaceAndAsItWasWritten) {
+    ASSERT_NO_FATAL_FAILURE(Snapshot());
+    ASSERT_NO_FATAL_FAILURE(Run({"switch"}));
+    const std::string written = ReadWholeFile(Path("night.json"));
+    // The record holds the digest of the file's bytes as written.
+    const std::string first = ReadWholeFile(Path("night.log")).substr(0, ReadWholeFile(Path("night.log")).find('\n'));
+    EXPECT_EQ(ParseJson(first)["inputs"]["snapshot"]["sha256"].text(), companion::safety::Sha256Hex(written));
+    std::filesystem::copy_file(Path("night.json"), Path("first.json"));
+    // Taken again after the run, over the first.
+    ASSERT_NO_FATAL_FAILURE(Snapshot());
+    const ProcessResult after = Check({"--run", "1"});
+    EXPECT_EQ(after.exitCode, 2) << after.out << after.err;
+    EXPECT_NE(after.err.find("records the snapshot after run 1"), std::string::npos) << after.err;
+    EXPECT_EQ(Undo(1).exitCode, 2);
+    // The first snapshot, edited by hand: a blank added still reads as JSON.
+    folder.Write("night.json", written + " ");
+    const ProcessResult edited = Check({"--run", "1"});
+    EXPECT_EQ(edited.exitCode, 2) << edited.out << edited.err;
+    EXPECT_NE(edited.err.find("is not the one that the journal recorded"), std::string::npos) << edited.err;
+    EXPECT_EQ(Undo(1).exitCode, 2);
+    // As written, it is the run's.
+    std::filesystem::copy_file(Path("first.json"), Path("night.json"), std::filesystem::copy_options::overwrite_existing);
+    const ProcessResult whole = Check({"--run", "1"});
+    EXPECT_EQ(whole.exitCode, 0) << whole.out << whole.err;
+    // qorvat journal shows the snapshots, which take no run number.
+    const ProcessResult table = RunQorvat({"journal", Path("night.log")});
+    EXPECT_NE(table.out.find("\n-  "), std::string::npos) << table.out;
+    EXPECT_NE(table.out.find("\n1  "), std::string::npos) << table.out;
+    EXPECT_EQ(table.out.find("\n2  "), std::string::npos) << table.out;
+}
+
+// A snapshot recorded in another journal than the run's: the clocks place
+// it, and the report says so.
+TEST_F(SafetyNet, WithoutTheSnapshotsRecordTheClocksDecideAndTheReportSaysSo) {
+    ASSERT_NO_FATAL_FAILURE(Snapshot({"--journal", Path("elsewhere.log")}));
+    ASSERT_NO_FATAL_FAILURE(Run({"switch"}));
+    const ProcessResult check = Check();
+    EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
+    const companion::JsonValue report = ParseJson(check.out);
+    ASSERT_FALSE(report["warnings"].array().empty()) << check.out;
+    EXPECT_NE(report["warnings"].array()[0].text().find("no record of this snapshot"), std::string::npos) << check.out;
+}
+
+// A record edited by hand after a clean run: its parts no longer agree, so
+// the check proves nothing (exit 1, naming the parts) and the undo refuses
+// (exit 3), whatever the rows show.
+TEST_F(SafetyNet, ARecordWhosePartsDisagreeProvesNothing) {
+    ASSERT_NO_FATAL_FAILURE(Snapshot());
+    ASSERT_NO_FATAL_FAILURE(Run(kTransfer));
+    const std::string journal = ReadWholeFile(Path("night.log"));
+    // Each edit replaces the text after `after` up to the next comma.
+    const struct {
+        const char* name;
+        const char* after;
+        const char* value;
+        const char* said;
+    } edits[] = {
+        {"the rows of the statement that moves the sales documents", "update DocHdSal", "\"rows\":4321",
+         "records 4321 rows"},
+        {"a rate in the inputs alone", "\"rates\":{\"normal\":[", "26", "binds the rate 25, and its inputs give 26"},
+    };
+    for (const auto& e : edits) {
+        SCOPED_TRACE(e.name);
+        std::string edited = journal;
+        std::size_t at = edited.find(e.after, edited.find("\"procedure\":\"run transfer\""));
+        ASSERT_NE(at, std::string::npos);
+        at += std::string(e.after).size();
+        if (std::string(e.value).rfind("\"rows\"", 0) == 0) at = edited.find("\"rows\":", at);
+        edited.replace(at, edited.find(',', at) - at, e.value);
+        folder.Write("night.log", edited);
+        const ProcessResult check = Check();
+        EXPECT_EQ(check.exitCode, 1) << check.out << check.err;
+        std::string problems;
+        const companion::JsonValue report = ParseJson(check.out);
+        for (const auto& p : report["problems"].array()) problems += p.text() + "\n";
+        EXPECT_NE(problems.find(e.said), std::string::npos) << problems;
+        const auto books = CaptureHostTables(*Connect());
+        const ProcessResult undo = Undo(1);
+        EXPECT_EQ(undo.exitCode, 3) << undo.out << undo.err;
+        ExpectSameHostTables(books, CaptureHostTables(*Connect()));
+    }
+    // A record that cannot even be read as a run: its category is a text.
+    std::string unreadable = journal;
+    const std::size_t code = unreadable.find("\"code\":", unreadable.find("\"procedure\":\"run transfer\""));
+    unreadable.replace(code, unreadable.find(',', code) - code, "\"code\":\"ten\"");
+    folder.Write("night.log", unreadable);
+    EXPECT_EQ(Check().exitCode, 1);
+    const ProcessResult undo = Undo(1);
+    EXPECT_EQ(undo.exitCode, 3) << undo.out << undo.err;
+    EXPECT_NE(undo.out.find("refused: the record of run 1 cannot be borne out"), std::string::npos) << undo.out;
+}
+
 TEST_F(SafetyNet, TheSnapshotHoldsTheServersChecksumsAndAKeyColumnOfItsOwn) {
     ASSERT_NO_FATAL_FAILURE(Snapshot({"--key", "Client=Code"}));
     const companion::safety::Snapshot snapshot = companion::safety::LoadSnapshot(Path("night.json"));
@@ -280,7 +415,11 @@ TEST_F(SafetyNet, BadUsageIsExitTwoBeforeAnythingIsRead) {
              {"snapshot", "--config", config, "--out", Path("x.json"), "--key", "Client=Code;drop"},
              {"snapshot", "--config", config, "--out", Path("x.json"), "--key", "Other=AA"},
              {"snapshot", "--config", config, "--out", Path("x.json"), "--key", "DocHdSal=DocNum"},
-             {"snapshot", "--config", config, "--out", Path("x.json"), "--key", "material=code"}}) {
+             {"snapshot", "--config", config, "--out", Path("x.json"), "--key", "material=code"},
+             // A journal that takes no record: the snapshot would have no place among the runs.
+             {"snapshot", "--config", config, "--out", Path("x.json"), "--journal", folder.path().string()},
+             {"snapshot", "--config", config, "--out", Path("x.json"), "--journal", Path("a.log"), "--settings",
+              Path("q.ini")}}) {
         const ProcessResult result = RunQorvat(arguments);
         EXPECT_EQ(result.exitCode, 2) << arguments.at(1) << result.err;
     }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "safety/snapshot.h"
 #include "safety/snapshot_reader.h"
 
@@ -31,16 +33,31 @@ void UndoRig::SetUp() {
 
 std::string UndoRig::JournalPath() const { return (rig.folder.path() / journal::kJournalFileName).string(); }
 
+std::vector<JsonValue> UndoRig::Journal() const {
+    std::vector<JsonValue> runs;
+    for (JsonValue& record : JournalRecords(JournalPath()))
+        if (record["procedure"].text() != "snapshot") runs.push_back(std::move(record));
+    return runs;
+}
+
 void UndoRig::Sql(const std::string& statement) { RunClient(kDatabase, statement); }
 
 void UndoRig::TakeSnapshot() {
-    const ProcessResult taken = RunQorvat({"snapshot", "--config", config, "--out", snapshotPath});
+    const ProcessResult taken =
+        RunQorvat({"snapshot", "--config", config, "--out", snapshotPath, "--journal", JournalPath()});
     ASSERT_EQ(taken.exitCode, 0) << taken.out << taken.err;
     atSnapshot = CaptureHostTables(*Connect());
 }
 
 int UndoRig::Run(NightRun run) {
-    const std::size_t recordsBefore = rig.JournalLines().size();
+    // A snapshot's record takes no run number.
+    const auto runRecords = [&] {
+        const std::vector<std::string> lines = rig.JournalLines();
+        return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find("\"procedure\":\"snapshot\"") == std::string::npos;
+        }));
+    };
+    const std::size_t recordsBefore = runRecords();
     switch (run) {
         case NightRun::NewRates:
             rig.forms.WhenShown("NewVATApplyFrm", [](HeadlessForm& f) {
@@ -72,7 +89,7 @@ int UndoRig::Run(NightRun run) {
             break;
     }
     EXPECT_TRUE(Failed().empty());
-    EXPECT_EQ(rig.JournalLines().size(), recordsBefore + 1) << "one record for the run";
+    EXPECT_EQ(runRecords(), recordsBefore + 1) << "one record for the run";
     return static_cast<int>(recordsBefore) + 1;
 }
 

@@ -36,7 +36,8 @@ protected:
     std::map<std::string, std::string> SnapshotChecksums() const;
 
     std::string JournalPath() const;
-    std::vector<JsonValue> Journal() const { return JournalRecords(JournalPath()); }
+    // The records of the runs and undos, the snapshot's record left out.
+    std::vector<JsonValue> Journal() const;
     void Sql(const std::string& statement);
 
     testing::TempFolder files;

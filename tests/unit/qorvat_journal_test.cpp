@@ -10,6 +10,7 @@
 #include "journal_table.h"
 #include "invocation.h"
 #include "json_value.h"
+#include "run_record_of.h"
 #include "support/temp_folder.h"
 
 namespace qor::companion {
@@ -269,6 +270,27 @@ TEST(QorvatJournal, TheTableAndOneRunAgreeOnWhatIsARecord) {
         EXPECT_NE(first.err.find("line 1 of the journal is not a record"), std::string::npos) << to;
         EXPECT_EQ(Print(journal, 2).exitCode, 2) << to;
     }
+}
+
+// A snapshot's record stands in its place with no number of its own, so that
+// --run N names the same run as before it was taken; one without its digest
+// is no record.
+TEST(QorvatJournal, ASnapshotsRecordIsShownWithoutARunNumber) {
+    const std::string snapshot = journal::FormatRecord(
+        SnapshotRecordOf("erp", {"ab12", "2025-03-01T20:00:00.000000Z", "night.json"}, {"2025-03-01T22:00:00.000+02:00", "admin", "ERP-01"}));
+    std::string noDigest = snapshot;
+    noDigest.replace(noDigest.find("\"sha256\":\"ab12\""), 15, "\"sha256\":null");
+    const std::string text = snapshot + FixtureJournal() + noDigest;
+    std::istringstream in(text);
+    std::ostringstream out, err;
+    ASSERT_EQ(PrintJournal(in, std::nullopt, out, err), 0);
+    EXPECT_NE(out.str().find("\n-    2025-03-01 22:00:00  admin@ERP-01         snapshot     committed    0           night.json\n"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("\n1    2025-03-01 22:14:05"), std::string::npos) << out.str();
+    EXPECT_NE(err.str().find("a snapshot without its sha256"), std::string::npos) << err.str();
+    std::istringstream again(text);
+    std::ostringstream one, oneErr;
+    ASSERT_EQ(PrintJournal(again, 1, one, oneErr), 0);
+    EXPECT_NE(one.str().find("procedure: NewVATApply"), std::string::npos) << one.str();
 }
 
 TEST(QorvatJournal, AFolderIsNoJournal) {

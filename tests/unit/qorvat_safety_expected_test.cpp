@@ -202,6 +202,25 @@ TEST(SafetyExpectedItems, AKeyStatementNeedsItsKeysReadFromTheDatabase) {
     EXPECT_FALSE(after.notes.empty());
 }
 
+// Two item changes after one snapshot: the second took the items of the
+// category the first gave them. Checked alone against the snapshot, it moves
+// nothing, since no item of the snapshot meets what its statement requires.
+TEST(SafetyExpectedItems, AnItemMovesOnlyIfItMeetsWhatItsStatementRequired) {
+    const Snapshot before = Books();
+    journal::RunRecord second = ItemRecord("15", std::nullopt, 3);
+    second.statements = {Ran("update material set vatctgr =3 where vatctgr=2 and aa in (select aa from material where "
+                             "aa in (15) union select material.aa from material inner join material mg on "
+                             "mg.aa=material.grguideaa where mg.aa in (15 ) and mg.GrGuide=1)")};
+    const ExpectedState after = ExpectedAfter(before, Claim(second));
+    EXPECT_EQ(Changed(before, after), (std::map<std::string, Category>{}));
+    ASSERT_EQ(after.moves.size(), 1u);
+    EXPECT_EQ(after.moves[0].matched, 0);
+    // The same statement from the category the item had moves it.
+    second.statements[0].sql.replace(second.statements[0].sql.find("vatctgr=2"), 9, "vatctgr=1");
+    EXPECT_EQ(Changed(before, ExpectedAfter(before, Claim(second))),
+              (std::map<std::string, Category>{{"material:15", 3}}));
+}
+
 TEST(SafetyExpectedKeys, KeysOfAListOnlyWholeNumbers) {
     EXPECT_EQ(KeysOfList("12, 15 ,-3"), (KeySet{"-3", "12", "15"}));
     EXPECT_EQ(KeysOfList("12,,15"), std::nullopt);

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "journal/record_format.h"
 #include "json_value.h"
@@ -79,6 +80,21 @@ inline journal::StatementRecord Ran(std::string sql) {
 inline journal::StatementRecord RatesCopy(int from, int to) {
     return Ran("insert into InvVat(VATCtgr, VATVal, TaxCat) select VATCtgr, VatVal, " + std::to_string(to) +
                " from InvVat where TaxCat=" + std::to_string(from));
+}
+
+// The statements of a switch as the engine sends them: table by table, the
+// category in use's rows leave it before the new rates' rows take its code.
+inline std::vector<journal::StatementRecord> SwitchStatements(int newCat, int oldCat, int toOldCat, int toNewCat) {
+    std::vector<journal::StatementRecord> statements;
+    const auto relabel = [](const TaxTable& t, int to, int from) {
+        return Ran(std::string("update ") + t.name + " set " + t.categoryColumn + " = " + std::to_string(to) + " where " +
+                   t.categoryColumn + " = " + std::to_string(from));
+    };
+    for (const TaxTable& t : kTaxTables) {
+        statements.push_back(relabel(t, toOldCat, oldCat));
+        statements.push_back(relabel(t, toNewCat, newCat));
+    }
+    return statements;
 }
 
 inline journal::RunRecord Record(const char* procedure, std::string time = "2026-12-25T22:10:00.000+02:00") {

@@ -8,7 +8,12 @@
 #include "invocation.h"
 #include "journal_table.h"
 #include "qorvat_safety_fixture.h"
+#include "safety/claim_agreement.h"
+#include "safety/expected_state.h"
+#include "run_record_of.h"
 #include "safety/run_claim.h"
+#include "safety/snapshot_place.h"
+#include "safety/statement_steps.h"
 
 namespace qor::companion::safety {
 namespace {
@@ -156,6 +161,256 @@ TEST(SafetyRunClaim, WhatEachRecordClaims) {
     journal::RunRecord noRole = Record("NewVATApply");
     noRole.categories = {Role("normalInUse", 0)};
     EXPECT_THROW(Claim(noRole), ClaimError);
+}
+
+// The dialects' forms of one step read the same: the table, the category
+// read and the one written.
+TEST(SafetyStatementSteps, EachFormOfAStepReadsTheSame) {
+    const std::string condition = " and (UpdCost=1 or tbl.Type1<>12)";
+    const struct {
+        std::string sql;
+        StepKind kind;
+        const char* table;
+        int32_t from, to, vat;
+    } cases[] = {
+        {"update Client set TaxCat = 10 where TaxCat = 0", StepKind::Move, "Client", 0, 10, -1},
+        {"update HistDocHdSal set HistDocHdSal.TaxCat=7 from HistDocHdSal inner join dochdsal tbl on "
+         "HistDocHdSal.DocumentAA=tbl.AA  inner JOIN DocParam ON tbl.ParamsCode = DocParam.Code where  tbl.TaxCat=0" +
+             condition,
+         StepKind::Move, "HistDocHdSal", 0, 7, -1},
+        {"update DocHdSal tbl set tbl.TaxCat=7 where exists(select 1 from DocParam where tbl.ParamsCode = "
+         "DocParam.Code and  tbl.TaxCat=0" + condition + ")",
+         StepKind::Move, "DocHdSal", 0, 7, -1},
+        {"insert into APMdlAcs(PostModelID, AccTypeAA, AccModelID, TaxCategory, AccountCode) select PostModelID, "
+         "AccTypeAA, AccModelID, 7, AccountCode from APMdlAcs where TaxCategory=0",
+         StepKind::Copy, "APMdlAcs", 0, 7, -1},
+        {"Update InvVat set VATVal=? where TaxCat=1 and VatCtgr=2", StepKind::Rate, "InvVat", 1, -1, 2},
+        {"update material set vatctgr =3 where vatctgr=2 and aa in (15)", StepKind::Move, "material", 2, 3, -1},
+        // A number that runs on into a name is none; neither is a text.
+        {"update Client set TaxCat = 10x where TaxCat = 0", StepKind::Other, "Client", -1, -1, -1},
+        {"update Client set TaxCat = '10' where TaxCat = 0", StepKind::Other, "Client", 0, -1, -1},
+        {"delete from Client where TaxCat = 0", StepKind::Other, "Client", -1, -1, -1},
+    };
+    for (const auto& c : cases) {
+        const StatementStep step = StepOf(c.sql);
+        EXPECT_EQ(step.kind, c.kind) << c.sql;
+        EXPECT_EQ(step.table, c.table) << c.sql;
+        if (c.kind == StepKind::Other) continue;
+        EXPECT_EQ(std::vector<int32_t>({step.from, step.to, step.vatCategory}), std::vector<int32_t>({c.from, c.to, c.vat}))
+            << c.sql;
+    }
+}
+
+// A transfer of both regimes on the small books, every statement as the
+// engine sends it, with the rows MariaDB counts.
+journal::RunRecord WholeTransfer() {
+    journal::RunRecord r = Record("run transfer");
+    r.categories = {Role("normalInUse", 0), Role("normalOldRatesTo", 7), Role("reducedInUse", 1),
+                    Role("reducedOldRatesTo", 8)};
+    r.rates = {{"normal", {25, 14, 0}}, {"reduced", {18, 0, 5}}};
+    const auto counted = [](std::string sql, int64_t rows, std::optional<double> rate = std::nullopt) {
+        journal::StatementRecord s = Ran(std::move(sql));
+        s.rows = rows;
+        s.rate = rate;
+        return s;
+    };
+    const std::string state = " and (UpdCost=1 or tbl.Type1<>12)";
+    for (const auto& [from, to, rates, history, documents] :
+         {std::tuple{0, 7, std::vector<double>{25, 14, 0}, 2, 1}, std::tuple{1, 8, std::vector<double>{18, 0, 5}, 1, 1}}) {
+        const std::string f = std::to_string(from), t = std::to_string(to);
+        r.statements.push_back(counted(RatesCopy(from, to).sql, 3));
+        for (std::size_t vat = 0; vat < rates.size(); ++vat)
+            if (rates[vat] > 0)
+                r.statements.push_back(counted("Update InvVat set VATVal=? where TaxCat=" + f +
+                                                   " and VatCtgr=" + std::to_string(vat),
+                                               1, rates[vat]));
+        r.statements.push_back(counted("update HistDocHdSal set HistDocHdSal.TaxCat=" + t +
+                                           " from HistDocHdSal inner join dochdsal tbl on HistDocHdSal.DocumentAA=tbl.AA "
+                                           " inner JOIN DocParam ON tbl.ParamsCode = DocParam.Code where  tbl.TaxCat=" +
+                                           f + state,
+                                       history));
+        r.statements.push_back(counted("update InvPrC set TaxCat = " + t + " where TaxCat = " + f, 1));
+        r.statements.push_back(counted("update DocHdSal set DocHdSal.TaxCat=" + t +
+                                           " from DocHdSal tbl  inner JOIN DocParam ON tbl.ParamsCode = DocParam.Code "
+                                           "where  tbl.TaxCat=" + f + state,
+                                       documents));
+        r.statements.push_back(counted("insert into APMdlAcs(PostModelID, AccTypeAA, AccModelID, TaxCategory, "
+                                       "AccountCode) select PostModelID, AccTypeAA, AccModelID, " + t +
+                                           ", AccountCode from APMdlAcs where TaxCategory=" + f,
+                                       from == 0 ? 2 : 1));
+        r.statements.push_back(counted("update DocHdPur set TaxCat = " + t + " where TaxCat = " + f, 1));
+    }
+    return r;
+}
+
+std::vector<std::string> DisagreementsOf(const journal::RunRecord& record) {
+    const Snapshot before = Books();
+    const RunClaim claim = Claim(record);
+    return Disagreements(claim, ExpectedAfter(before, claim));
+}
+
+std::size_t StatementAt(const journal::RunRecord& r, const std::string& starting) {
+    for (std::size_t i = 0; i < r.statements.size(); ++i)
+        if (r.statements[i].sql.rfind(starting, 0) == 0) return i;
+    ADD_FAILURE() << "no statement " << starting;
+    return 0;
+}
+
+// A record edited by hand, or written wrong, whose parts no longer agree:
+// each is named, and the whole record agrees with itself.
+TEST(SafetyRecordAgreement, TheStatementsAgainstTheInputsAndTheRows) {
+    EXPECT_EQ(DisagreementsOf(WholeTransfer()), std::vector<std::string>{});
+    const struct {
+        const char* name;
+        std::function<void(journal::RunRecord&)> edit;
+        const char* said;
+    } cases[] = {
+        {"a statement removed",
+         [](journal::RunRecord& r) { r.statements.erase(r.statements.begin() + StatementAt(r, "update DocHdSal")); },
+         "the move of DocHdSal from category 0 → 7, and no statement"},
+        {"a statement's rows changed",
+         [](journal::RunRecord& r) { r.statements[StatementAt(r, "update HistDocHdSal")].rows = 5; },
+         "records 5 rows, and the snapshot's rows it moves are 2"},
+        {"a rate changed in the inputs but not in the bound rate",
+         [](journal::RunRecord& r) { r.rates[0].rates[1] = 13; }, "binds the rate 14, and its inputs give 13"},
+        {"a rate given in the inputs whose statement is gone",
+         [](journal::RunRecord& r) { r.rates[1].rates[1] = 9; }, "the rate 9 of VAT category 1 of category 1"},
+        {"a category changed in the inputs",
+         [](journal::RunRecord& r) { r.categories[3].code = 9; }, "fits none of the regimes"},
+        {"a statement added",
+         [](journal::RunRecord& r) { r.statements.push_back(Ran("update Client set TaxCat = 3 where TaxCat = 4")); },
+         "\"update Client set TaxCat = 3 where TaxCat = 4\" is none that its inputs call for"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        journal::RunRecord r = WholeTransfer();
+        c.edit(r);
+        std::string all;
+        try {
+            for (const std::string& d : DisagreementsOf(r)) all += d + "\n";
+        } catch (const ClaimError& why) {
+            all = why.what();
+        }
+        EXPECT_NE(all.find(c.said), std::string::npos) << all;
+    }
+}
+
+TEST(SafetyRecordAgreement, AnItemChangeTakesTheKeysAndTheCategoryItsInputsName) {
+    journal::RunRecord items = Record("UpdateVATCateg");
+    items.categories = {Role("current", 1), Role("new", 3)};
+    items.keys = "15";
+    items.statements = {Ran("update material set vatctgr =3 where vatctgr=1 and aa in (select aa from material where "
+                            "aa in (15))")};
+    items.statements[0].rows = 1;
+    EXPECT_EQ(DisagreementsOf(items), std::vector<std::string>{});
+    const struct {
+        const char* name;
+        std::function<void(journal::RunRecord&)> edit;
+        const char* said;
+    } cases[] = {
+        {"other keys", [](journal::RunRecord& r) { r.keys = "16"; }, "does not take the keys its inputs name (16)"},
+        {"another current category", [](journal::RunRecord& r) { r.categories[0].code = 2; },
+         "its inputs name the current category 2, and its statement takes the items of category 1"},
+        {"another new category", [](journal::RunRecord& r) { r.categories[1].code = 4; },
+         "the move of material from category 1 → 4, and no statement"},
+        {"rows the snapshot does not bear out", [](journal::RunRecord& r) { r.statements[0].rows = 2; },
+         "records 2 rows, and the snapshot's rows it moves are 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        journal::RunRecord r = items;
+        c.edit(r);
+        std::string all;
+        for (const std::string& d : DisagreementsOf(r)) all += d + "\n";
+        EXPECT_NE(all.find(c.said), std::string::npos) << all;
+    }
+}
+
+// A journal with the snapshot's record among the runs: which runs stand
+// between it and the run named, and which do not.
+constexpr const char* kDigest = "ab12";
+
+journal::RunRecord SnapshotTakenRecord(const char* database = "erp", const char* digest = kDigest) {
+    return SnapshotRecordOf(database, {digest, kSnapshot, "night.json"}, {"2026-12-25T22:00:00.000+02:00", "admin", "ERP-01"});
+}
+
+journal::RunRecord On(const char* procedure, const char* target, journal::Outcome outcome = journal::Outcome::Committed) {
+    journal::RunRecord r = At(procedure, "2026-12-25T22:30:00.000+02:00", outcome);
+    r.target = target;
+    return r;
+}
+
+const SnapshotFacts kFacts{kDigest, kSnapshot, "erp"};
+
+std::string Refusal(const std::vector<JournalRun>& runs, int run, const std::set<int>& passOver = {}) {
+    try {
+        PlaceRun(runs, kFacts, run, passOver);
+    } catch (const UsageError& why) {
+        return why.what();
+    }
+    return "";
+}
+
+TEST(SafetySnapshotPlace, TheSnapshotsRecordTakesNoNumberAndPlacesIt) {
+    const auto runs = Journal({At("NewVATApply", "2026-12-25T23:00:00.000+02:00"), SnapshotTakenRecord(),
+                               On("run switch", "erp")});
+    ASSERT_EQ(runs.size(), 3u);
+    EXPECT_EQ(runs[1].number, 0);
+    EXPECT_EQ(runs[2].number, 2);
+    // Run 1 is dated after the snapshot by its clock, but the journal has it before.
+    const RunPlace place = PlaceRun(runs, kFacts, std::nullopt, {});
+    EXPECT_TRUE(place.recorded);
+    EXPECT_EQ(place.run->number, 2);
+    EXPECT_NE(Refusal(runs, 1).find("records the snapshot after run 1"), std::string::npos);
+    // A file that claims to be this snapshot with another digest.
+    EXPECT_NE(Refusal(Journal({SnapshotTakenRecord("erp", "cd34"), On("run switch", "erp")}), 1)
+                  .find("is not the one that the journal recorded"),
+              std::string::npos);
+}
+
+TEST(SafetySnapshotPlace, WhatStandsBetweenTheSnapshotAndTheRun) {
+    using journal::Outcome;
+    const struct {
+        const char* name;
+        journal::RunRecord between;
+        bool stands;
+    } cases[] = {
+        {"an undo", On("run undo", "erp"), true},
+        {"an add-in's run, which names no database", On("UpdateVATCateg", ""), true},
+        {"a qorvat run of this database", On("run items", "erp"), true},
+        {"an item change that failed part of the way", On("run items", "erp", Outcome::Failed), true},
+        {"a qorvat run of another database", On("run transfer", "other"), false},
+        {"an undo of another database", On("run undo", "other"), false},
+        {"a plan", On("plan switch", "erp", Outcome::Planned), false},
+        {"an add-in's run whose outcome went unnoted", [] {
+             journal::RunRecord r = On("NewVATApply", "", Outcome::Interrupted);
+             r.missed = {"outcome"};
+             return r;
+         }(), true},
+        {"a run rolled back", On("run switch", "erp", Outcome::RolledBack), false},
+        {"another snapshot", SnapshotTakenRecord("erp", "ef56"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto runs = Journal({SnapshotTakenRecord(), c.between, On("run switch", "erp"), On("run undo", "erp")});
+        const int run = runs.back().number - 1;
+        const std::string refusal = Refusal(runs, run);
+        EXPECT_EQ(!refusal.empty(), c.stands) << refusal;
+        if (!c.stands) {
+            // The undo after the run is named as a possible cause of changes since.
+            const RunPlace place = PlaceRun(runs, kFacts, run, {});
+            ASSERT_EQ(place.after.size(), 1u);
+            EXPECT_EQ(place.after[0]->number, run + 1);
+            continue;
+        }
+        EXPECT_NE(refusal.find("between the two:\n  run 1 ("), std::string::npos) << refusal;
+        // Passed over by the administrator, it stands no more and is listed.
+        const RunPlace place = PlaceRun(runs, kFacts, run, {1});
+        ASSERT_EQ(place.passedOver.size(), 1u);
+        EXPECT_EQ(place.passedOver[0]->number, 1);
+    }
+    EXPECT_NE(Refusal(Journal({SnapshotTakenRecord(), On("run switch", "erp")}), 1, {7}).find("no run 7"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ Checked Restore(const std::function<void(Snapshot&)>& spoil, const char* text) {
     journal::RunRecord r = Record("ERPDoActions");
     r.user = text;
     r.categories = {{"newRates", 5, text}, {"inUse", 0, ""}, {"oldRatesTo", 10, ""}};
-    r.statements = {Ran("update InvVat set TaxCat = 10 where TaxCat = 0")};
+    r.statements = SwitchStatements(5, 0, 10, 0);
     const RunClaim claim = Claim(r);
     Snapshot found = c.before;
     const ExpectedState expected = ExpectedAfter(c.before, claim);

@@ -116,6 +116,7 @@ struct ShownStatement {
 // Every field that the table or one run shows, read once and checked once:
 // a line is a record for both, or for neither, and has one number in both.
 struct ShownRun {
+    bool snapshot = false;
     std::string time, user, computer, program, version, procedure, outcome, detail;
     std::optional<std::string> target;
     std::optional<double> status;
@@ -159,13 +160,20 @@ ShownRun RunOf(const JsonValue& r) {
             if (!p.isText()) NoRecord("a place passed over that is not text");
             run.passedOver.push_back(Shown(p.text()));
         }
+    if (run.procedure == "snapshot") {
+        const JsonValue& taken = Field(Field(r, "inputs"), "snapshot");
+        for (const char* name : {"sha256", "serverTime"})
+            if (!TextField(taken, name)) NoRecord(std::string("a snapshot without its ") + name);
+        run.snapshot = true;
+        run.messages.insert(run.messages.begin(), Shown(TextField(taken, "file").value_or("")));
+    }
     return run;
 }
 
 using Row = std::array<std::string, 7>;
 
 Row RowOf(int number, const ShownRun& r) {
-    return {std::to_string(number),
+    return {r.snapshot ? std::string("-") : std::to_string(number),
             ShownTime(r.time),
             r.user + "@" + r.computer,
             r.procedure,
@@ -241,12 +249,20 @@ bool ReadRecords(std::istream& journal, std::ostream& err, Each each) {
                 << ")\n";
             continue;
         }
-        if (!each(++number, std::move(record), shown)) return true;
+        if (!each(shown.snapshot ? 0 : ++number, std::move(record), shown)) return true;
     }
     return !journal.bad();
 }
 
 }  // namespace
+
+bool IsSnapshotRecord(const JsonValue& record) {
+    try {
+        return RunOf(record).snapshot;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
 
 bool ForEachRecord(std::istream& journal, std::ostream& err,
                    const std::function<bool(int number, JsonValue record)>& each) {
@@ -259,6 +275,10 @@ int PrintJournal(std::istream& journal, std::optional<int> run, std::ostream& ou
     int number = 0;
     bool printed = false;
     const bool whole = ReadRecords(journal, err, [&](int n, JsonValue, const ShownRun& record) {
+        if (n == 0) {
+            if (!run) rows.push_back(RowOf(n, record));
+            return true;
+        }
         number = n;
         if (run && *run == number) {
             PrintRun(number, record, out);

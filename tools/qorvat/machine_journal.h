@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "append_reason.h"
 #include "journal/file_journal.h"
 
 #ifdef _WIN32
@@ -32,12 +33,6 @@ inline journal::FileJournal MachineJournal(std::vector<std::filesystem::path> ca
     static_cast<void>(shared);  // a POSIX file takes the umask's rights
     return journal::FileJournal(std::move(candidates), posix::AppendWholeRecord, posix::JournalStamp);
 #endif
-}
-
-// Why an append failed, as ": reason" after the place, or nothing when the
-// writer gave no reason.
-inline std::string AppendReason(const journal::AppendResult& result) {
-    return result.reasons.empty() || result.reasons.front().empty() ? "" : ": " + result.reasons.front();
 }
 
 }  // namespace qor::companion

@@ -1,6 +1,7 @@
 // qorvat: the changeover procedures of the add-in from the command line, on
 // the stand-in host. See qorvat --help.
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <string_view>
 
@@ -9,6 +10,7 @@
 #include "help.h"
 #include "invocation.h"
 #include "journal_command.h"
+#include "machine_journal.h"
 #include "platform.h"
 #include "redaction.h"
 #include "safety/safety_commands.h"
@@ -40,7 +42,9 @@ int main(int argc, char** argv) {
                     std::cout << safety::SnapshotHelpText();
                     return kExitDone;
                 }
-                return safety::RunSnapshotCommand(request, std::cout, std::cerr);
+                qor::journal::FileJournal journal =
+                    MachineJournal({std::filesystem::path(safety::SnapshotJournalPath(request))});
+                return safety::RunSnapshotCommand(request, journal, std::cout, std::cerr);
             }
             const safety::CheckRequest request = safety::ParseCheckArguments(argc - 2, argv + 2);
             if (request.help) {

@@ -59,14 +59,30 @@ void FillOutcome(const Execution& e, journal::RunRecord& record) {
 
 }  // namespace
 
-journal::RunRecord RunRecordOf(const Invocation& inv, const std::optional<TransferPlan>& plan, const Execution& e,
-                               const journal::Stamp& stamp) {
+journal::RunRecord StampedRecord(const journal::Stamp& stamp, std::string procedure) {
     journal::RunRecord record;
     record.time = stamp.localTime;
     record.user = stamp.user;
     record.computer = stamp.computer;
     record.program = kCompanionProgram;
-    record.procedure = std::string(e.mode == Mode::Plan ? "plan " : "run ") + ProcedureName(e.procedure);
+    record.procedure = std::move(procedure);
+    return record;
+}
+
+journal::RunRecord SnapshotRecordOf(const std::string& database, const journal::SnapshotTaken& snapshot,
+                                    const journal::Stamp& stamp) {
+    journal::RunRecord record = StampedRecord(stamp, "snapshot");
+    record.target = database;
+    record.snapshot = snapshot;
+    record.outcome = journal::Outcome::Committed;
+    record.status = 0;
+    return record;
+}
+
+journal::RunRecord RunRecordOf(const Invocation& inv, const std::optional<TransferPlan>& plan, const Execution& e,
+                               const journal::Stamp& stamp) {
+    journal::RunRecord record =
+        StampedRecord(stamp, std::string(e.mode == Mode::Plan ? "plan " : "run ") + ProcedureName(e.procedure));
     record.target = DataSourceOf(e.database);
     FillInputs(inv, plan, record);
     if (!e.offlineStatements) record.statements = StatementRecordsOf(e.journal.statements());

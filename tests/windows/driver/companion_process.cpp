@@ -53,8 +53,11 @@ NightFiles NightFilesAt(const std::wstring& stem) {
     return {stem + L"-before.json", stem + L"-snapshot.txt", stem + L"-check.html", stem + L"-check.txt"};
 }
 
-int TakeSnapshot(const std::wstring& companion, const std::wstring& database, const NightFiles& files) {
-    return RunCompanion(companion, L"snapshot " + database + L" --out " + Quoted(files.snapshot), files.snapshotLog);
+int TakeSnapshot(const std::wstring& companion, const std::wstring& database, const NightFiles& files,
+                 const std::wstring& journal) {
+    return RunCompanion(companion,
+                        L"snapshot " + database + L" --out " + Quoted(files.snapshot) + L" --journal " + Quoted(journal),
+                        files.snapshotLog);
 }
 
 int CheckRun(const std::wstring& companion, const std::wstring& database, const NightFiles& files, int run,
@@ -69,7 +72,8 @@ int RecordsIn(const std::wstring& journal) {
     std::ifstream in(journal.c_str(), std::ios::binary);
     int records = 0;
     for (std::string line; std::getline(in, line);)
-        if (line.find('{') != std::string::npos) ++records;
+        if (line.find('{') != std::string::npos && line.find("\"procedure\":\"snapshot\"") == std::string::npos)
+            ++records;
     return records;
 }
 

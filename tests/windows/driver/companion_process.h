@@ -27,14 +27,16 @@ struct NightFiles {
 NightFiles NightFilesAt(const std::wstring& stem);
 
 // qorvat snapshot of the database (its words: "--config F" or "--connect S")
-// before the run; the exit code.
-int TakeSnapshot(const std::wstring& companion, const std::wstring& database, const NightFiles& files);
+// before the run, recorded in the journal the run will use; the exit code.
+int TakeSnapshot(const std::wstring& companion, const std::wstring& database, const NightFiles& files,
+                 const std::wstring& journal);
 // qorvat check of run number of the journal against that snapshot, its report
 // beside it; the exit code.
 int CheckRun(const std::wstring& companion, const std::wstring& database, const NightFiles& files, int run,
              const std::wstring& journal);
 
-// The records of a journal file: the lines that hold one. The number of the
+// The records of runs in a journal file: the lines that hold one, a
+// snapshot's record (which takes no number) left out. The number of the
 // next run is one more.
 int RecordsIn(const std::wstring& journal);
 

@@ -19,7 +19,7 @@ NightGuard::NightGuard(Context& context, std::string database, std::string name)
       files_(NightFilesAt(context_.artifacts + L"\\" + win32::Utf8ToWide(name_))) {
     if (context_.companion.empty()) return;
     run_ = RecordsIn(context_.JournalPath()) + 1;
-    const int code = TakeSnapshot(context_.companion, ConnectWords(), files_);
+    const int code = TakeSnapshot(context_.companion, ConnectWords(), files_, context_.JournalPath());
     taken_ = code == 0;
     context_.checks.expect(taken_, name_ + ": qorvat snapshot of " + database_ + " before the run",
                            "exit " + std::to_string(code) + ": " + TailOf(files_.snapshotLog));

@@ -330,6 +330,9 @@ std::string CheckReportHtml(const CheckReport& r) {
         << r.check.run.number << ": " << Html(ProcedureTitle(r.check.run.kind)) << "</title>\n<style>" << kStyle
         << "</style>\n</head>\n<body>\n";
     out << "<h1>Έλεγχος των βιβλίων μετά την αλλαγή ΦΠΑ</h1>\n";
+    for (const std::string& record : r.passedOver)
+        out << "<p class=\"warn\">Παραλείφθηκε με εντολή του διαχειριστή, ως εκτέλεση σε άλλη εταιρεία: "
+            << Html(record) << "</p>\n";
     if (holds)
         out << "<div class=\"verdict holds\">ΕΠΙΒΕΒΑΙΩΝΕΤΑΙ: τα βιβλία συμφωνούν με την εκτέλεση.</div>\n";
     else
@@ -429,6 +432,8 @@ std::string CheckReportJson(const CheckReport& r) {
             << (e.regime.empty() ? "null" : JsonString(e.regime)) << ",\"vatCategory\":" << category(e.vatCategory)
             << ",\"rate\":" << NumberText(e.rate) << ",\"code\":" << (e.code ? JsonString(*e.code) : "null") << "}";
     }
+    out << "],\n\"passedOver\":[";
+    for (std::size_t i = 0; i < r.passedOver.size(); ++i) out << (i ? "," : "") << JsonString(r.passedOver[i]);
     out << "],\n\"warnings\":[";
     for (std::size_t i = 0; i < r.warnings.size(); ++i) out << (i ? "," : "") << JsonString(r.warnings[i]);
     out << "],\"notes\":[";
@@ -440,6 +445,7 @@ std::string CheckReportJson(const CheckReport& r) {
 
 std::string CheckSummary(const CheckReport& r, const std::string& reportPath) {
     std::ostringstream out;
+    for (const std::string& record : r.passedOver) out << "passed over, made on another company: " << record << "\n";
     const RunClaim& run = r.check.run;
     out << "run " << run.number << ": " << run.procedure << ", " << run.time << ", " << run.user << "@" << run.computer
         << "\n";

@@ -34,6 +34,9 @@ struct CheckReport {
     // For the terminal and the JSON report: what does not fail the check but
     // should be read (rates without a code). The page tells them in Greek.
     std::vector<std::string> warnings;
+    // The journal's records that the administrator passed over (made on
+    // another company), as Described names them: at the top of every form.
+    std::vector<std::string> passedOver;
 };
 
 std::string CheckReportHtml(const CheckReport& report);

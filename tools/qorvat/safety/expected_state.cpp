@@ -22,13 +22,26 @@ struct Books {
     std::vector<AddedRow> added;
     std::map<std::string, std::set<int32_t>> addedInto;
     std::vector<std::string> notes;
+    std::vector<ModelMove> moves;
 
     CategoryMap& Of(const std::string& table) { return categories[table]; }
 };
 
-void Move(CategoryMap& rows, int32_t from, int32_t to) {
-    for (auto& [key, category] : rows)
-        if (category == from) category = to;
+// Moves to `to` the rows of a table for which `moves` holds, and notes the step.
+template <class Moves>
+void MoveWhere(Books& books, const std::string& table, int32_t from, int32_t to, Moves moves) {
+    ModelMove step{table, from, to};
+    for (auto& [key, category] : books.Of(table)) {
+        if (!moves(key, category)) continue;
+        ++step.matched;
+        if (category != to) ++step.changed;
+        category = to;
+    }
+    books.moves.push_back(std::move(step));
+}
+
+void Move(Books& books, const std::string& table, int32_t from, int32_t to) {
+    MoveWhere(books, table, from, to, [&](const Key&, const Category& category) { return category == from; });
 }
 
 // Rows of a category in use, whether the snapshot's or copies written earlier in the same run.
@@ -59,12 +72,11 @@ void CopyRows(Books& books, const std::string& table, KeyMap<FullRow>& rows, con
 void Switch(const RunClaim& run, Books& books) {
     if (!run.ran) return;
     for (const TaxTable& table : kTaxTables) {
-        CategoryMap& rows = books.Of(table.name);
         // One table after the other, the rows of the category in use leave
         // its code before the new rates' rows take one; a row that lands on
         // the new rates' code is taken along by the second move.
-        Move(rows, run.oldCat, run.toOldCat);
-        Move(rows, run.newCat, run.toNewCat);
+        Move(books, table.name, run.oldCat, run.toOldCat);
+        Move(books, table.name, run.newCat, run.toNewCat);
     }
 }
 
@@ -87,20 +99,19 @@ void Transfer(const Snapshot& before, const RunClaim& run, Books& books) {
         // A document that moves takes its history with it, whatever
         // category a history row had of its own: the document decides.
         const CategoryMap& documents = books.Of("DocHdSal");
-        const auto moves = [&](const Cell& document) {
-            if (!document) return false;
-            const auto found = documents.find(*document);
-            return found != documents.end() && found->second == from && before.documentsMeetingCondition.count(*document);
+        const auto moves = [&](const Key& document, const Category& category) {
+            return category == from && before.documentsMeetingCondition.count(document) > 0;
         };
-        for (auto& [key, category] : books.Of("HistDocHdSal")) {
+        MoveWhere(books, "HistDocHdSal", from, to, [&](const Key& key, const Category&) {
             const auto document = before.historyDocuments.find(key);
-            if (document != before.historyDocuments.end() && moves(document->second)) category = to;
-        }
-        if (to != from) Move(books.Of("InvPrC"), from, to);
-        for (auto& [key, category] : books.Of("DocHdSal"))
-            if (category == from && before.documentsMeetingCondition.count(key)) category = to;
+            if (document == before.historyDocuments.end() || !document->second) return false;
+            const auto found = documents.find(*document->second);
+            return found != documents.end() && moves(found->first, found->second);
+        });
+        if (to != from) Move(books, "InvPrC", from, to);
+        MoveWhere(books, "DocHdSal", from, to, moves);
         CopyRows(books, "APMdlAcs", books.postingRows, kPostingCopyColumns, from, to);
-        if (to != from) Move(books.Of("DocHdPur"), from, to);
+        if (to != from) Move(books, "DocHdPur", from, to);
     }
 }
 
@@ -137,8 +148,8 @@ void Items(const Snapshot& before, const RunClaim& run, const std::optional<KeyS
         }
     }
     // Items of the selected groups in another category are left as they are.
-    for (auto& [key, category] : books.Of(kItemTable.name))
-        if (changed.count(key) && category == current) category = run.newCategory;
+    MoveWhere(books, kItemTable.name, current.value_or(-1), run.newCategory,
+              [&](const Key& key, const Category& category) { return changed.count(key) && category == current; });
 }
 
 }  // namespace
@@ -197,6 +208,7 @@ ExpectedState ExpectedAfter(const Snapshot& before, const RunClaim& run, const s
     expected.postingRows = withCategories(books.postingRows, "APMdlAcs", "TaxCategory");
     expected.added = std::move(books.added);
     expected.addedInto = std::move(books.addedInto);
+    expected.moves = std::move(books.moves);
     expected.notes = std::move(books.notes);
     return expected;
 }

@@ -25,6 +25,17 @@ struct AddedRow {
     Key source;
 };
 
+// One step of the model that changes rows' category, as a statement of the
+// run does it: the rows of one table it takes (matched) and, of those, the
+// ones whose category it changes. A server counts one or the other.
+struct ModelMove {
+    std::string table;
+    int32_t from = -1;
+    int32_t to = -1;
+    int64_t matched = 0;
+    int64_t changed = 0;
+};
+
 struct ExpectedState {
     // Every row of the snapshot with the category it must have now, table by
     // table in the snapshot's order, material (its VAT category) included.
@@ -36,6 +47,8 @@ struct ExpectedState {
     std::vector<AddedRow> added;
     // Table -> the categories the run wrote new rows into.
     std::map<std::string, std::set<int32_t>> addedInto;
+    // The model's moves in the order the run makes them.
+    std::vector<ModelMove> moves;
     // What the reader of the check should know about how it was worked out.
     std::vector<std::string> notes;
 

@@ -1,5 +1,7 @@
 #include "safety/run_check.h"
 
+#include "safety/claim_agreement.h"
+
 namespace qor::companion::safety {
 
 RunCheck CheckRunOn(const Snapshot& before, const RunClaim& run, Snapshot found,
@@ -9,6 +11,9 @@ RunCheck CheckRunOn(const Snapshot& before, const RunClaim& run, Snapshot found,
     check.expected = ExpectedAfter(before, run, selectedItems);
     check.found = std::move(found);
     check.comparison = Compare(before, check.expected, check.found);
+    // A record whose parts disagree proves nothing, however the rows look.
+    for (std::string& disagreement : Disagreements(run, check.expected))
+        check.comparison.problems.push_back(std::move(disagreement));
     return check;
 }
 

@@ -7,6 +7,7 @@
 
 #include "invocation.h"
 #include "journal_table.h"
+#include "safety/statement_steps.h"
 
 namespace qor::companion::safety {
 namespace {
@@ -197,6 +198,15 @@ RunClaim ClaimOf(const JsonValue& record, int number) {
             claim.currentCategory = RoleCode(claim.categories, "current");
             claim.newCategory = RequireRole(claim.categories, "new");
             claim.ran = !claim.statements.empty();
+            // The rows the change took are those its statement names: the
+            // category it required of them is in its text, whatever the
+            // inputs say (the check sets the two side by side).
+            for (const ClaimedStatement& statement : claim.statements)
+                if (const StatementStep step = StepOf(statement.sql);
+                    step.kind == StepKind::Move && SameTable(step.table, "material")) {
+                    claim.currentCategory = step.from;
+                    break;
+                }
             break;
     }
     return claim;
@@ -266,9 +276,11 @@ const JournalRun& SelectRun(const std::vector<JournalRun>& runs, const std::stri
     };
     if (run) {
         const auto found = std::find_if(runs.begin(), runs.end(), [&](const JournalRun& r) { return r.number == *run; });
+        // A snapshot's record has the number 0, which no --run names.
         if (found == runs.end())
             throw UsageError("there is no run " + std::to_string(*run) + " in the journal; it holds " +
-                             std::to_string(runs.size()));
+                             std::to_string(std::count_if(runs.begin(), runs.end(),
+                                                          [](const JournalRun& r) { return r.number > 0; })));
         if (IsUndoProcedure(procedureOf(*found)) || !KindOfProcedure(procedureOf(*found)))
             throw UsageError(describe(*found) + " is not a run of the restore, the new rates or the item change");
         if (outcomeOf(*found) != "committed") throw UsageError(describe(*found) + " did not commit: there is nothing to check");

@@ -81,7 +81,8 @@ bool IsUndoProcedure(const std::string& procedure);
 RunClaim ClaimOf(const JsonValue& record, int number);
 
 // Every record of a journal, numbered as qorvat journal numbers them
-// (ForEachRecord); a line that is no record is reported on err and passed over.
+// (ForEachRecord), a snapshot's record in its place with the number 0; a
+// line that is no record is reported on err and passed over.
 struct JournalRun {
     int number = 0;
     JsonValue record;
@@ -92,8 +93,10 @@ std::vector<JournalRun> ReadJournalRuns(std::istream& journal, std::ostream& err
 // Takes "2025-03-01T22:14:05.120+02:00" and "2026-12-25T20:14:05.120000Z".
 std::optional<double> UtcSeconds(const std::string& isoTime);
 
-// --run N; else the only committed run of the three procedures recorded at
-// or after the snapshot's time, undo records left out. Throws UsageError
+// By the clocks, for a snapshot that the journal does not record
+// (PlaceRun, snapshot_place.h, decides which): --run N; else the only
+// committed run of the three procedures recorded at or after the
+// snapshot's time, undo records left out. Throws UsageError
 // (from invocation.h) saying why none can be chosen: N not there, not a run
 // of the three procedures that committed, several candidates (listing
 // them), or none.

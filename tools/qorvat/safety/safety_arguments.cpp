@@ -59,7 +59,27 @@ void RequireDatabase(const DatabaseOptions& database) {
         throw UsageError("name the database with --connect or --config");
 }
 
+// --journal FILE or --settings FILE, not both: the journal the commands share.
+bool ApplyJournal(std::string& journal, std::string& settingsPath, const std::string& option, const std::string& value) {
+    std::string* text = option == "--journal" ? &journal : option == "--settings" ? &settingsPath : nullptr;
+    if (!text) return false;
+    if (value.empty()) throw UsageError(option + " needs a file");
+    *text = value;
+    if (!journal.empty() && !settingsPath.empty())
+        throw UsageError("name the --journal or the --settings beside which it lies, not both");
+    return true;
+}
+
 }  // namespace
+
+void AddPassOver(const std::string& value, std::set<int>& passOver) {
+    std::size_t at = 0;
+    while (at <= value.size()) {
+        const std::size_t comma = std::min(value.find(',', at), value.size());
+        passOver.insert(WholeNumber("--pass-over", value.substr(at, comma - at), 1));
+        at = comma + 1;
+    }
+}
 
 SnapshotRequest ParseSnapshotArguments(int argc, const char* const* argv) {
     SnapshotRequest request;
@@ -67,6 +87,7 @@ SnapshotRequest ParseSnapshotArguments(int argc, const char* const* argv) {
         argc, argv, "snapshot", request.help, {"--key"},
         [&](const std::string& option, const std::string& value) {
             if (ApplyDatabase(request.database, option, value)) return true;
+            if (ApplyJournal(request.journal, request.settingsPath, option, value)) return true;
             if (option == "--out") {
                 if (value.empty()) throw UsageError("--out needs a file");
                 request.out = value;
@@ -105,12 +126,15 @@ SnapshotRequest ParseSnapshotArguments(int argc, const char* const* argv) {
 CheckRequest ParseCheckArguments(int argc, const char* const* argv) {
     CheckRequest request;
     Walk(
-        argc, argv, "check", request.help, {},
+        argc, argv, "check", request.help, {"--pass-over"},
         [&](const std::string& option, const std::string& value) {
             if (ApplyDatabase(request.database, option, value)) return true;
+            if (ApplyJournal(request.journal, request.settingsPath, option, value)) return true;
+            if (option == "--pass-over") {
+                AddPassOver(value, request.passOver);
+                return true;
+            }
             std::string* text = option == "--before"     ? &request.before
-                                : option == "--journal"  ? &request.journal
-                                : option == "--settings" ? &request.settingsPath
                                 : option == "--out"      ? &request.out
                                 : option == "--codes"    ? &request.codes
                                                          : nullptr;
@@ -133,12 +157,14 @@ CheckRequest ParseCheckArguments(int argc, const char* const* argv) {
     if (request.help) return request;
     RequireDatabase(request.database);
     if (request.before.empty()) throw UsageError("name the snapshot taken before the run with --before");
-    if (!request.journal.empty() && !request.settingsPath.empty())
-        throw UsageError("name the --journal or the --settings beside which it lies, not both");
     return request;
 }
 
 std::string CheckJournalPath(const CheckRequest& request) {
+    return request.journal.empty() ? DefaultJournalPath(request.settingsPath) : request.journal;
+}
+
+std::string SnapshotJournalPath(const SnapshotRequest& request) {
     return request.journal.empty() ? DefaultJournalPath(request.settingsPath) : request.journal;
 }
 
@@ -154,7 +180,7 @@ std::string CheckCodesPath(const CheckRequest& request, const std::string& progr
 }
 
 std::string SnapshotHelpText() {
-    return R"(usage: qorvat snapshot --config FILE --out SNAP.json [--key TABLE=COLUMN]...
+    return R"(usage: qorvat snapshot --config FILE --out SNAP.json [--journal FILE] [--key TABLE=COLUMN]...
 
 Reads, in one read-only transaction, what a run can change or what decides what
 it changes, and writes it to SNAP.json: the key and tax category of every row of
@@ -163,7 +189,10 @@ the document of each history row; which sales documents meet the new-rate
 transfer's condition on the document; the rate and posting-model rows in full;
 the items' VAT category and group; the host's list of tax categories; the
 server's clock and its own checksum of each of the nine tables. Writes nothing
-to the database and no record to the journal.
+to the database. Appends a record of the snapshot (the SHA-256 of the file, the
+database and the server's time) to the journal the run will use: its place
+among the runs says which run the snapshot guards, and its digest vouches for
+the file. qorvat journal shows it without a run number.
 
 Take it after the backup and just before the run; qorvat check --before SNAP.json
 then checks the run.
@@ -171,16 +200,20 @@ then checks the run.
   --connect STRING, --config FILE, --database-kind N   as for qorvat run
   --out FILE           the snapshot to write (an earlier snapshot may be taken
                        over; any other file is kept, and the command refused)
+  --journal FILE       the journal of the runs; else QorERPSwitchTAXCategory.log
+                       beside --settings, else in the current folder
   --key TABLE=COLUMN   the key column of a table whose key is not AA (repeatable;
                        not DocHdSal or material, whose rows the procedures match by AA)
 
-exit codes: 0 written, 2 bad usage, 4 a read failed, 5 no connection
+exit codes: 0 written and recorded, 2 bad usage (or a journal that takes no
+            record), 4 a read failed (or the record could not be written
+            after the file was), 5 no connection
 )";
 }
 
 std::string CheckHelpText() {
     return R"(usage: qorvat check --before SNAP.json --config FILE [--run N] [--journal FILE]
-                    [--out REPORT.html] [--json] [--codes FILE]
+                    [--pass-over N[,M]] [--out REPORT.html] [--json] [--codes FILE]
 
 Checks one run against the books: from the snapshot taken before it and the
 run's record in the journal it works out the category that every row must have
@@ -196,6 +229,20 @@ and no record to the journal.
   --run N              the run to check, numbered as qorvat journal numbers them;
                        without it, the only committed run recorded after the
                        snapshot (undo records left out); with several, name one
+  --pass-over N[,M]    records of runs made on another company (repeatable):
+                       they do not stand between the snapshot and the run, and
+                       the report lists them at its top
+
+Where the journal records the snapshot (qorvat snapshot does), its place there
+decides, not the clocks: a snapshot recorded after the run, a file whose digest
+is not the one recorded, or a committed run on the same books between the
+snapshot and the run (an undo, an add-in's run, a qorvat run of this database;
+qorvat's runs of another database are passed over) is refused (exit 2) and
+named. Without a record of the snapshot the clocks place it, and the report
+says so. The record is set against itself: its statements against its inputs
+(categories, rates bound, keys) and each category move's rows against the
+rows the snapshot shows it moving; a record whose parts disagree is exit 1,
+and the report says which parts.
   --journal FILE       the journal of the runs; else QorERPSwitchTAXCategory.log
                        beside --settings, else in the current folder
   --out FILE           the report; else beside the snapshot, NAME.check.html
@@ -206,8 +253,9 @@ and no record to the journal.
                        code is a warning, not a failure.
   --connect STRING, --config FILE, --database-kind N   as for qorvat run
 
-exit codes: 0 the books hold, 1 something differs, 2 bad usage (or no run to
-            check), 4 a read failed, 5 no connection
+exit codes: 0 the books hold, 1 something differs (or the record disagrees with
+            itself), 2 bad usage (or no run to check, or a snapshot that is
+            not the run's), 4 a read failed, 5 no connection
 )";
 }
 

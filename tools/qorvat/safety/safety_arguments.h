@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace qor::companion::safety {
@@ -21,6 +22,8 @@ struct SnapshotRequest {
     std::string out;  // --out
     // --key TABLE=COLUMN, for a table whose key is not AA.
     std::map<std::string, std::string> keyColumns;
+    std::string journal;       // --journal: where the snapshot's record goes
+    std::string settingsPath;  // --settings: the journal beside it
 };
 
 struct CheckRequest {
@@ -33,7 +36,12 @@ struct CheckRequest {
     std::string out;           // --out
     std::string codes;         // --codes: the e-books codes
     bool json = false;
+    // --pass-over N,...: records of runs made on another company.
+    std::set<int> passOver;
 };
+
+// --pass-over N[,M...]: run numbers of 1 or more, added to those given. Throws UsageError.
+void AddPassOver(const std::string& value, std::set<int>& passOver);
 
 // The words after "snapshot" and "check". Throw UsageError.
 SnapshotRequest ParseSnapshotArguments(int argc, const char* const* argv);
@@ -41,6 +49,7 @@ CheckRequest ParseCheckArguments(int argc, const char* const* argv);
 
 // --journal, else the journal beside --settings, else in the current folder.
 std::string CheckJournalPath(const CheckRequest& request);
+std::string SnapshotJournalPath(const SnapshotRequest& request);
 // --out, else beside the snapshot: night.json -> night.check.html.
 std::string CheckReportPath(const CheckRequest& request);
 // --codes, else the file shipped beside the program.

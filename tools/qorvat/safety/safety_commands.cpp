@@ -4,13 +4,18 @@
 #include <fstream>
 #include <sstream>
 
+#include "append_reason.h"
 #include "database_target.h"
 #include "execution.h"
 #include "invocation.h"
+#include "journal/record_format.h"
+#include "journal/file_journal.h"
 #include "platform.h"
 #include "redaction.h"
+#include "run_record_of.h"
 #include "safety/check_report.h"
 #include "safety/check_run.h"
+#include "safety/snapshot_place.h"
 #include "safety/snapshot_reader.h"
 
 namespace qor::companion::safety {
@@ -56,7 +61,8 @@ std::size_t RowCount(const Snapshot& s) {
 
 }  // namespace
 
-int RunSnapshotCommand(const SnapshotRequest& request, std::ostream& out, std::ostream& err) {
+int RunSnapshotCommand(const SnapshotRequest& request, journal::JournalPort& journal, std::ostream& out,
+                       std::ostream& err) {
     // Another snapshot may be taken over; any other file (the journal, a
     // report) is kept.
     if (std::filesystem::exists(std::filesystem::path(request.out))) {
@@ -66,6 +72,13 @@ int RunSnapshotCommand(const SnapshotRequest& request, std::ostream& out, std::o
             err << "qorvat: " << request.out << " exists and is no snapshot; name another file with --out\n";
             return kExitUsage;
         }
+    }
+    // The journal the run will use vouches for the snapshot: one that takes
+    // no record is known before anything is read.
+    const std::string journalPath = SnapshotJournalPath(request);
+    if (const journal::AppendResult probe = journal.Append(""); !probe.written) {
+        err << "qorvat: the journal " << journalPath << " cannot be opened for appending" << AppendReason(probe) << "\n";
+        return kExitUsage;
     }
     auto connected = Connect(request.database, err);
     if (const int* code = std::get_if<int>(&connected)) return *code;
@@ -77,18 +90,27 @@ int RunSnapshotCommand(const SnapshotRequest& request, std::ostream& out, std::o
         err << "qorvat: the snapshot could not be read: " << RedactPasswords(why.what(), c.target.secrets) << "\n";
         return kExitFailed;
     }
+    journal::SnapshotTaken taken{"", snapshot.serverTime, request.out};
     try {
         SaveSnapshot(snapshot, request.out);
+        taken.sha256 = FactsOf(snapshot, request.out).sha256;
     } catch (const std::exception& why) {
         err << "qorvat: " << why.what() << "\n";
         return kExitUsage;
+    }
+    const journal::AppendResult written =
+        journal.Append(journal::FormatRecord(SnapshotRecordOf(SnapshotDatabase(snapshot), taken, journal.Now())));
+    if (!written.written) {
+        // The snapshot is whole; without its record the check can only go by the clocks.
+        err << "qorvat: the snapshot's record could not be written to " << journalPath << AppendReason(written) << "\n";
+        return kExitFailed;
     }
     out << "snapshot of " << c.dataSource << " at " << snapshot.serverTime << " (server's clock, UTC): "
         << RowCount(snapshot) << " rows in " << snapshot.tables.size() << " tables";
     if (!snapshot.checksums.empty()) out << ", the server's checksum of " << snapshot.checksums.size() << " tables";
     out << "\n";
     for (const TableRows& t : snapshot.tables) out << "  " << t.table << ": " << t.categories.size() << " rows\n";
-    out << "written to " << request.out << "\n";
+    out << "written to " << request.out << ", SHA-256 " << taken.sha256 << ", recorded in " << journalPath << "\n";
     return kExitDone;
 }
 
@@ -109,11 +131,12 @@ int RunCheckCommand(const CheckRequest& request, std::ostream& out, std::ostream
         return kExitUsage;
     }
     RunClaim claim;
+    RunPlace place;
     bool datedBefore = false;
     try {
-        const JournalRun& run = SelectRun(runs, before.serverTime, request.run);
-        claim = ClaimOf(run.record, run.number);
-        datedBefore = RecordedBefore(run, before.serverTime);
+        place = PlaceRun(runs, FactsOf(before, request.before), request.run, request.passOver);
+        claim = ClaimOf(place.run->record, place.run->number);
+        datedBefore = !place.recorded && RecordedBefore(*place.run, before.serverTime);
     } catch (const UsageError& why) {
         err << "qorvat: " << why.what() << "\n";
         return kExitUsage;
@@ -146,7 +169,8 @@ int RunCheckCommand(const CheckRequest& request, std::ostream& out, std::ostream
                                        "): είτε τα ρολόγια του υπολογιστή και του διακομιστή διαφέρουν, είτε το "
                                        "στιγμιότυπο πάρθηκε μετά την εκτέλεση και ο έλεγχος δεν ισχύει");
     }
-    CheckReport report{before, check, EbooksLinesOf(check, codes), codesPath, {}};
+    PlacementNotes(place, check.expected.notes);
+    CheckReport report{before, check, EbooksLinesOf(check, codes), codesPath, PlacementWarnings(place), PassedOver(place)};
     if (datedBefore)
         report.warnings.push_back("run " + std::to_string(claim.number) + " is recorded at " + claim.time +
                                   ", before the snapshot (" + before.serverTime +

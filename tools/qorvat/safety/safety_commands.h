@@ -4,6 +4,7 @@
 
 #include <ostream>
 
+#include "journal/journal_port.h"
 #include "safety/safety_arguments.h"
 
 namespace qor::companion::safety {
@@ -23,7 +24,9 @@ inline constexpr int kExitSnapshotShowsRunDone = 8;
 // moved from its old category to the new one.
 inline constexpr int kExitHoldsBarStatementItems = 9;
 
-int RunSnapshotCommand(const SnapshotRequest& request, std::ostream& out, std::ostream& err);
+// journal: the one SnapshotJournalPath names, on the machine's own writer.
+int RunSnapshotCommand(const SnapshotRequest& request, journal::JournalPort& journal, std::ostream& out,
+                       std::ostream& err);
 int RunCheckCommand(const CheckRequest& request, std::ostream& out, std::ostream& err);
 
 }  // namespace qor::companion::safety

@@ -20,6 +20,7 @@
 #include "safety/comparison.h"
 #include "safety/run_claim.h"
 #include "safety/snapshot.h"
+#include "safety/snapshot_place.h"
 #include "standin/host_unit_of_work.h"
 #include "standin/standin_session.h"
 #include "stop_point.h"
@@ -38,6 +39,8 @@ struct UndoExecution {
     std::string undoneBy;  // user@computer of the run
     std::optional<bool> checkHolds;
     std::vector<std::string> refusals;
+    // The journal's records passed over as made on another company.
+    std::vector<std::string> passedOver;
     std::vector<StatementEntry> statements;
     std::map<std::string, std::set<int64_t>> later;
     Ending ending = Ending::Refused;
@@ -104,6 +107,7 @@ std::vector<std::string> CheckRefusals(const safety::Comparison& comparison, int
 
 void WriteUndoReport(std::ostream& out, const UndoExecution& e) {
     out << "qorvat " << (e.mode == Mode::Plan ? "plan" : "run") << " undo\n";
+    for (const std::string& record : e.passedOver) out << "passed over, made on another company: " << record << "\n";
     out << "database: " << e.database << "\n";
     if (e.undone.run > 0)
         out << "undoes: run " << e.undone.run << ", " << e.undone.procedure << ", " << e.undone.time
@@ -129,12 +133,7 @@ void WriteUndoReport(std::ostream& out, const UndoExecution& e) {
 }
 
 journal::RunRecord RecordOf(const UndoExecution& e, const journal::Stamp& stamp) {
-    journal::RunRecord record;
-    record.time = stamp.localTime;
-    record.user = stamp.user;
-    record.computer = stamp.computer;
-    record.program = kCompanionProgram;
-    record.procedure = e.mode == Mode::Plan ? "plan undo" : "run undo";
+    journal::RunRecord record = StampedRecord(stamp, e.mode == Mode::Plan ? "plan undo" : "run undo");
     record.target = DataSourceOf(e.database);
     if (e.undone.run > 0) record.undoes = e.undone;
     record.statements = StatementRecordsOf(e.statements);
@@ -201,6 +200,8 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err) {
     safety::Snapshot before;
     safety::JournalRun chosen;
     safety::RunClaim claim;
+    std::vector<std::string> passedOver;
+    std::optional<std::string> unborne;
     const std::string journalPath = UndoJournalPath(req);
     try {
         target = ResolveTarget(req.connect, req.configPath, req.databaseKind);
@@ -208,8 +209,20 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err) {
         std::ifstream in(std::filesystem::path(journalPath), std::ios::binary);
         if (!in) throw UsageError("the journal " + journalPath + " cannot be read");
         const std::vector<safety::JournalRun> runs = safety::ReadJournalRuns(in, err);
-        chosen = safety::SelectRun(runs, before.serverTime, req.run);
-        claim = safety::ClaimOf(chosen.record, chosen.number);
+        const safety::RunPlace place =
+            safety::PlaceRun(runs, safety::FactsOf(before, req.beforePath), req.run, req.passOver);
+        chosen = *place.run;
+        passedOver = safety::PassedOver(place);
+        try {
+            claim = safety::ClaimOf(chosen.record, chosen.number);
+        } catch (const safety::ClaimError& failure) {
+            // A refusal of the undo, recorded as the others are.
+            unborne = "the record of run " + std::to_string(chosen.number) + " cannot be borne out: " + failure.what();
+            for (auto [name, text] : {std::pair{"time", &claim.time}, std::pair{"procedure", &claim.procedure}})
+                if (const JsonValue* value = chosen.record.isObject() ? chosen.record.find(name) : nullptr;
+                    value && value->isText())
+                    *text = value->text();
+        }
         // A snapshot of one company's books never puts back another's.
         const std::string dataSource = DataSourceOf(StripPasswords(target.config.connection));
         if (!before.target.empty() && !dataSource.empty() && before.target != dataSource)
@@ -230,6 +243,7 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err) {
     UndoExecution e;
     e.mode = req.mode;
     e.database = StripPasswords(target.config.connection);
+    e.passedOver = passedOver;
     e.undone = {chosen.number, claim.time, claim.procedure};
     e.undoneBy = claim.user + "@" + claim.computer;
     const auto finish = [&] {
@@ -241,6 +255,11 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err) {
             err << "qorvat: the record could not be written to " << journalPath << AppendReason(written) << "\n";
         return ExitOf(e);
     };
+
+    if (unborne) {
+        e.refusals = {*unborne};
+        return finish();
+    }
 
     // From the connection on, a stop is a request to the undo: it rolls back
     // and is recorded. Before it nothing has touched the database.

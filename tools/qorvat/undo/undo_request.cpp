@@ -3,6 +3,7 @@
 #include <limits>
 #include <set>
 
+#include "safety/safety_arguments.h"
 #include "whole_number.h"
 
 namespace qor::companion::undo {
@@ -39,16 +40,18 @@ UndoRequest ParseUndoArguments(int argc, const char* const* argv) {
         if (word.rfind("--", 0) != 0) throw UsageError("unexpected word \"" + word + "\"");
         const OptionWord option = SplitOption(word);
         static const std::set<std::string> known{"--before",   "--run",      "--journal",      "--connect",
-                                                 "--config",   "--settings", "--database-kind"};
+                                                 "--config",   "--settings", "--database-kind", "--pass-over"};
         if (!known.count(option.name)) {
             if (option.name == "--log")
                 throw UsageError("--log is not for undo: its record goes to the --journal that holds the run");
             throw UsageError("unknown option " + option.name + " of undo");
         }
         const std::string value = OptionValue(option, argc, argv, i);
-        if (!given.insert(option.name).second) throw UsageError(option.name + " is given twice");
+        if (!given.insert(option.name).second && option.name != "--pass-over")
+            throw UsageError(option.name + " is given twice");
         if (value.empty()) throw UsageError(option.name + " needs a value");
-        if (option.name == "--before") request.beforePath = value;
+        if (option.name == "--pass-over") safety::AddPassOver(value, request.passOver);
+        else if (option.name == "--before") request.beforePath = value;
         else if (option.name == "--run") request.run = WholeNumber<int>(option.name, value, 1);
         else if (option.name == "--journal") request.journalPath = value;
         else if (option.name == "--connect") request.connect = value;
@@ -98,7 +101,16 @@ rolls back; run commits when every statement touched the rows it names.
                        record ("plan undo", "run undo") is appended to it,
                        naming the run it took back.
   --settings FILE      the add-in's settings file, beside which the journal lies
+  --pass-over N[,M]    records of runs made on another company, which do not
+                       stand between the snapshot and the run (repeatable);
+                       the report lists them at its top
   --connect, --config, --database-kind: as for the other procedures
+
+The snapshot must be the run's: where the journal records the snapshot
+(qorvat snapshot does), it refuses (exit 2) a snapshot recorded after the run,
+a file whose digest is not the one recorded, and a committed run on the same
+books (an undo, an add-in's run, a qorvat run of this database) between the
+two, naming it. A record whose parts disagree cannot be borne out (exit 3).
 
 exit codes: 0 undone or planned, 2 bad usage, 3 refused (nothing changed),
             4 a statement failed or touched other rows (rolled back),

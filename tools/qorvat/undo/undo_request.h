@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "invocation.h"
@@ -20,6 +21,8 @@ struct UndoRequest {
     std::string configPath;
     std::string settingsPath;
     std::optional<int32_t> databaseKind;
+    // --pass-over N,...: records of runs made on another company.
+    std::set<int> passOver;
 };
 
 // Whether the line is an undo: plan or run, then undo.

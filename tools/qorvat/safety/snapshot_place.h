@@ -1,0 +1,63 @@
+// The snapshot's place among the journal's runs, and the run it guards.
+// qorvat snapshot records each snapshot in the journal, so the journal's
+// order (which users may append to, not rewrite) says which runs came
+// after it; without such a record the clocks decide, as they must.
+#pragma once
+
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "safety/run_claim.h"
+#include "safety/snapshot.h"
+
+namespace qor::companion::safety {
+
+// The database a snapshot was taken of, as its records and the runs' name it.
+std::string SnapshotDatabase(const Snapshot& snapshot);
+
+// What the check and the undo know of the snapshot file they were given.
+struct SnapshotFacts {
+    std::string sha256;  // of the file's bytes as they are now
+    std::string serverTime;
+    std::string database;
+};
+
+// The facts of the snapshot loaded from path, its bytes' digest read anew.
+// Throws UsageError when the file cannot be read.
+SnapshotFacts FactsOf(const Snapshot& snapshot, const std::string& path);
+
+struct RunPlace {
+    const JournalRun* run = nullptr;
+    // The journal holds the snapshot's record; false: placed by the clocks.
+    bool recorded = false;
+    // The records the administrator passed over (--pass-over), in order.
+    std::vector<const JournalRun*> passedOver;
+    // Records after the run that changed the same books: a possible cause
+    // of any row changed since.
+    std::vector<const JournalRun*> after;
+};
+
+// A record as the reports name it: "run 3 (time, procedure, outcome)".
+std::string Described(const JournalRun& run);
+
+// The run to check or undo: --run N, else the only committed run after the
+// snapshot. With the snapshot's record in the journal, throws UsageError
+// when the journal records the snapshot after run N, when a file claims to
+// be a recorded snapshot but its digest differs, or when a committed run
+// on the same books (an undo, an add-in's run, a qorvat run of this
+// database) lies between the snapshot and run N and is not passed over.
+// Without one, as SelectRun.
+RunPlace PlaceRun(const std::vector<JournalRun>& runs, const SnapshotFacts& snapshot, std::optional<int> run,
+                  const std::set<int>& passOver);
+
+// What the reports tell of the place: for the terminal and the JSON report
+// (English), and for the page (Greek notes), the clocks when the journal
+// holds no record of the snapshot, and the records after the run.
+std::vector<std::string> PlacementWarnings(const RunPlace& place);
+void PlacementNotes(const RunPlace& place, std::vector<std::string>& notes);
+std::vector<std::string> PassedOver(const RunPlace& place);
+
+}  // namespace qor::companion::safety
