@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
                     return kExitDone;
                 }
                 qor::journal::FileJournal journal =
-                    MachineJournal({std::filesystem::path(safety::SnapshotJournalPath(request))});
+                    MachineJournal({std::filesystem::path(safety::SnapshotJournalPath(request))}, request.journal.empty());
                 return safety::RunSnapshotCommand(request, journal, std::cout, std::cerr);
             }
             const safety::CheckRequest request = safety::ParseCheckArguments(argc - 2, argv + 2);
