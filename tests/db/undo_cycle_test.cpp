@@ -6,6 +6,7 @@
 // all of it back.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 
 #include "undo_rig.h"
@@ -269,6 +270,33 @@ TEST_F(UndoOfTheNewRates, ASnapshotOfAnotherDatabaseIsRefused) {
               std::string::npos)
         << undo.err;
     EXPECT_EQ(Journal().size(), 1u) << "nothing ran, nothing recorded";
+}
+
+// A record that cannot be read as the run it names proves nothing about the
+// rows: the undo refuses it as it refuses rows that do not bear a record out,
+// records the refusal, and sends nothing.
+class UndoOfAnEditedRecord : public UndoRig {};
+
+TEST_F(UndoOfAnEditedRecord, ThatCannotBeBorneOutIsRefused) {
+    ASSERT_NO_FATAL_FAILURE(TakeSnapshot());
+    const int run = Run(NightRun::Items);
+    const std::string record = ReadWholeFile(JournalPath());
+    const std::string edited = std::regex_replace(record, std::regex(R"("keys":"[^"]*")"), R"("keys":"")");
+    ASSERT_NE(edited, record) << record;
+    files.Write("edited.jsonl", edited);
+    std::filesystem::copy_file(files.path() / "edited.jsonl", JournalPath(),
+                               std::filesystem::copy_options::overwrite_existing);
+    const auto before = CaptureHostTables(*Connect());
+
+    const ProcessResult undo = Undo("run", run);
+    EXPECT_EQ(undo.exitCode, 3) << undo.out << undo.err;
+    const std::string reason = "the record of run " + std::to_string(run) + " cannot be borne out: ";
+    EXPECT_NE(undo.out.find("refused: " + reason), std::string::npos) << undo.out;
+    EXPECT_NE(undo.out.find("outcome: refused (nothing was changed)"), std::string::npos) << undo.out;
+    ExpectSameHostTables(before, CaptureHostTables(*Connect()));
+    const JsonValue last = Journal().back();
+    EXPECT_EQ(last["outcome"].text(), "refused");
+    EXPECT_NE(last["detail"].text().find(reason), std::string::npos) << last["detail"].text();
 }
 
 // The qor_fault row that makes this one statement of the undo fail: the
