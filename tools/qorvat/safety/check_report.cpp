@@ -128,6 +128,8 @@ std::string ShownTime(const std::string& iso) {
 }
 
 std::string Rate(const std::optional<double>& rate) { return rate ? NumberText(*rate) + " %" : "—"; }
+// A rate line's rate as the server's decimal text, which a number would round.
+std::string Rate(const Cell& text, const std::optional<double>& rate) { return text ? *text + " %" : Rate(rate); }
 
 std::size_t DifferenceCount(const RunCheck& check) {
     std::size_t count = check.comparison.problems.size();
@@ -197,7 +199,7 @@ void DifferenceDigest(std::ostringstream& out, const CheckReport& r) {
         ++listed;
         out << "<li><span class=\"mark\">ΔΙΑΦΟΡΑ</span> συντελεστής της κατηγορίας "
             << Html(TaxCategoryName(r.before, line.category)) << ", " << Html(VatCategoryTitle(line.vatCategory))
-            << ": αναμένεται " << Html(Rate(line.expected)) << ", βρέθηκε " << Html(Rate(line.found)) << "</li>\n";
+            << ": αναμένεται " << Html(Rate(line.expectedText, line.expected)) << ", βρέθηκε " << Html(Rate(line.foundText, line.found)) << "</li>\n";
     }
     if (total > listed) out << "<li>και " << (total - listed) << " ακόμη: δείτε τους πίνακες παρακάτω</li>\n";
     out << "</ul>\n";
@@ -286,8 +288,8 @@ void RatesSection(std::ostringstream& out, const CheckReport& r) {
     for (const RateLine& line : r.check.comparison.rates) {
         out << "<tr" << (line.differs ? " class=\"diff\"" : "") << "><td>"
             << Html(TaxCategoryName(r.before, line.category)) << "</td><td>" << Html(VatCategoryTitle(line.vatCategory))
-            << "</td><td class=\"n\">" << Html(Rate(line.before)) << "</td><td class=\"n\">" << Html(Rate(line.expected))
-            << "</td><td class=\"n\">" << Html(Rate(line.found)) << "</td><td>"
+            << "</td><td class=\"n\">" << Html(Rate(line.beforeText, line.before)) << "</td><td class=\"n\">" << Html(Rate(line.expectedText, line.expected))
+            << "</td><td class=\"n\">" << Html(Rate(line.foundText, line.found)) << "</td><td>"
             << (line.differs ? "<span class=\"mark\">ΔΙΑΦΟΡΑ</span>" : "") << "</td></tr>\n";
     }
     out << "</table>\n";
@@ -481,8 +483,8 @@ std::string CheckSummary(const CheckReport& r, const std::string& reportPath) {
     for (const RateLine& line : r.check.comparison.rates)
         if (line.differs)
             out << "  rate of category " << CategoryText(line.category) << ", VAT category "
-                << CategoryText(line.vatCategory) << ": " << (line.expected ? NumberText(*line.expected) : "none")
-                << " expected, " << (line.found ? NumberText(*line.found) : "none") << " found\n";
+                << CategoryText(line.vatCategory) << ": " << line.expectedText.value_or("none") << " expected, "
+                << line.foundText.value_or("none") << " found\n";
     for (const std::string& w : r.warnings) out << "warning: " << w << "\n";
     if (!reportPath.empty()) out << "report: " << reportPath << "\n";
     return out.str();

@@ -56,6 +56,10 @@ ExpectedState ExpectedAfter(const Snapshot& before, const RunClaim& run,
 // Tax category -> VAT category -> rate, of a set of InvVat rows (and copies).
 using RateTable = std::map<Category, std::map<Category, double>>;
 RateTable RatesOf(const KeyMap<FullRow>& rateRows, const std::vector<AddedRow>& added = {});
+// The same with each rate's cell as it stands: the server's decimal text,
+// or the text of the rate the run bound.
+using RateCells = std::map<Category, std::map<Category, Cell>>;
+RateCells RateCellsOf(const KeyMap<FullRow>& rateRows, const std::vector<AddedRow>& added = {});
 // A rate cell as a number; none for NULL or a text that is none.
 std::optional<double> RateOf(const Cell& cell);
 // Two rates are the same to the hundredth of a point, the host's precision.
