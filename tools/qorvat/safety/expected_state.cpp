@@ -111,7 +111,10 @@ void Items(const Snapshot& before, const RunClaim& run, const std::optional<KeyS
         selected = *listed;
     } else if (selectedItems) {
         selected = *selectedItems;
-        books.notes.push_back("τα είδη επιλέχθηκαν με εντολή SELECT· τα κλειδιά της διαβάστηκαν από τη βάση κατά τον έλεγχο");
+        books.notes.push_back(
+            "τα είδη επιλέχθηκαν με εντολή SELECT, που κανένας διακομιστής δεν μπορεί να εκτελέσει ξανά στις γραμμές "
+            "του στιγμιότυπου· θεωρούνται επιλεγμένα όσα πέρασαν από την παλιά κατηγορία στη νέα, και αναφέρονται "
+            "χωριστά");
     } else {
         throw ClaimError("the item change chose its items by a statement, and its keys were not read");
     }
@@ -147,6 +150,23 @@ const TableRows* ExpectedState::Table(const std::string& name) const {
     for (const TableRows& t : tables)
         if (t.table == name) return &t;
     return nullptr;
+}
+
+bool ChoseItemsByStatement(const RunClaim& run) { return run.kind == RunKind::Items && !KeysOfList(run.keys); }
+
+KeySet StatementItems(const Snapshot& before, const RunClaim& run, const Snapshot& found) {
+    KeySet chosen;
+    const TableRows* was = before.Table(kItemTable.name);
+    const TableRows* is = found.Table(kItemTable.name);
+    if (!was || !is || !run.ran) return chosen;
+    const Category to = run.newCategory;
+    for (const auto& [key, category] : was->categories) {
+        const auto now = is->categories.find(key);
+        if (now == is->categories.end() || now->second != to || category == to) continue;
+        if (run.currentCategory && category != run.currentCategory) continue;
+        chosen.insert(key);
+    }
+    return chosen;
 }
 
 std::optional<KeySet> KeysOfList(const std::string& keys) {

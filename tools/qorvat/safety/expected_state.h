@@ -46,6 +46,16 @@ struct ExpectedState {
 // the text is not one (a SELECT that yields them).
 std::optional<KeySet> KeysOfList(const std::string& keys);
 
+// An item change whose key list is a statement (a SELECT), not keys.
+bool ChoseItemsByStatement(const RunClaim& run);
+
+// The items that such a change chose, as the rows show them. No server can
+// run the statement again on the snapshot's rows, and run on today's it
+// chooses others: the items that left the old category (the record's; when
+// it names none, whichever they left) for the new one between the snapshot
+// and now are taken as the chosen ones, and a check lists them apart.
+KeySet StatementItems(const Snapshot& before, const RunClaim& run, const Snapshot& found);
+
 // selectedItems: what the item change's key list yields, for a record whose
 // list is a SELECT (its caller runs it: ReadKeyStatement); a list of keys is
 // read from the record itself. Throws ClaimError when the record and the

@@ -206,8 +206,10 @@ and no record to the journal.
                        code is a warning, not a failure.
   --connect STRING, --config FILE, --database-kind N   as for qorvat run
 
-exit codes: 0 the books hold, 1 something differs, 2 bad usage (or no run to
-            check), 4 a read failed, 5 no connection
+exit codes: 0 the books hold, 1 something differs, 9 every row holds but the
+            items that an item change chose by a statement, which are listed,
+            each moved from the old category to the new, 2 bad usage (or no
+            run to check), 4 a read failed, 5 no connection
 )";
 }
 

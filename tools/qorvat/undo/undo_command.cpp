@@ -40,6 +40,9 @@ struct UndoExecution {
     journal::UndoneRun undone;
     std::string undoneBy;  // user@computer of the run
     std::optional<bool> checkHolds;
+    // It holds bar the items the run's statement chose: the undo takes its
+    // keys from the snapshot, not from the statement.
+    bool barStatementItems = false;
     std::vector<std::string> refusals;
     std::vector<StatementEntry> statements;
     std::map<std::string, std::set<int64_t>> later;
@@ -114,7 +117,12 @@ void WriteUndoReport(std::ostream& out, const UndoExecution& e) {
     if (e.undone.run > 0)
         out << "undoes: run " << e.undone.run << ", " << e.undone.procedure << ", " << e.undone.time
             << (e.undoneBy.empty() ? "" : ", " + e.undoneBy) << "\n";
-    if (e.checkHolds) out << "check of the run: " << (*e.checkHolds ? "holds" : "does not hold") << "\n";
+    if (e.checkHolds)
+        out << "check of the run: "
+            << (!*e.checkHolds          ? "does not hold"
+                : e.barStatementItems ? "holds but for the choice of the items, which the undo takes from the snapshot"
+                                      : "holds")
+            << "\n";
     std::size_t n = 0;
     for (const StatementEntry& s : e.statements) out << "[" << ++n << "] " << s.sql << "\n    " << StatementDetails(s) << "\n";
     if (!e.statements.empty()) {
@@ -313,6 +321,7 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err) {
         const safety::RunCheck check = safety::CheckRun(*session, before, claim);
         stop.Here();
         e.checkHolds = check.Holds();
+        e.barStatementItems = check.HoldsBarStatementItems();
         if (!check.Holds()) {
             e.refusals = CheckRefusals(check.comparison, chosen.number);
             return end();

@@ -100,7 +100,9 @@ rolls back; run commits when every statement touched the rows it names.
   --settings FILE      the add-in's settings file, beside which the journal lies
   --connect, --config, --database-kind: as for the other procedures
 
-exit codes: 0 undone or planned, 2 bad usage, 3 refused (nothing changed),
+exit codes: 0 undone or planned, 2 bad usage, 3 refused (nothing changed: the
+            check does not hold, the record cannot be borne out, or another
+            session wrote into a category the undo empties),
             4 a statement failed or touched other rows (rolled back),
             5 no connection, 6 a host failure mid-way (rolled back)
 )";
