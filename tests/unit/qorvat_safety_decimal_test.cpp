@@ -46,13 +46,17 @@ TEST(DecimalText, ARateIsTheBoundRateAtTheColumnsScaleAndNoOther) {
         {"24", "24.004", 3, false},
         {"24", "24.000", 3, true},
         {"23.456", "23.46", 2, true},
-        {"23.456", "23.456", 2, false},
+        {"23.456", "23.45", 2, false},
         // Without a scale (a float column, or rows from a file) the decimals as they stand.
         {"24", "24.00", std::nullopt, true},
         {"24", "24.001", std::nullopt, false},
         {std::nullopt, std::nullopt, 2, true},
         {"24", std::nullopt, 2, false},
         {"24", "abc", 2, false},
+        // A scale the value contradicts is the driver's error: the value as it stands.
+        {"6.5", "6.5", 0, true},
+        {"6.5", "7", 0, true},
+        {"6.5", "6.4", 0, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SameRateText(c.expected, c.found, c.scale), c.same)

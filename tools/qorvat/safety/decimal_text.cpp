@@ -76,9 +76,14 @@ std::optional<std::string> RoundedToScale(const std::string& text, int scale) {
 
 bool SameRateText(const Cell& expected, const Cell& found, std::optional<int> scale) {
     if (!expected || !found) return !expected && !found;
-    const std::optional<std::string> a = scale ? RoundedToScale(*expected, *scale) : CanonicalDecimal(*expected);
-    const std::optional<std::string> b = CanonicalDecimal(*found);
-    return a && b && *a == *b;
+    const std::optional<Decimal> now = Parse(*found);
+    if (!now) return false;
+    // A value with more decimals than the scale says the driver described
+    // the column wrongly (a NUMBER without a scale described as one of 0):
+    // the value is then taken as it stands, never rounded to fit.
+    if (scale && now->fraction.size() > static_cast<std::size_t>(*scale)) scale.reset();
+    const std::optional<std::string> was = scale ? RoundedToScale(*expected, *scale) : CanonicalDecimal(*expected);
+    return was && *was == Text(*now);
 }
 
 }  // namespace qor::companion::safety

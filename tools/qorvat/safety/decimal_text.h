@@ -21,7 +21,8 @@ std::optional<std::string> RoundedToScale(const std::string& text, int scale);
 
 // A rate that the run bound (or the snapshot holds) and the rate the server
 // gives now: the first rounded to the column's scale where the driver
-// described one, then the two equal as decimals. NULL is one rate only with NULL.
+// described one (and the value found has no more decimals than that), then
+// the two equal as decimals. NULL is one rate only with NULL.
 bool SameRateText(const Cell& expected, const Cell& found, std::optional<int> scale);
 
 }  // namespace qor::companion::safety
