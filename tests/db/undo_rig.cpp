@@ -84,7 +84,8 @@ ProcessResult UndoRig::Check(std::optional<int> run) {
 }
 
 std::vector<std::string> UndoRig::UndoWords(const std::string& mode, int run) const {
-    return {mode, "undo", "--before", snapshotPath, "--run", std::to_string(run), "--journal", JournalPath(), "--config", config};
+    return {mode, "undo", "--before", snapshotPath, "--run", std::to_string(run),
+            "--journal", JournalPath(), "--config", config};
 }
 
 ProcessResult UndoRig::Undo(const std::string& mode, int run) { return RunQorvat(UndoWords(mode, run)); }

@@ -237,7 +237,8 @@ void DifferenceDigest(std::ostringstream& out, const CheckReport& r) {
         ++listed;
         out << "<li><span class=\"mark\">ΔΙΑΦΟΡΑ</span> συντελεστής της κατηγορίας "
             << Html(TaxCategoryName(r.before, line.category)) << ", " << Html(VatCategoryTitle(line.vatCategory))
-            << ": αναμένεται " << Html(Rate(line.expectedText, line.expected)) << ", βρέθηκε " << Html(Rate(line.foundText, line.found)) << "</li>\n";
+            << ": αναμένεται " << Html(Rate(line.expectedText, line.expected)) << ", βρέθηκε "
+            << Html(Rate(line.foundText, line.found)) << "</li>\n";
     }
     if (total > listed) out << "<li>και " << (total - listed) << " ακόμη: δείτε τους πίνακες παρακάτω</li>\n";
     out << "</ul>\n";
@@ -326,7 +327,8 @@ void RatesSection(std::ostringstream& out, const CheckReport& r) {
     for (const RateLine& line : r.check.comparison.rates) {
         out << "<tr" << (line.differs ? " class=\"diff\"" : "") << "><td>"
             << Html(TaxCategoryName(r.before, line.category)) << "</td><td>" << Html(VatCategoryTitle(line.vatCategory))
-            << "</td><td class=\"n\">" << Html(Rate(line.beforeText, line.before)) << "</td><td class=\"n\">" << Html(Rate(line.expectedText, line.expected))
+            << "</td><td class=\"n\">" << Html(Rate(line.beforeText, line.before)) << "</td><td class=\"n\">"
+            << Html(Rate(line.expectedText, line.expected))
             << "</td><td class=\"n\">" << Html(Rate(line.foundText, line.found)) << "</td><td>"
             << (line.differs ? "<span class=\"mark\">ΔΙΑΦΟΡΑ</span>" : "") << "</td></tr>\n";
     }

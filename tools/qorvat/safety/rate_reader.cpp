@@ -10,7 +10,8 @@ std::optional<int> ReadRateTexts(standin::StandinSession& session, const std::st
                                  KeyMap<FullRow>& rateRows) {
     const std::string sql = "select " + keyColumn + ", VATVal from InvVat";
     standin::OdbcStatement statement(session.connection());
-    if (!statement.ExecuteDirect(sql)) throw std::runtime_error("\"" + sql + "\" failed: " + statement.Diagnostics().text);
+    if (!statement.ExecuteDirect(sql))
+        throw std::runtime_error("\"" + sql + "\" failed: " + statement.Diagnostics().text);
     std::vector<standin::ColumnInfo> columns = statement.Columns();
     if (columns.size() != 2) throw std::runtime_error("\"" + sql + "\" gave no two columns");
     const std::optional<int> scale = columns[1].scale;
