@@ -82,7 +82,9 @@ std::vector<ColumnInfo> OdbcStatement::Columns() {
             Fail("cannot describe a result column");
         const std::size_t given = std::min<std::size_t>(static_cast<std::size_t>(std::max<SQLSMALLINT>(nameLength, 0)),
                                                         name.size() - 1);
-        columns.push_back({FromSqlWide(name.data(), SqlWideLength(name.data(), given)), KindOf(type)});
+        const bool exact = type == SQL_DECIMAL || type == SQL_NUMERIC;
+        columns.push_back({FromSqlWide(name.data(), SqlWideLength(name.data(), given)), KindOf(type),
+                           exact ? std::optional<int>(scale) : std::nullopt});
     }
     return columns;
 }

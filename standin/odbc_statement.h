@@ -19,6 +19,9 @@ enum class ColumnKind { Integer, Number, Text };
 struct ColumnInfo {
     std::string name;
     ColumnKind kind;
+    // The digits after the point of an exact decimal column (DECIMAL,
+    // NUMERIC), as the driver describes it; none for any other type.
+    std::optional<int> scale;
 };
 
 class OdbcStatement {

@@ -84,13 +84,23 @@ const std::vector<std::string> kTransfer{"transfer", "--normal-rates", "25,14,7"
                                          "--reduced-rates", "18,10,5", "--reduced-to", "11"};
 
 TEST_F(SafetyNet, EachProcedureRunThroughQorvatIsBorneOutByTheBooks) {
-    const std::vector<std::pair<const char*, std::vector<std::string>>> procedures{
+    struct Procedure {
+        const char* name;
+        std::vector<std::string> words;
+        // Items chosen by a statement hold at best bar that choice, which no server can make again.
+        int exitCode = 0;
+        const char* verdict = "holds";
+    };
+    const std::vector<Procedure> procedures{
         {"restore", {"switch"}},
         {"new rates, both regimes", kTransfer},
         {"items by key, with a group", {"items", "--keys", "1, 101", "--new-category", "2"}},
-        {"items by statement", {"items", "--select", "select aa from material where aa in (2, 15)", "--new-category", "3"}},
+        {"items by statement",
+         {"items", "--select", "select aa from material where aa in (2, 15)", "--new-category", "3"},
+         9,
+         "holdsBarStatementItems"},
     };
-    for (const auto& [name, procedure] : procedures) {
+    for (const auto& [name, procedure, exitCode, verdict] : procedures) {
         SCOPED_TRACE(name);
         ASSERT_NO_FATAL_FAILURE(LoadFreshDatabase(kDatabase));
         std::filesystem::remove(Path("night.log"));
@@ -98,8 +108,8 @@ TEST_F(SafetyNet, EachProcedureRunThroughQorvatIsBorneOutByTheBooks) {
         ASSERT_NO_FATAL_FAILURE(Run(procedure));
         const auto journalBefore = ReadWholeFile(Path("night.log"));
         const ProcessResult check = Check();
-        EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
-        EXPECT_EQ(ParseJson(check.out)["verdict"].text(), "holds");
+        EXPECT_EQ(check.exitCode, exitCode) << check.out << check.err;
+        EXPECT_EQ(ParseJson(check.out)["verdict"].text(), verdict);
         EXPECT_EQ(Named(check), std::vector<std::string>{});
         // Snapshot and check leave the journal as it was.
         EXPECT_EQ(ReadWholeFile(Path("night.log")), journalBefore);
@@ -379,9 +389,9 @@ TEST_F(SafetyNet, TheSnapshotHoldsTheServersChecksumsAndAKeyColumnOfItsOwn) {
     EXPECT_EQ(Named(check), std::vector<std::string>{"Client category Π0002 10->4"});
 }
 
-TEST_F(SafetyNet, AKeyStatementFromTheJournalRunsWhereItCannotWrite) {
-    // Anyone who can write the journal can append a record; its key
-    // statement is run to learn the items, and must change nothing.
+TEST_F(SafetyNet, AKeyStatementFromTheJournalIsNeverRun) {
+    // Anyone who can write the journal can append a record; the check takes
+    // its items from the rows, and never runs its key statement.
     const auto function = folder.Write("touch.sql",
                                        "SET SESSION sql_mode = '';\nDELIMITER //\n"
                                        "CREATE FUNCTION touch() RETURNS INT MODIFIES SQL DATA BEGIN "
@@ -399,7 +409,8 @@ TEST_F(SafetyNet, AKeyStatementFromTheJournalRunsWhereItCannotWrite) {
     record.outcome = journal::Outcome::Committed;
     folder.Write("night.log", journal::FormatRecord(record));
     const ProcessResult check = Check();
-    EXPECT_EQ(check.exitCode, 4) << check.out << check.err;
+    EXPECT_NE(check.exitCode, 0) << "never \"the books hold\" for items chosen by a statement\n" << check.out;
+    EXPECT_NE(check.exitCode, 4) << "the statement was not run, so nothing failed\n" << check.err;
     EXPECT_EQ(Column(*Connect(), "select count(*) from IntRate"), std::vector<std::string>{"2"});
 }
 

@@ -17,14 +17,16 @@ const StopCase kStopCases[2] = {{"CtrlC", SIGINT, 130, "SIGINT"}, {"Terminated",
 
 std::string StopCaseName(const ::testing::TestParamInfo<StopCase>& info) { return info.param.name; }
 
+bool RunsOnTheServer(standin::StandinSession& session, const std::string& statementStart) {
+    return Column(session, "select count(*) from information_schema.processlist where info like '" + statementStart +
+                               "%'")
+               .at(0) == "1";
+}
+
 void StopWhileItWaits(ChildProcess& qorvat, const std::string& statementStart, const StopCase& stop,
                       const std::function<std::shared_ptr<standin::StandinSession>()>& connect,
                       std::optional<standin::HostUnitOfWork>& held) {
-    const auto waiting = [&] {
-        return Column(*connect(), "select count(*) from information_schema.processlist where info like '" +
-                                      statementStart + "%'")
-                   .at(0) == "1";
-    };
+    const auto waiting = [&] { return RunsOnTheServer(*connect(), statementStart); };
     ASSERT_TRUE(WaitUntil(waiting, 20s, 50ms)) << "qorvat never reached the held row";
 
     qorvat.Signal(stop.signal);

@@ -31,6 +31,10 @@ void PrintTo(const StopCase& c, std::ostream* os);
 extern const StopCase kStopCases[2];
 std::string StopCaseName(const ::testing::TestParamInfo<StopCase>& info);
 
+// Whether a statement that starts with statementStart runs on the server
+// now, waiting for a lock included.
+bool RunsOnTheServer(standin::StandinSession& session, const std::string& statementStart);
+
 // Waits until a statement starting with statementStart waits on the server,
 // sends the case's signal, and checks that qorvat then ends of itself with
 // the case's exit code; the held row is given up once it has ended.

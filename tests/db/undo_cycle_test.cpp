@@ -6,6 +6,7 @@
 // all of it back.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <regex>
 
 #include "undo_rig.h"
@@ -123,6 +124,8 @@ TEST_F(UndoOfTheNewRates, PutsEachHistoryRowBackUnderItsOwnCategory) {
 struct CompanionRun {
     std::string name;
     std::vector<std::string> words;
+    // The check's verdict: items chosen by a statement hold at best bar that choice.
+    int checked = 0;
 };
 
 void PrintTo(const CompanionRun& c, std::ostream* os) { *os << c.name; }
@@ -136,7 +139,7 @@ TEST_P(UndoOfACompanionRun, GivesBackTheSnapshotsChecksums) {
     const ProcessResult run = RunQorvat(words);
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     ASSERT_NE(ChecksumsNow(), SnapshotChecksums()) << "the run changed nothing";
-    ASSERT_EQ(Check(1).exitCode, 0);
+    ASSERT_EQ(Check(1).exitCode, GetParam().checked);
 
     const ProcessResult undo = Undo("run", 1);
     ASSERT_EQ(undo.exitCode, 0) << undo.out << undo.err;
@@ -152,8 +155,40 @@ INSTANTIATE_TEST_SUITE_P(
                                                              "--old-cat", "0", "--to-old-cat", "9"}},
                       CompanionRun{"ItemsByAStatement", {"run", "items", "--select",
                                                          "select aa from material where aa > 100", "--new-category",
-                                                         "0"}}),
+                                                         "0"},
+                                    9}),
     [](const auto& info) { return info.param.name; });
+
+// An item change whose statement chooses other items once the run is done:
+// run again on today's rows it would choose none. The check proves every
+// other row, lists the items that moved from the old category to the new as
+// the statement's, and says so apart from "the books hold"; the undo, which
+// takes its keys from the snapshot, accepts it and gives the snapshot back.
+TEST_F(UndoOfACompanionRun, ItemsChosenByAStatementHoldBarTheirChoice) {
+    ASSERT_NO_FATAL_FAILURE(TakeSnapshot());
+    const ProcessResult run = RunQorvat({"run", "items", "--select", "select aa from material where vatctgr = 1",
+                                         "--new-category", "3", "--config", config, "--log", JournalPath()});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+
+    const ProcessResult check = Check(1);
+    EXPECT_EQ(check.exitCode, 9) << check.out << check.err;
+    EXPECT_NE(check.out.find("the books hold but for the choice of the items"), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find("(1: 1 -> 3, 11: 1 -> 3, 12: 1 -> 3, 101: 1 -> 3, 102: 1 -> 3)"), std::string::npos)
+        << check.out;
+    const std::string page = ReadWholeFile((files.path() / "report.html").string());
+    EXPECT_NE(page.find("ΣΥΜΦΩΝΟΥΝ ΕΚΤΟΣ ΑΠΟ ΤΗΝ ΕΠΙΛΟΓΗ ΤΩΝ ΕΙΔΩΝ"), std::string::npos);
+    EXPECT_EQ(page.find("ΕΠΙΒΕΒΑΙΩΝΕΤΑΙ"), std::string::npos) << "never \"the books hold\"";
+
+    // Any other row changed by hand is still a difference.
+    Sql("update material set vatctgr = 0 where aa = 16");
+    EXPECT_EQ(Check(1).exitCode, 1);
+    Sql("update material set vatctgr = 2 where aa = 16");
+
+    const ProcessResult undo = Undo("run", 1);
+    ASSERT_EQ(undo.exitCode, 0) << undo.out << undo.err;
+    EXPECT_NE(undo.out.find("check of the run: holds but for the choice of the items"), std::string::npos) << undo.out;
+    EXPECT_EQ(ChecksumsNow(), SnapshotChecksums());
+}
 
 struct Refusal {
     std::string name;
@@ -269,6 +304,33 @@ TEST_F(UndoOfTheNewRates, ASnapshotOfAnotherDatabaseIsRefused) {
               std::string::npos)
         << undo.err;
     EXPECT_EQ(Journal().size(), 1u) << "nothing ran, nothing recorded";
+}
+
+// A record that cannot be read as the run it names proves nothing about the
+// rows: the undo refuses it as it refuses rows that do not bear a record out,
+// records the refusal, and sends nothing.
+class UndoOfAnEditedRecord : public UndoRig {};
+
+TEST_F(UndoOfAnEditedRecord, ThatCannotBeBorneOutIsRefused) {
+    ASSERT_NO_FATAL_FAILURE(TakeSnapshot());
+    const int run = Run(NightRun::Items);
+    const std::string record = ReadWholeFile(JournalPath());
+    const std::string edited = std::regex_replace(record, std::regex(R"("keys":"[^"]*")"), R"("keys":"")");
+    ASSERT_NE(edited, record) << record;
+    files.Write("edited.jsonl", edited);
+    std::filesystem::copy_file(files.path() / "edited.jsonl", JournalPath(),
+                               std::filesystem::copy_options::overwrite_existing);
+    const auto before = CaptureHostTables(*Connect());
+
+    const ProcessResult undo = Undo("run", run);
+    EXPECT_EQ(undo.exitCode, 3) << undo.out << undo.err;
+    const std::string reason = "the record of run " + std::to_string(run) + " cannot be borne out: ";
+    EXPECT_NE(undo.out.find("refused: " + reason), std::string::npos) << undo.out;
+    EXPECT_NE(undo.out.find("outcome: refused (nothing was changed)"), std::string::npos) << undo.out;
+    ExpectSameHostTables(before, CaptureHostTables(*Connect()));
+    const JsonValue last = Journal().back();
+    EXPECT_EQ(last["outcome"].text(), "refused");
+    EXPECT_NE(last["detail"].text().find(reason), std::string::npos) << last["detail"].text();
 }
 
 // The qor_fault row that makes this one statement of the undo fail: the

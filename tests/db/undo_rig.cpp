@@ -100,9 +100,17 @@ ProcessResult UndoRig::Check(std::optional<int> run) {
     return RunQorvat(words);
 }
 
-ProcessResult UndoRig::Undo(const std::string& mode, int run) {
-    return RunQorvat(
-        {mode, "undo", "--before", snapshotPath, "--run", std::to_string(run), "--journal", JournalPath(), "--config", config});
+std::vector<std::string> UndoRig::UndoWords(const std::string& mode, int run) const {
+    return {mode, "undo", "--before", snapshotPath, "--run", std::to_string(run),
+            "--journal", JournalPath(), "--config", config};
+}
+
+ProcessResult UndoRig::Undo(const std::string& mode, int run) { return RunQorvat(UndoWords(mode, run)); }
+
+std::unique_ptr<ChildProcess> UndoRig::StartUndo(const std::string& mode, int run) {
+    std::vector<std::string> arguments{QORVAT_PATH};
+    for (std::string& word : UndoWords(mode, run)) arguments.push_back(std::move(word));
+    return std::make_unique<ChildProcess>(QORVAT_PATH, arguments);
 }
 
 std::map<std::string, std::string> UndoRig::ChecksumsNow() {

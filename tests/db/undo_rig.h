@@ -5,11 +5,13 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "procedure_rig.h"
 #include "qorvat_process_support.h"
 #include "table_rows.h"
@@ -30,11 +32,14 @@ protected:
     // qorvat check of run N; without one, of the run the check itself finds after the snapshot.
     ProcessResult Check(std::optional<int> run);
     ProcessResult Undo(const std::string& mode, int run);
+    // The same undo as a process the test may wait on, signal or read.
+    std::unique_ptr<ChildProcess> StartUndo(const std::string& mode, int run);
 
     // The server's checksum of each table the snapshot has one of, now.
     std::map<std::string, std::string> ChecksumsNow();
     std::map<std::string, std::string> SnapshotChecksums() const;
 
+    std::vector<std::string> UndoWords(const std::string& mode, int run) const;
     std::string JournalPath() const;
     // The records of the runs and undos, the snapshot's record left out.
     std::vector<JsonValue> Journal() const;

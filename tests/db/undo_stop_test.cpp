@@ -1,8 +1,9 @@
 // qorvat run undo stopped half-way, as Ctrl+C or a service manager stops
 // it: another session holds a document that the undo puts back, the undo
-// waits for it with its earlier statements done, and the signal comes then.
-// The undo rolls back, the books are as the run left them, and its record
-// says it was interrupted and by what.
+// waits for it in its unit of work, at the lock it takes on the document's
+// category before its first statement, and the signal comes then. The undo
+// rolls back, the books are as the run left them, and its record says it
+// was interrupted and by what.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -22,14 +23,13 @@ TEST_P(UndoStopped, RollsBackRecordsTheInterruptionAndSaysSo) {
     ASSERT_NO_FATAL_FAILURE(TakeSnapshot());
     const int run = Run(NightRun::NewRates);
     const auto afterRun = CaptureHostTables(*Connect());
-    // The run moved document 1001 to the new category; the undo's move back waits for it.
+    // The run moved document 1001 to the new category; the undo's lock of that category waits for it.
     auto holder = Connect();
     std::optional<standin::HostUnitOfWork> held(std::in_place, *holder);
     ASSERT_EQ(Rows(*holder, "select AA from DocHdSal where AA = 1001 for update").size(), 1u);
 
-    ChildProcess qorvat(QORVAT_PATH, {QORVAT_PATH, "run", "undo", "--before", snapshotPath, "--run",
-                                      std::to_string(run), "--journal", JournalPath(), "--config", config});
-    ASSERT_NO_FATAL_FAILURE(StopWhileItWaits(qorvat, "update DocHdSal set TaxCat = ", stop,
+    const std::unique_ptr<ChildProcess> qorvat = StartUndo("run", run);
+    ASSERT_NO_FATAL_FAILURE(StopWhileItWaits(*qorvat, "select count(*) from DocHdSal where TaxCat = ", stop,
                                              [this] { return Connect(); }, held));
 
     ExpectSameHostTables(afterRun, CaptureHostTables(*Connect()));
@@ -39,10 +39,10 @@ TEST_P(UndoStopped, RollsBackRecordsTheInterruptionAndSaysSo) {
     EXPECT_EQ(last["procedure"].text(), "run undo");
     EXPECT_EQ(last["inputs"]["undoes"]["run"].number(), run);
     ExpectInterruptedRecord(last, stop);
-    const auto& statements = last["statements"].array();
-    ASSERT_FALSE(statements.empty());
-    EXPECT_EQ(statements.back()["sql"].text().rfind("update DocHdSal set TaxCat = ", 0), 0u)
-        << statements.back()["sql"].text();
+    EXPECT_EQ(last["statements"].array().size(), 0u) << "the undo waited before its first statement";
+    EXPECT_NE(last["detail"].text().find("unit of work was rolled back before anything was changed"),
+              std::string::npos)
+        << last["detail"].text();
 
     // Nothing of it was kept: the same undo, let through, takes the run back.
     EXPECT_EQ(Undo("run", run).exitCode, 0);

@@ -134,6 +134,25 @@ TEST(SafetyCompare, ARateChangedByHandShowsInTheRatesOfItsCategory) {
     EXPECT_TRUE(g.Run().Holds());
 }
 
+// At a site whose rates have three decimals, a rate changed by a thousandth
+// differs, and its line shows the server's text; the run's bound rate at
+// the column's scale is the same rate.
+TEST(SafetyCompare, ARateIsComparedAtTheScaleOfItsColumn) {
+    Fixture f;
+    f.found.rateScale = 3;
+    f.found.rateRows["1"]["VATVal"] = "25.000";
+    EXPECT_TRUE(f.Run().Holds());
+    f.found.rateRows["1"]["VATVal"] = "25.004";
+    const Comparison c = f.Run();
+    EXPECT_FALSE(c.Holds());
+    std::vector<std::string> differing;
+    for (const RateLine& line : c.rates)
+        if (line.differs)
+            differing.push_back(CategoryText(line.category) + "/" + CategoryText(line.vatCategory) + " " +
+                                line.expectedText.value_or("-") + " " + line.foundText.value_or("-"));
+    EXPECT_EQ(differing, (std::vector<std::string>{"0/0 25 25.004"}));
+}
+
 TEST(SafetyCompare, RowsWrittenSinceAreShownApartAndAreNoError) {
     Fixture f;
     f.found.Table("DocHdSal")->categories["104"] = 0;  // a new invoice under the category in use

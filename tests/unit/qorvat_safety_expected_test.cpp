@@ -7,6 +7,7 @@
 
 #include "qorvat_safety_fixture.h"
 #include "safety/expected_state.h"
+#include "safety/run_check.h"
 
 namespace qor::companion::safety {
 namespace {
@@ -219,6 +220,50 @@ TEST(SafetyExpectedItems, AnItemMovesOnlyIfItMeetsWhatItsStatementRequired) {
     second.statements[0].sql.replace(second.statements[0].sql.find("vatctgr=2"), 9, "vatctgr=1");
     EXPECT_EQ(Changed(before, ExpectedAfter(before, Claim(second))),
               (std::map<std::string, Category>{{"material:15", 3}}));
+}
+
+// No server runs a key statement again on the snapshot's rows: its items
+// are those the rows show moved from the old category to the new, and the
+// check holds at best bar that choice. Every other rule still applies.
+TEST(SafetyExpectedItems, AStatementsItemsAreThoseThatMovedFromTheOldCategoryToTheNew) {
+    const Snapshot before = Books();
+    struct Case {
+        const char* name;
+        std::optional<int> current;  // none: qorvat's record, which names no current category
+        std::map<Key, Category> moved;
+        KeySet chosen;
+        bool holdsBar;
+    };
+    const Case cases[] = {
+        {"loose items", 1, {{"15", 3}, {"16", 3}}, {"15", "16"}, true},
+        {"a head with its members", 1, {{"12", 3}, {"13", 3}, {"17", 3}}, {"12", "13", "17"}, true},
+        {"without the record's category", std::nullopt, {{"15", 3}}, {"15"}, true},
+        // A member of a moved head left behind in the old category.
+        {"a member left behind", 1, {{"12", 3}, {"13", 3}}, {"12", "13"}, false},
+        // An item of another category than the record's is no item of the statement.
+        {"from another category", 1, {{"15", 3}, {"14", 3}}, {"15"}, false},
+        // Items of two categories cannot share the one the change requires.
+        {"from two categories", std::nullopt, {{"15", 3}, {"14", 3}}, {"14", "15"}, false},
+        // Moved elsewhere than the new category: no item of the statement.
+        {"elsewhere", 1, {{"15", 3}, {"16", 2}}, {"15"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const RunClaim claim = Claim(ItemRecord("select aa from material where vatctgr = 1", c.current, 3));
+        Snapshot found = before;
+        for (const auto& [key, category] : c.moved) found.Table("material")->categories[key] = category;
+        EXPECT_EQ(StatementItems(before, claim, found), c.chosen);
+        const RunCheck check = CheckRunOn(before, claim, found);
+        EXPECT_EQ(check.statementItems, c.chosen);
+        EXPECT_EQ(check.HoldsBarStatementItems(), c.holdsBar);
+        EXPECT_EQ(check.Holds(), c.holdsBar);
+    }
+    // A list of keys is proven in full.
+    Snapshot found = before;
+    found.Table("material")->categories["15"] = 3;
+    const RunCheck listed = CheckRunOn(before, Claim(ItemRecord("15", 1, 3)), found);
+    EXPECT_TRUE(listed.Holds());
+    EXPECT_FALSE(listed.HoldsBarStatementItems());
 }
 
 TEST(SafetyExpectedKeys, KeysOfAListOnlyWholeNumbers) {

@@ -5,6 +5,9 @@
 
 #include <functional>
 #include <stdexcept>
+#include <tuple>
+
+#include "safety/server_forms.h"
 
 #include "undo/key_condition.h"
 #include "undo/undo_plan.h"
@@ -105,6 +108,54 @@ TEST(UndoPlan, ATransferLosesItsCopiesAndGivesBackTheRatesAndTheDocuments) {
     EXPECT_EQ(plan.statements.back().rate, 24);
     EXPECT_EQ(plan.later.at("material"), std::set<int64_t>{2});
     EXPECT_FALSE(plan.later.count("InvVat"));
+}
+
+// What the undo holds inside its unit of work: every category it empties of
+// its copies, in each table whose rows take their rates from it and in the
+// copies' own, with the rows it read there; never the items' VAT categories.
+TEST(UndoPlan, LocksEachCategoryItEmptiesWithTheRowsItReadThere) {
+    std::vector<std::tuple<std::string, int64_t, std::set<int64_t>>> locks;
+    for (const CategoryLock& lock : PlanUndo(Transfer()).locks) locks.emplace_back(lock.table, lock.category, lock.keys);
+    EXPECT_EQ(locks, (decltype(locks){{"InvVat", 10, {4, 5}},
+                                      {"APMdlAcs", 10, {3}},
+                                      {"DocHdSal", 10, {7}},
+                                      {"HistDocHdSal", 10, {70, 71}}}));
+
+    // A restore moves the rates of 10 back to 0: 10 is emptied, 0 is not.
+    UndoInputs restore;
+    restore.tables.push_back(Rows("InvVat", {{1, 0}, {3, 5}}, {{1, 10}, {3, 0}}, false));
+    restore.tables.push_back(Rows("Client", {{1, 0}, {2, 4}}, {{1, 10}, {2, 4}}));
+    restore.ratesBefore = {{1, {0, 0, 24}}, {3, {5, 0, 25}}};
+    restore.ratesNow = {{1, {10, 0, 24}}, {3, {0, 0, 25}}};
+    const UndoPlan plan = PlanUndo(restore);
+    ASSERT_EQ(plan.locks.size(), 2u);
+    EXPECT_EQ(plan.locks[1].table, "Client");
+    EXPECT_EQ(plan.locks[1].category, 10);
+    EXPECT_EQ(plan.locks[1].keys, std::set<int64_t>{1});
+}
+
+// The hold, to the letter, in each server's form: Oracle's FOR UPDATE does
+// not stop an insert, so its table is locked whole before the count.
+TEST(UndoLocks, EachServerHoldsTheCategoryInItsOwnForm) {
+    struct Case {
+        safety::ServerKind kind;
+        const char* tableLock;
+        const char* count;
+    };
+    const Case cases[] = {
+        {safety::ServerKind::MariaDB, "", "select count(*) from DocHdSal where TaxCat = 10 for update"},
+        {safety::ServerKind::SqlServer, "", "select count(*) from DocHdSal with (UPDLOCK, HOLDLOCK) where TaxCat = 10"},
+        {safety::ServerKind::Oracle, "LOCK TABLE DocHdSal IN SHARE ROW EXCLUSIVE MODE",
+         "select count(*) from DocHdSal where TaxCat = 10"},
+        {safety::ServerKind::Other, "", "select count(*) from DocHdSal where TaxCat = 10 for update"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        EXPECT_EQ(safety::TableLockStatement(c.kind, "DocHdSal"), c.tableLock);
+        EXPECT_EQ(safety::LockedCategoryQuery(c.kind, "count(*)", "DocHdSal", "TaxCat", 10), c.count);
+    }
+    EXPECT_EQ(safety::LockedCategoryQuery(safety::ServerKind::SqlServer, "AA", "InvVat", "TaxCat", -3),
+              "select AA from InvVat with (UPDLOCK, HOLDLOCK) where TaxCat = -3");
 }
 
 struct RefusalCase {

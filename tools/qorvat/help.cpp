@@ -20,7 +20,8 @@ usage: qorvat plan [--offline [--dialect oracle|sqlserver]] PROCEDURE [options] 
   journal  prints the journal of the runs: one line a run, or the statements of one.
   snapshot reads, before a run, what the run can change, into a file; changes nothing.
   check    checks one run against the books, from the snapshot taken before it,
-           and writes a report to print and file (exit 0 holds, 1 differs).
+           and writes a report to print and file (exit 0 holds, 1 differs, 9 holds
+           bar the items a statement chose).
   undo     takes back one committed run, the add-in's or qorvat's, from the
            snapshot taken before it, once its check holds (qorvat plan undo --help).
 Each plan and run on a database appends one record to the journal of the runs,

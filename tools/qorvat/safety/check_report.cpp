@@ -128,6 +128,8 @@ std::string ShownTime(const std::string& iso) {
 }
 
 std::string Rate(const std::optional<double>& rate) { return rate ? NumberText(*rate) + " %" : "—"; }
+// A rate line's rate as the server's decimal text, which a number would round.
+std::string Rate(const Cell& text, const std::optional<double>& rate) { return text ? *text + " %" : Rate(rate); }
 
 std::size_t DifferenceCount(const RunCheck& check) {
     std::size_t count = check.comparison.problems.size();
@@ -147,6 +149,43 @@ std::string RegimeOf(const RunClaim& run, const Category& category) {
     return "";
 }
 
+// An item that the run's statement chose, as the rows show it: its key,
+// its category in the snapshot and now.
+struct ChosenItem {
+    Key key;
+    Category from, to;
+};
+
+std::vector<ChosenItem> ChosenItems(const CheckReport& r) {
+    std::vector<ChosenItem> items;
+    if (!r.check.statementItems) return items;
+    const TableRows* was = r.before.Table(kItemTable.name);
+    const TableRows* is = r.check.found.Table(kItemTable.name);
+    for (const Key& key : *r.check.statementItems) {
+        ChosenItem item{key, std::nullopt, std::nullopt};
+        if (was && was->categories.count(key)) item.from = was->categories.at(key);
+        if (is && is->categories.count(key)) item.to = is->categories.at(key);
+        items.push_back(item);
+    }
+    return items;
+}
+
+// The items listed for the accountant, who alone can say that the statement
+// chose them: no server can run it again on the snapshot's rows.
+void ChosenItemsSection(std::ostringstream& out, const CheckReport& r) {
+    if (!r.check.statementItems) return;
+    out << "<h2>Είδη που επέλεξε η εντολή της εκτέλεσης</h2>\n<p>Εντολή: <code>" << Html(r.check.run.keys)
+        << "</code>. Δεν μπορεί να εκτελεστεί ξανά στις γραμμές του στιγμιότυπου· ως επιλεγμένα λογίζονται τα είδη "
+           "που πέρασαν από την παλιά κατηγορία ΦΠΑ στη νέα. Βεβαιωθείτε ότι είναι αυτά που έπρεπε ("
+        << r.check.statementItems->size()
+        << ").</p>\n<table>\n<tr><th>Κλειδί είδους</th><th>Κατηγορία ΦΠΑ στο στιγμιότυπο</th><th>Κατηγορία ΦΠΑ "
+           "τώρα</th></tr>\n";
+    for (const ChosenItem& item : ChosenItems(r))
+        out << "<tr><td>" << Html(item.key) << "</td><td>" << Html(CategoryText(item.from)) << "</td><td>"
+            << Html(CategoryText(item.to)) << "</td></tr>\n";
+    out << "</table>\n";
+}
+
 const char* kStyle = R"(
 body { font-family: "DejaVu Sans", Arial, sans-serif; font-size: 10pt; color: #111; margin: 1.5em; }
 h1 { font-size: 15pt; margin: 0 0 .4em 0; }
@@ -155,6 +194,7 @@ h3 { font-size: 10.5pt; margin: .9em 0 .2em 0; }
 .verdict { border: 3px solid; padding: .6em .8em; font-size: 13pt; font-weight: bold; margin: .5em 0 1em 0; }
 .verdict.holds { border-color: #1a7f37; background: #e6f4ea; }
 .verdict.differs { border-color: #b3261e; background: #fbe9e7; }
+.verdict.unproven { border-color: #b26a00; background: #fff4e0; }
 table { border-collapse: collapse; margin: .3em 0 .6em 0; }
 th, td { border: 1px solid #888; padding: .15em .5em; text-align: left; vertical-align: top; }
 th { background: #eee; }
@@ -197,7 +237,8 @@ void DifferenceDigest(std::ostringstream& out, const CheckReport& r) {
         ++listed;
         out << "<li><span class=\"mark\">ΔΙΑΦΟΡΑ</span> συντελεστής της κατηγορίας "
             << Html(TaxCategoryName(r.before, line.category)) << ", " << Html(VatCategoryTitle(line.vatCategory))
-            << ": αναμένεται " << Html(Rate(line.expected)) << ", βρέθηκε " << Html(Rate(line.found)) << "</li>\n";
+            << ": αναμένεται " << Html(Rate(line.expectedText, line.expected)) << ", βρέθηκε "
+            << Html(Rate(line.foundText, line.found)) << "</li>\n";
     }
     if (total > listed) out << "<li>και " << (total - listed) << " ακόμη: δείτε τους πίνακες παρακάτω</li>\n";
     out << "</ul>\n";
@@ -286,8 +327,9 @@ void RatesSection(std::ostringstream& out, const CheckReport& r) {
     for (const RateLine& line : r.check.comparison.rates) {
         out << "<tr" << (line.differs ? " class=\"diff\"" : "") << "><td>"
             << Html(TaxCategoryName(r.before, line.category)) << "</td><td>" << Html(VatCategoryTitle(line.vatCategory))
-            << "</td><td class=\"n\">" << Html(Rate(line.before)) << "</td><td class=\"n\">" << Html(Rate(line.expected))
-            << "</td><td class=\"n\">" << Html(Rate(line.found)) << "</td><td>"
+            << "</td><td class=\"n\">" << Html(Rate(line.beforeText, line.before)) << "</td><td class=\"n\">"
+            << Html(Rate(line.expectedText, line.expected))
+            << "</td><td class=\"n\">" << Html(Rate(line.foundText, line.found)) << "</td><td>"
             << (line.differs ? "<span class=\"mark\">ΔΙΑΦΟΡΑ</span>" : "") << "</td></tr>\n";
     }
     out << "</table>\n";
@@ -333,7 +375,12 @@ std::string CheckReportHtml(const CheckReport& r) {
     for (const std::string& record : r.passedOver)
         out << "<p class=\"warn\">Παραλείφθηκε με εντολή του διαχειριστή, ως εκτέλεση σε άλλη εταιρεία: "
             << Html(record) << "</p>\n";
-    if (holds)
+    if (r.check.HoldsBarStatementItems())
+        out << "<div class=\"verdict unproven\">ΣΥΜΦΩΝΟΥΝ ΕΚΤΟΣ ΑΠΟ ΤΗΝ ΕΠΙΛΟΓΗ ΤΩΝ ΕΙΔΩΝ: κάθε άλλη γραμμή συμφωνεί "
+               "με την εκτέλεση· τα είδη που επέλεξε η εντολή της (" << r.check.statementItems->size()
+            << ") πέρασαν το καθένα από την παλιά κατηγορία στη νέα, και ποια είναι το βεβαιώνετε εσείς από τον "
+               "κατάλογο.</div>\n";
+    else if (holds)
         out << "<div class=\"verdict holds\">ΕΠΙΒΕΒΑΙΩΝΕΤΑΙ: τα βιβλία συμφωνούν με την εκτέλεση.</div>\n";
     else
         out << "<div class=\"verdict differs\">ΒΡΕΘΗΚΑΝ ΔΙΑΦΟΡΕΣ: τα βιβλία δεν συμφωνούν με την εκτέλεση ("
@@ -342,6 +389,7 @@ std::string CheckReportHtml(const CheckReport& r) {
         out << "<p class=\"mark\">ΔΙΑΦΟΡΑ: " << Html(problem) << "</p>\n";
     if (!holds) DifferenceDigest(out, r);
     RunSection(out, r);
+    ChosenItemsSection(out, r);
     out << "<h2>Εγγραφές ανά πίνακα: αναμενόμενες και όσες βρέθηκαν</h2>\n"
            "<p>Αναμένονται: οι εγγραφές του στιγμιότυπου και τα αντίγραφα της εκτέλεσης, με την κατηγορία που "
            "πρέπει να έχουν τώρα. Μεταγενέστερες: εγγραφές με κλειδί που δεν υπήρχε στο στιγμιότυπο.</p>\n";
@@ -368,7 +416,10 @@ std::string CheckReportJson(const CheckReport& r) {
     const auto rate = [](const std::optional<double>& v) { return v ? NumberText(*v) : std::string("null"); };
     const RunClaim& run = r.check.run;
     std::ostringstream out;
-    out << "{\"verdict\":" << (r.check.Holds() ? "\"holds\"" : "\"differs\"")
+    out << "{\"verdict\":"
+        << (r.check.HoldsBarStatementItems() ? "\"holdsBarStatementItems\""
+            : r.check.Holds()                ? "\"holds\""
+                                             : "\"differs\"")
         << ",\"differences\":" << DifferenceCount(r.check) << ",\n\"run\":{\"number\":" << run.number
         << ",\"time\":" << JsonString(run.time) << ",\"user\":" << JsonString(run.user)
         << ",\"computer\":" << JsonString(run.computer) << ",\"program\":" << JsonString(run.program)
@@ -418,7 +469,17 @@ std::string CheckReportJson(const CheckReport& r) {
         keyed(t.later);
         out << "]}";
     }
-    out << "],\n\"rates\":[";
+    out << "],\n\"statementItems\":";
+    if (!r.check.statementItems) out << "null";
+    else {
+        const std::vector<ChosenItem> items = ChosenItems(r);
+        out << "[";
+        for (std::size_t i = 0; i < items.size(); ++i)
+            out << (i ? "," : "") << "{\"key\":" << JsonString(items[i].key) << ",\"from\":" << category(items[i].from)
+                << ",\"to\":" << category(items[i].to) << "}";
+        out << "]";
+    }
+    out << ",\n\"rates\":[";
     for (std::size_t i = 0; i < r.check.comparison.rates.size(); ++i) {
         const RateLine& l = r.check.comparison.rates[i];
         out << (i ? ",\n" : "\n") << "{\"category\":" << category(l.category) << ",\"vatCategory\":" << category(l.vatCategory)
@@ -449,9 +510,21 @@ std::string CheckSummary(const CheckReport& r, const std::string& reportPath) {
     const RunClaim& run = r.check.run;
     out << "run " << run.number << ": " << run.procedure << ", " << run.time << ", " << run.user << "@" << run.computer
         << "\n";
-    out << (r.check.Holds() ? "the books hold: every row is where the run puts it\n"
-                            : "the books differ from what the run must have left: " +
-                                  std::to_string(DifferenceCount(r.check)) + " differences\n");
+    if (r.check.HoldsBarStatementItems()) {
+        const std::vector<ChosenItem> items = ChosenItems(r);
+        out << "the books hold but for the choice of the items: every other row is where the run puts it, and the "
+            << items.size() << (items.size() == 1 ? " item" : " items")
+            << " its statement chose, which no server can choose again on the snapshot's rows, each moved from its "
+               "old category to the new one (";
+        for (std::size_t i = 0; i < items.size() && i < 20; ++i)
+            out << (i ? ", " : "") << items[i].key << ": " << CategoryText(items[i].from) << " -> "
+                << CategoryText(items[i].to);
+        out << (items.size() > 20 ? ", ..." : "") << ")\n";
+    } else {
+        out << (r.check.Holds() ? "the books hold: every row is where the run puts it\n"
+                                : "the books differ from what the run must have left: " +
+                                      std::to_string(DifferenceCount(r.check)) + " differences\n");
+    }
     for (const std::string& problem : r.check.comparison.problems) out << "  " << problem << "\n";
     for (const TableComparison& t : r.check.comparison.tables) {
         if (t.Holds() && t.later.empty()) continue;
@@ -487,8 +560,8 @@ std::string CheckSummary(const CheckReport& r, const std::string& reportPath) {
     for (const RateLine& line : r.check.comparison.rates)
         if (line.differs)
             out << "  rate of category " << CategoryText(line.category) << ", VAT category "
-                << CategoryText(line.vatCategory) << ": " << (line.expected ? NumberText(*line.expected) : "none")
-                << " expected, " << (line.found ? NumberText(*line.found) : "none") << " found\n";
+                << CategoryText(line.vatCategory) << ": " << line.expectedText.value_or("none") << " expected, "
+                << line.foundText.value_or("none") << " found\n";
     for (const std::string& w : r.warnings) out << "warning: " << w << "\n";
     if (!reportPath.empty()) out << "report: " << reportPath << "\n";
     return out.str();

@@ -7,8 +7,9 @@
 namespace qor::companion::safety {
 
 // Reads the books now (in one read-only transaction, as the snapshot was
-// read) and sets them beside what the run must have left. For an item
-// change whose keys are a SELECT, the statement is run now to learn them.
+// read) and sets them beside what the run must have left. An item change
+// whose keys are a SELECT is not run again: its items are those the rows
+// show moved (StatementItems).
 // Throws ClaimError when the record cannot be checked, HostFailure or
 // std::runtime_error when a read fails.
 RunCheck CheckRun(standin::StandinSession& session, const Snapshot& before, const RunClaim& run);

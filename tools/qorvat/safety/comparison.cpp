@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <map>
 
+#include "safety/decimal_text.h"
+
 namespace qor::companion::safety {
 namespace {
 
@@ -15,21 +17,18 @@ struct Counts {
     }
 };
 
-bool SameCell(const std::string& column, const Cell& expected, const Cell& found) {
-    if (expected == found) return true;
-    // A rate is a number: 24 and 24.00 are one rate.
-    if (expected && found && SameColumnName(column, "VATVal")) {
-        const auto a = RateOf(expected);
-        const auto b = RateOf(found);
-        return a && b && SameRate(*a, *b);
-    }
-    return false;
+// scale: of the rates' column as the server holds it, when the driver said.
+bool SameCell(const std::string& column, const Cell& expected, const Cell& found, std::optional<int> scale) {
+    // A rate is a decimal: 24 and 24.00 are one rate, 24.004 another.
+    if (SameColumnName(column, "VATVal")) return SameRateText(expected, found, scale);
+    return expected == found;
 }
 
 std::string Shown(const Cell& cell) { return cell ? *cell : "NULL"; }
 
 // The columns that differ, as "column: expected → found".
-std::string ContentDifference(const FullRow& expected, const FullRow& found, const std::string& categoryColumn) {
+std::string ContentDifference(const FullRow& expected, const FullRow& found, const std::string& categoryColumn,
+                              std::optional<int> scale) {
     std::string detail;
     const auto note = [&](const std::string& column, const Cell& a, const Cell& b) {
         if (!detail.empty()) detail += "; ";
@@ -38,7 +37,7 @@ std::string ContentDifference(const FullRow& expected, const FullRow& found, con
     for (const auto& [column, cell] : expected) {
         if (SameColumnName(column, categoryColumn)) continue;  // told as a category difference
         const Cell now = CellOf(found, column);
-        if (!SameCell(column, cell, now)) note(column, cell, now);
+        if (!SameCell(column, cell, now, scale)) note(column, cell, now);
     }
     for (const auto& [column, cell] : found)
         if (!SameColumnName(column, categoryColumn) && cell &&
@@ -47,10 +46,10 @@ std::string ContentDifference(const FullRow& expected, const FullRow& found, con
     return detail;
 }
 
-bool CopyMatches(const AddedRow& copy, const Category& category, const FullRow& row) {
+bool CopyMatches(const AddedRow& copy, const Category& category, const FullRow& row, std::optional<int> scale) {
     if (copy.category != category) return false;
     for (const auto& [column, cell] : copy.copied)
-        if (!SameCell(column, cell, CellOf(row, column))) return false;
+        if (!SameCell(column, cell, CellOf(row, column), scale)) return false;
     return true;
 }
 
@@ -61,7 +60,8 @@ std::string CopyText(const AddedRow& copy) {
 }
 
 TableComparison CompareTable(const TableRows& expected, const TableRows& found, const ExpectedState& state,
-                             const KeyMap<FullRow>* expectedRows, const KeyMap<FullRow>* foundRows) {
+                             const KeyMap<FullRow>* expectedRows, const KeyMap<FullRow>* foundRows,
+                             std::optional<int> scale) {
     TableComparison table{expected.table, expected.keyColumn, expected.categoryColumn, {}, {}, {}, {}};
     Counts counts;
     for (const auto& [key, category] : expected.categories) {
@@ -78,7 +78,7 @@ TableComparison CompareTable(const TableRows& expected, const TableRows& found, 
             const auto a = expectedRows->find(key);
             const auto b = foundRows->find(key);
             if (a != expectedRows->end() && b != foundRows->end()) {
-                const std::string detail = ContentDifference(a->second, b->second, expected.categoryColumn);
+                const std::string detail = ContentDifference(a->second, b->second, expected.categoryColumn, scale);
                 if (!detail.empty())
                     table.differences.push_back({Mismatch::Content, key, category, now->second, detail, ""});
             }
@@ -96,7 +96,7 @@ TableComparison CompareTable(const TableRows& expected, const TableRows& found, 
         for (std::size_t i = 0; i < unknown.size() && !matched; ++i) {
             if (taken[i] || !foundRows) continue;
             const auto row = foundRows->find(unknown[i].first);
-            if (row == foundRows->end() || !CopyMatches(copy, unknown[i].second, row->second)) continue;
+            if (row == foundRows->end() || !CopyMatches(copy, unknown[i].second, row->second, scale)) continue;
             taken[i] = matched = true;
             ++counts[copy.category].found;
             table.added.push_back({unknown[i].first, unknown[i].second});
@@ -144,7 +144,8 @@ Comparison Compare(const Snapshot& before, const ExpectedState& expected, const 
         const bool postings = table.table == "APMdlAcs";
         comparison.tables.push_back(CompareTable(table, *now, expected,
                                                  rates ? &expected.rateRows : postings ? &expected.postingRows : nullptr,
-                                                 rates ? &found.rateRows : postings ? &found.postingRows : nullptr));
+                                                 rates ? &found.rateRows : postings ? &found.postingRows : nullptr,
+                                                 found.rateScale));
     }
 
     // The rates as the rows of the snapshot and the run's copies give them;
@@ -155,25 +156,26 @@ Comparison Compare(const Snapshot& before, const ExpectedState& expected, const 
     if (const TableComparison* invVat = comparison.Table("InvVat"))
         for (const KeyedRow& copy : invVat->added)
             if (const auto row = found.rateRows.find(copy.key); row != found.rateRows.end()) foundRates[copy.key] = row->second;
-    const RateTable was = RatesOf(before.rateRows);
-    const RateTable must = RatesOf(expected.rateRows, expected.added);
-    const RateTable is = RatesOf(foundRates);
     std::map<std::pair<Category, Category>, RateLine> lines;
-    const auto fill = [&](const RateTable& table, std::optional<double> RateLine::*field) {
+    const auto fill = [&](const RateCells& table, Cell RateLine::*text, std::optional<double> RateLine::*number) {
         for (const auto& [category, byVat] : table)
             for (const auto& [vat, rate] : byVat) {
                 RateLine& line = lines[{category, vat}];
                 line.category = category;
                 line.vatCategory = vat;
-                line.*field = rate;
+                line.*text = rate;
+                line.*number = RateOf(rate);
             }
     };
-    fill(was, &RateLine::before);
-    fill(must, &RateLine::expected);
-    fill(is, &RateLine::found);
+    fill(RateCellsOf(before.rateRows), &RateLine::beforeText, &RateLine::before);
+    fill(RateCellsOf(expected.rateRows, expected.added), &RateLine::expectedText, &RateLine::expected);
+    fill(RateCellsOf(foundRates), &RateLine::foundText, &RateLine::found);
     for (auto& [where, line] : lines) {
-        line.differs = line.expected.has_value() != line.found.has_value() ||
-                       (line.expected && !SameRate(*line.expected, *line.found));
+        line.differs = line.expectedText.has_value() != line.foundText.has_value() ||
+                       (line.expectedText && !SameRateText(line.expectedText, line.foundText, found.rateScale));
+        // Shown as the column holds it: a bound 23.456 is 23.46 at two decimals.
+        if (line.expectedText && found.rateScale)
+            if (const auto rounded = RoundedToScale(*line.expectedText, *found.rateScale)) line.expectedText = rounded;
         comparison.rates.push_back(line);
     }
     return comparison;

@@ -64,6 +64,9 @@ struct RateLine {
     std::optional<double> before;
     std::optional<double> expected;
     std::optional<double> found;
+    // The same rates as decimal text: the server's, and the one the run
+    // bound rounded to the column's scale; what they are compared by.
+    Cell beforeText, expectedText, foundText;
     bool differs = false;
 };
 

@@ -122,7 +122,10 @@ void Items(const Snapshot& before, const RunClaim& run, const std::optional<KeyS
         selected = *listed;
     } else if (selectedItems) {
         selected = *selectedItems;
-        books.notes.push_back("τα είδη επιλέχθηκαν με εντολή SELECT· τα κλειδιά της διαβάστηκαν από τη βάση κατά τον έλεγχο");
+        books.notes.push_back(
+            "τα είδη επιλέχθηκαν με εντολή SELECT, που κανένας διακομιστής δεν μπορεί να εκτελέσει ξανά στις γραμμές "
+            "του στιγμιότυπου· θεωρούνται επιλεγμένα όσα πέρασαν από την παλιά κατηγορία στη νέα, και αναφέρονται "
+            "χωριστά");
     } else {
         throw ClaimError("the item change chose its items by a statement, and its keys were not read");
     }
@@ -158,6 +161,23 @@ const TableRows* ExpectedState::Table(const std::string& name) const {
     for (const TableRows& t : tables)
         if (t.table == name) return &t;
     return nullptr;
+}
+
+bool ChoseItemsByStatement(const RunClaim& run) { return run.kind == RunKind::Items && !KeysOfList(run.keys); }
+
+KeySet StatementItems(const Snapshot& before, const RunClaim& run, const Snapshot& found) {
+    KeySet chosen;
+    const TableRows* was = before.Table(kItemTable.name);
+    const TableRows* is = found.Table(kItemTable.name);
+    if (!was || !is || !run.ran) return chosen;
+    const Category to = run.newCategory;
+    for (const auto& [key, category] : was->categories) {
+        const auto now = is->categories.find(key);
+        if (now == is->categories.end() || now->second != to || category == to) continue;
+        if (run.currentCategory && category != run.currentCategory) continue;
+        chosen.insert(key);
+    }
+    return chosen;
 }
 
 std::optional<KeySet> KeysOfList(const std::string& keys) {
@@ -213,31 +233,29 @@ ExpectedState ExpectedAfter(const Snapshot& before, const RunClaim& run, const s
     return expected;
 }
 
-RateTable RatesOf(const KeyMap<FullRow>& rateRows, const std::vector<AddedRow>& added) {
-    RateTable rates;
-    const auto add = [&](const Category& category, const FullRow& row) {
-        const Cell vat = CellOf(row, "VATCtgr");
-        const std::optional<double> rate = RateOf(CellOf(row, "VATVal"));
-        if (!rate) return;
-        Category vatCategory;
-        if (vat) {
-            int32_t code = 0;
-            if (std::from_chars(vat->data(), vat->data() + vat->size(), code).ec == std::errc()) vatCategory = code;
-        }
-        rates[category][vatCategory] = *rate;
+RateCells RateCellsOf(const KeyMap<FullRow>& rateRows, const std::vector<AddedRow>& added) {
+    RateCells rates;
+    const auto code = [](const Cell& cell) {
+        Category category;
+        int32_t value = 0;
+        if (cell && std::from_chars(cell->data(), cell->data() + cell->size(), value).ec == std::errc()) category = value;
+        return category;
     };
-    for (const auto& [key, row] : rateRows) {
-        const Cell category = CellOf(row, "TaxCat");
-        Category code;
-        if (category) {
-            int32_t value = 0;
-            if (std::from_chars(category->data(), category->data() + category->size(), value).ec == std::errc())
-                code = value;
-        }
-        add(code, row);
-    }
+    const auto add = [&](const Category& category, const FullRow& row) {
+        const Cell rate = CellOf(row, "VATVal");
+        if (!RateOf(rate)) return;
+        rates[category][code(CellOf(row, "VATCtgr"))] = rate;
+    };
+    for (const auto& [key, row] : rateRows) add(code(CellOf(row, "TaxCat")), row);
     for (const AddedRow& copy : added)
         if (copy.table == "InvVat") add(copy.category, copy.copied);
+    return rates;
+}
+
+RateTable RatesOf(const KeyMap<FullRow>& rateRows, const std::vector<AddedRow>& added) {
+    RateTable rates;
+    for (const auto& [category, byVat] : RateCellsOf(rateRows, added))
+        for (const auto& [vat, cell] : byVat) rates[category][vat] = *RateOf(cell);
     return rates;
 }
 

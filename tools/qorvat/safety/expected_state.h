@@ -59,6 +59,16 @@ struct ExpectedState {
 // the text is not one (a SELECT that yields them).
 std::optional<KeySet> KeysOfList(const std::string& keys);
 
+// An item change whose key list is a statement (a SELECT), not keys.
+bool ChoseItemsByStatement(const RunClaim& run);
+
+// The items that such a change chose, as the rows show them. No server can
+// run the statement again on the snapshot's rows, and run on today's it
+// chooses others: the items that left the old category (the record's; when
+// it names none, whichever they left) for the new one between the snapshot
+// and now are taken as the chosen ones, and a check lists them apart.
+KeySet StatementItems(const Snapshot& before, const RunClaim& run, const Snapshot& found);
+
 // selectedItems: what the item change's key list yields, for a record whose
 // list is a SELECT (its caller runs it: ReadKeyStatement); a list of keys is
 // read from the record itself. Throws ClaimError when the record and the
@@ -69,6 +79,10 @@ ExpectedState ExpectedAfter(const Snapshot& before, const RunClaim& run,
 // Tax category -> VAT category -> rate, of a set of InvVat rows (and copies).
 using RateTable = std::map<Category, std::map<Category, double>>;
 RateTable RatesOf(const KeyMap<FullRow>& rateRows, const std::vector<AddedRow>& added = {});
+// The same with each rate's cell as it stands: the server's decimal text,
+// or the text of the rate the run bound.
+using RateCells = std::map<Category, std::map<Category, Cell>>;
+RateCells RateCellsOf(const KeyMap<FullRow>& rateRows, const std::vector<AddedRow>& added = {});
 // A rate cell as a number; none for NULL or a text that is none.
 std::optional<double> RateOf(const Cell& cell);
 // Two rates are the same to the hundredth of a point, the host's precision.

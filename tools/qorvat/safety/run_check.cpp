@@ -8,7 +8,9 @@ RunCheck CheckRunOn(const Snapshot& before, const RunClaim& run, Snapshot found,
                     const std::optional<KeySet>& selectedItems) {
     RunCheck check;
     check.run = run;
-    check.expected = ExpectedAfter(before, run, selectedItems);
+    if (!selectedItems && run.ran && ChoseItemsByStatement(run))
+        check.statementItems = StatementItems(before, run, found);
+    check.expected = ExpectedAfter(before, run, selectedItems ? selectedItems : check.statementItems);
     check.found = std::move(found);
     check.comparison = Compare(before, check.expected, check.found);
     // A record whose parts disagree proves nothing, however the rows look.

@@ -18,10 +18,16 @@ struct RunCheck {
     // The books as read now, with the snapshot's key columns.
     Snapshot found;
     Comparison comparison;
+    // An item change that chose its items by a statement: the items taken
+    // as chosen (StatementItems). Its rows can hold at best bar those.
+    std::optional<KeySet> statementItems;
+    // Every row as the run puts it; with statementItems, bar the choice itself.
     bool Holds() const { return comparison.Holds(); }
+    bool HoldsBarStatementItems() const { return Holds() && statementItems.has_value(); }
 };
 
-// The check on books read already (found). selectedItems as for ExpectedAfter.
+// The check on books read already (found). selectedItems as for
+// ExpectedAfter; without them, those of a statement are the StatementItems.
 RunCheck CheckRunOn(const Snapshot& before, const RunClaim& run, Snapshot found,
                     const std::optional<KeySet>& selectedItems = std::nullopt);
 

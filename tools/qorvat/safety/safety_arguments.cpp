@@ -254,7 +254,9 @@ and the report says which parts.
   --connect STRING, --config FILE, --database-kind N   as for qorvat run
 
 exit codes: 0 the books hold, 1 something differs (or the record disagrees with
-            itself), 2 bad usage (or no run to check, or a snapshot that is
+            itself), 9 every row holds but the items that an item change chose
+            by a statement, which are listed, each moved from the old category
+            to the new, 2 bad usage (or no run to check, or a snapshot that is
             not the run's), 4 a read failed, 5 no connection
 )";
 }

@@ -197,7 +197,8 @@ int RunCheckCommand(const CheckRequest& request, std::ostream& out, std::ostream
     }
     if (request.json) out << CheckReportJson(report);
     else out << RedactPasswords(CheckSummary(report, reportPath));
-    return check.Holds() ? kExitHolds : kExitDiffers;
+    if (!check.Holds()) return kExitDiffers;
+    return check.HoldsBarStatementItems() ? kExitHoldsBarStatementItems : kExitHolds;
 }
 
 }  // namespace qor::companion::safety

@@ -57,6 +57,22 @@ std::string ChecksumQuery(ServerKind kind, const std::string& table, const std::
     return "";
 }
 
+std::string TableLockStatement(ServerKind kind, const std::string& table) {
+    return kind == ServerKind::Oracle ? "LOCK TABLE " + table + " IN SHARE ROW EXCLUSIVE MODE" : "";
+}
+
+std::string LockedCategoryQuery(ServerKind kind, const std::string& what, const std::string& table,
+                                const std::string& categoryColumn, int64_t category) {
+    const std::string where = " where " + categoryColumn + " = " + std::to_string(category);
+    switch (kind) {
+        case ServerKind::SqlServer: return "select " + what + " from " + table + " with (UPDLOCK, HOLDLOCK)" + where;
+        case ServerKind::Oracle: return "select " + what + " from " + table + where;
+        case ServerKind::MariaDB:
+        case ServerKind::Other: break;
+    }
+    return "select " + what + " from " + table + where + " for update";
+}
+
 std::string DocumentConditionQuery(const std::string& keyColumn) {
     // Written out here again rather than taken from the engine, so that a
     // fault in the engine's condition shows as a difference.

@@ -3,6 +3,7 @@
 // of a table. The rest of what it reads is plain SELECTs in every dialect.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,17 @@ std::string ServerTimeQuery(ServerKind kind);
 // which has no checksum of a whole table, the sum of ORA_HASH over the
 // columns given (the key and what a run changes). Empty where the server has none.
 std::string ChecksumQuery(ServerKind kind, const std::string& table, const std::vector<std::string>& columns);
+
+// The undo's hold on a category it empties, inside its unit of work: no
+// other session may write a row into it until the unit ends. Where the
+// server's row locks do not stop inserts (Oracle's FOR UPDATE), the whole
+// table is locked first; empty elsewhere.
+std::string TableLockStatement(ServerKind kind, const std::string& table);
+// "select <what> from <table> where <column> = <category>", read under that
+// hold: MariaDB's FOR UPDATE, SQL Server's UPDLOCK and HOLDLOCK; on Oracle
+// plain, after TableLockStatement. Other servers get the standard FOR UPDATE.
+std::string LockedCategoryQuery(ServerKind kind, const std::string& what, const std::string& table,
+                                const std::string& categoryColumn, int64_t category);
 
 // The keys of the sales documents that the transfer moves by their state:
 // its condition on the document, without the part about the category.

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,10 @@ struct Snapshot {
     KeySet documentsMeetingCondition;
     // InvVat and APMdlAcs in full, by key.
     KeyMap<FullRow> rateRows;
+    // The digits after the point of InvVat.VATVal, as the driver described
+    // the column when the rows were read from the server; none when it is
+    // no exact decimal, or the rows came from a file.
+    std::optional<int> rateScale;
     KeyMap<FullRow> postingRows;
     KeyMap<ItemRow> items;
     // Table -> the server's own checksum of it, as the server wrote it; a

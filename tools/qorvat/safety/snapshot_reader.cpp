@@ -3,6 +3,7 @@
 #include <array>
 
 #include "dialogs/value_list.h"
+#include "safety/rate_reader.h"
 #include "standin/odbc_api.h"
 #include "standin/standin_data_set.h"
 #include "whole_number.h"
@@ -172,7 +173,10 @@ Snapshot ReadSnapshot(standin::StandinSession& session, const SnapshotOptions& o
         s.serverTime = ScalarText(session, timeQuery);
         for (const TaxTable& table : kTaxTables) {
             const std::string key = KeyColumnOf(options.keyColumns, table.name);
-            if (SameColumnName(table.name, "InvVat")) s.tables.push_back(ReadFull(session, table, key, s.rateRows));
+            if (SameColumnName(table.name, "InvVat")) {
+                s.tables.push_back(ReadFull(session, table, key, s.rateRows));
+                s.rateScale = ReadRateTexts(session, key, s.rateRows);
+            }
             else if (SameColumnName(table.name, "APMdlAcs")) s.tables.push_back(ReadFull(session, table, key, s.postingRows));
             else s.tables.push_back(ReadCategories(session, table, key));
         }

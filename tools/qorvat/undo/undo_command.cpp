@@ -12,6 +12,7 @@
 #include "database_target.h"
 #include "execution.h"
 #include "journal.h"
+#include "json_value.h"
 #include "journal/record_format.h"
 #include "machine_journal.h"
 #include "redaction.h"
@@ -21,10 +22,12 @@
 #include "safety/run_claim.h"
 #include "safety/snapshot.h"
 #include "safety/snapshot_place.h"
+#include "safety/snapshot_reader.h"
 #include "standin/host_unit_of_work.h"
 #include "standin/standin_session.h"
 #include "stop_point.h"
 #include "stop_requests.h"
+#include "undo/category_locks.h"
 #include "undo/key_condition.h"
 #include "undo/undo_inputs.h"
 #include "undo/undo_plan.h"
@@ -38,6 +41,9 @@ struct UndoExecution {
     journal::UndoneRun undone;
     std::string undoneBy;  // user@computer of the run
     std::optional<bool> checkHolds;
+    // It holds bar the items the run's statement chose: the undo takes its
+    // keys from the snapshot, not from the statement.
+    bool barStatementItems = false;
     std::vector<std::string> refusals;
     // The journal's records passed over as made on another company.
     std::vector<std::string> passedOver;
@@ -48,6 +54,9 @@ struct UndoExecution {
     std::string failed;
     // A failure raised by the host or the driver rather than returned as a status.
     std::string raised;
+    // The unit of work was opened: a stop rolls it back, whether or not a
+    // statement of it had run.
+    bool inUnit = false;
     // The exit code of a stop request (Ctrl+C, SIGTERM) that cut the undo short; 0: none did.
     int stopExitCode = 0;
 };
@@ -112,7 +121,12 @@ void WriteUndoReport(std::ostream& out, const UndoExecution& e) {
     if (e.undone.run > 0)
         out << "undoes: run " << e.undone.run << ", " << e.undone.procedure << ", " << e.undone.time
             << (e.undoneBy.empty() ? "" : ", " + e.undoneBy) << "\n";
-    if (e.checkHolds) out << "check of the run: " << (*e.checkHolds ? "holds" : "does not hold") << "\n";
+    if (e.checkHolds)
+        out << "check of the run: "
+            << (!*e.checkHolds          ? "does not hold"
+                : e.barStatementItems ? "holds but for the choice of the items, which the undo takes from the snapshot"
+                                      : "holds")
+            << "\n";
     std::size_t n = 0;
     for (const StatementEntry& s : e.statements) out << "[" << ++n << "] " << s.sql << "\n    " << StatementDetails(s) << "\n";
     if (!e.statements.empty()) {
@@ -193,6 +207,17 @@ bool Send(const UndoPlan& plan, HostBusinessObject& pLockedObj, standin::Standin
     return true;
 }
 
+std::string Unproven(int run, const safety::ClaimError& failure) {
+    return "the record of run " + std::to_string(run) + " cannot be borne out: " + failure.what();
+}
+
+// A field of the chosen record as it stands, for the undo's own record when
+// the run's record could not be read as a claim.
+std::string RecordText(const JsonValue& record, const char* field) {
+    const JsonValue* value = record.find(field);
+    return value && value->isText() ? value->text() : std::string();
+}
+
 }  // namespace
 
 int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err) {
@@ -201,7 +226,9 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err) {
     safety::JournalRun chosen;
     safety::RunClaim claim;
     std::vector<std::string> passedOver;
-    std::optional<std::string> unborne;
+    // A record the rows cannot bear out is a refusal of the undo, recorded
+    // as one, not a command line to mend.
+    std::string unproven;
     const std::string journalPath = UndoJournalPath(req);
     try {
         target = ResolveTarget(req.connect, req.configPath, req.databaseKind);
@@ -216,12 +243,11 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err) {
         try {
             claim = safety::ClaimOf(chosen.record, chosen.number);
         } catch (const safety::ClaimError& failure) {
-            // A refusal of the undo, recorded as the others are.
-            unborne = "the record of run " + std::to_string(chosen.number) + " cannot be borne out: " + failure.what();
-            for (auto [name, text] : {std::pair{"time", &claim.time}, std::pair{"procedure", &claim.procedure}})
-                if (const JsonValue* value = chosen.record.isObject() ? chosen.record.find(name) : nullptr;
-                    value && value->isText())
-                    *text = value->text();
+            unproven = Unproven(chosen.number, failure);
+            claim.time = RecordText(chosen.record, "time");
+            claim.procedure = RecordText(chosen.record, "procedure");
+            claim.user = RecordText(chosen.record, "user");
+            claim.computer = RecordText(chosen.record, "computer");
         }
         // A snapshot of one company's books never puts back another's.
         const std::string dataSource = DataSourceOf(StripPasswords(target.config.connection));
@@ -255,9 +281,8 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err) {
             err << "qorvat: the record could not be written to " << journalPath << AppendReason(written) << "\n";
         return ExitOf(e);
     };
-
-    if (unborne) {
-        e.refusals = {*unborne};
+    if (!unproven.empty()) {
+        e.refusals.push_back(unproven);
         return finish();
     }
 
@@ -287,8 +312,9 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err) {
             e.stopExitCode = stops.Requested();
             e.failed.clear();
             e.refusals.clear();
-            e.raised = StoppedBy(stops) + (e.statements.empty() ? " before anything was changed"
-                                                                : "; the changes of the undo were rolled back");
+            e.raised = StoppedBy(stops) + (!e.statements.empty() ? "; the changes of the undo were rolled back"
+                                           : e.inUnit ? "; its unit of work was rolled back before anything was changed"
+                                                      : " before anything was changed");
             e.ending = req.mode == Mode::Plan ? Ending::Planned : Ending::RolledBack;
         }
         return finish();
@@ -299,6 +325,7 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err) {
         const safety::RunCheck check = safety::CheckRun(*session, before, claim);
         stop.Here();
         e.checkHolds = check.Holds();
+        e.barStatementItems = check.HoldsBarStatementItems();
         if (!check.Holds()) {
             e.refusals = CheckRefusals(check.comparison, chosen.number);
             return end();
@@ -307,8 +334,7 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err) {
     } catch (const NotAKey& failure) {
         plan.refusals.push_back(failure.what());
     } catch (const safety::ClaimError& failure) {
-        plan.refusals.push_back("the record of run " + std::to_string(chosen.number) +
-                                " cannot be borne out: " + failure.what());
+        plan.refusals.push_back(Unproven(chosen.number, failure));
     } catch (const std::exception& failure) {
         // Nothing was sent: the reads failed before the unit of work.
         e.raised = "the books could not be read: " + HideSecrets(failure.what(), target.secrets);
@@ -325,6 +351,16 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err) {
     try {
         stop.Here();
         standin::HostUnitOfWork unit(*session);
+        e.inUnit = true;
+        const std::vector<std::string> strangers =
+            TakeCategoryLocks(*session, safety::ServerKindOf(safety::ServerProduct(*session)), plan.locks);
+        stop.Here();
+        if (!strangers.empty()) {
+            e.refusals = strangers;
+            e.ending = Ending::Refused;
+            unit.End(1);
+            return end();
+        }
         const bool sent = Send(plan, unit.pLockedObj(), *session, e, target, stop);
         stop.Here();
         const bool commit = sent && req.mode == Mode::Run;

@@ -60,6 +60,7 @@ public:
             plan_.statements.clear();
             return plan_;
         }
+        Locks();
         for (const CategoryRows& t : in_.tables) Deletes(t);
         for (const CategoryRows& t : in_.tables) Moves(t);
         Rates();
@@ -163,21 +164,29 @@ private:
         return {now, after};
     }
 
-    // A document written after the run under a category takes its rates and
-    // accounts from that category; an undo that leaves the category without
-    // them would leave the document without them.
-    void CheckNothingStripped() {
+    // The categories that hold rows of source now and none after the undo.
+    std::set<int64_t> Emptied(const std::string& source) const {
+        std::set<int64_t> emptied;
+        const CategoryRows* rows = Table(source);
+        if (!rows) return emptied;
         std::set<int64_t> categories;
         for (const CategoryRows& t : in_.tables)
             for (const auto& [key, c] : t.now)
                 if (c) categories.insert(*c);
+        for (const int64_t category : categories) {
+            const auto [now, after] = Counts(*rows, category);
+            if (now != 0 && after == 0) emptied.insert(category);
+        }
+        return emptied;
+    }
+
+    // A document written after the run under a category takes its rates and
+    // accounts from that category; an undo that leaves the category without
+    // them would leave the document without them.
+    void CheckNothingStripped() {
         for (const std::string& source : {in_.ratesTable, in_.accountsTable}) {
-            const CategoryRows* rows = Table(source);
-            if (!rows) continue;
             const char* what = source == in_.ratesTable ? "rates" : "accounting rows";
-            for (const int64_t category : categories) {
-                const auto [now, after] = Counts(*rows, category);
-                if (now == 0 || after != 0) continue;
+            for (const int64_t category : Emptied(source)) {
                 for (const CategoryRows& t : in_.tables) {
                     if (!t.document) continue;
                     const std::set<int64_t> written = LaterKeys(t.table, category);
@@ -188,6 +197,23 @@ private:
                 }
             }
         }
+    }
+
+    // What the reads found in each category the undo empties: a document
+    // that another session writes there between those reads and the undo's
+    // unit of work would be left without its rates or accounts.
+    void Locks() {
+        std::set<int64_t> categories = Emptied(in_.ratesTable);
+        categories.merge(Emptied(in_.accountsTable));
+        for (const int64_t category : categories)
+            for (const CategoryRows& t : in_.tables) {
+                if (!t.document && t.table != in_.ratesTable && t.table != in_.accountsTable) continue;
+                CategoryLock lock{CheckedName(t.table), CheckedName(t.keyColumn), CheckedName(t.categoryColumn),
+                                  category, {}};
+                for (const auto& [key, c] : t.now)
+                    if (c == category) lock.keys.insert(key);
+                plan_.locks.push_back(std::move(lock));
+            }
     }
 
     void Add(const std::string& table, const std::string& head, const std::set<int64_t>& keys,

@@ -64,7 +64,21 @@ struct UndoStatement {
     int64_t rows = 0;
 };
 
+// A category that the undo empties of its rates or accounts, in one table
+// whose rows take them from it (or in the rates' and accounts' own): inside
+// the unit of work it is locked against other sessions' writes, and then it
+// must hold exactly the rows the undo read there, all of them the run's.
+struct CategoryLock {
+    std::string table;
+    std::string keyColumn;
+    std::string categoryColumn;
+    int64_t category = 0;
+    std::set<int64_t> keys;
+};
+
 struct UndoPlan {
+    // Taken, in order, before the first statement.
+    std::vector<CategoryLock> locks;
     std::vector<UndoStatement> statements;
     // Each names the table, the category and the keys; no statement may run
     // when there is one.

@@ -112,7 +112,9 @@ a file whose digest is not the one recorded, and a committed run on the same
 books (an undo, an add-in's run, a qorvat run of this database) between the
 two, naming it. A record whose parts disagree cannot be borne out (exit 3).
 
-exit codes: 0 undone or planned, 2 bad usage, 3 refused (nothing changed),
+exit codes: 0 undone or planned, 2 bad usage, 3 refused (nothing changed: the
+            check does not hold, the record cannot be borne out, or another
+            session wrote into a category the undo empties),
             4 a statement failed or touched other rows (rolled back),
             5 no connection, 6 a host failure mid-way (rolled back)
 )";

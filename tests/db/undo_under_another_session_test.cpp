@@ -1,0 +1,90 @@
+// The undo under another session: it reads the books outside its unit of
+// work, and a document that another session writes into the old-rates
+// category meanwhile would be left there without its rates and accounts.
+// The undo's lock of that category waits for the other session's change;
+// once it commits, the undo finds the row, names it and refuses, and
+// nothing is changed.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <optional>
+#include <ostream>
+#include <string>
+
+#include "standin/host_unit_of_work.h"
+#include "stopped_by_signal.h"
+#include "undo_rig.h"
+
+namespace qor::dbtest {
+namespace {
+
+using namespace std::chrono_literals;
+
+// What the other session does in category 10, which holds the copied rates
+// of 0 and the documents the run moved there, while the undo reads the books.
+struct OtherSession {
+    std::string name;
+    std::string statement;
+    // What the refusal names, and what gives the books back as the run left them.
+    std::string reason;
+    std::string mended;
+};
+
+void PrintTo(const OtherSession& c, std::ostream* os) { *os << c.name; }
+
+class UndoUnderAnotherSession : public UndoRig, public ::testing::WithParamInterface<OtherSession> {};
+
+TEST_P(UndoUnderAnotherSession, WaitsForItInTheCategoryItEmptiesAndRefuses) {
+    const OtherSession& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(TakeSnapshot());
+    const int run = Run(NightRun::NewRates);
+    const auto afterRun = CaptureHostTables(*Connect());
+
+    auto writer = Connect();
+    std::optional<standin::HostUnitOfWork> open(std::in_place, *writer);
+    int32_t unused = 0;
+    ASSERT_EQ(open->pLockedObj().ExecuteSql(c.statement, Value::null(), unused), 0) << writer->LastError();
+
+    const auto qorvat = StartUndo("run", run);
+    const auto waits = [this] { return RunsOnTheServer(*Connect(), "select count(*) from DocHdSal where TaxCat = 10"); };
+    ASSERT_TRUE(WaitUntil(waits, 20s, 50ms)) << "the undo never waited for the other session";
+    open->End(0);
+    open.reset();
+
+    const std::optional<int> status = qorvat->Wait(30s);
+    ASSERT_TRUE(status.has_value()) << "the undo still runs after the other session committed";
+    ASSERT_TRUE(WIFEXITED(*status)) << *status;
+    EXPECT_EQ(WEXITSTATUS(*status), 3);
+    std::string out;
+    while (const auto line = qorvat->ReadLine(2s)) out += *line + "\n";
+    EXPECT_NE(out.find("refused: " + c.reason), std::string::npos) << out;
+    EXPECT_NE(out.find("outcome: refused (nothing was changed)"), std::string::npos) << out;
+    EXPECT_EQ(ReportedStatements(out), std::vector<PlannedStatement>{}) << "no statement was sent";
+    const JsonValue last = Journal().back();
+    EXPECT_EQ(last["outcome"].text(), "refused");
+    EXPECT_NE(last["detail"].text().find(c.reason), std::string::npos) << last["detail"].text();
+
+    // The books are as the run left them, the other session's change aside.
+    Sql(c.mended);
+    ExpectSameHostTables(afterRun, CaptureHostTables(*Connect()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UndoUnderAnotherSession,
+    ::testing::Values(
+        // Left there, the document would have no rates once the copies are gone.
+        OtherSession{"ADocumentWrittenIntoIt",
+                     "insert into DocHdSal (AA, DocNum, DocDate, ClientAA, ParamsCode, Type1, FlagTrans, CancelAct, "
+                     "TaxCat, NetValue, VatValue) values (2001, 'ΤΠ-2001', '2026-12-25', 1, 2, 1, 0, 0, 10, 50.00, "
+                     "12.00)",
+                     "DocHdSal, category 10, keys 2001: written into the category by another session",
+                     "delete from DocHdSal where AA = 2001"},
+        // A document the run moved there, moved on by hand: not the undo's to put back.
+        OtherSession{"ARunsDocumentMovedOutOfIt", "update DocHdSal set TaxCat = 0 where AA = 1001",
+                     "DocHdSal, category 10, keys 1001: left the category while the undo read the books",
+                     "update DocHdSal set TaxCat = 10 where AA = 1001"}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace qor::dbtest
