@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "qorvat_safety_fixture.h"
+#include "items/item_statements.h"
 #include "safety/expected_state.h"
 #include "safety/run_check.h"
 
@@ -242,14 +243,22 @@ TEST(SafetyExpectedItems, AStatementsItemsAreThoseThatMovedFromTheOldCategoryToT
         {"a member left behind", 1, {{"12", 3}, {"13", 3}}, {"12", "13"}, false},
         // An item of another category than the record's is no item of the statement.
         {"from another category", 1, {{"15", 3}, {"14", 3}}, {"15"}, false},
-        // Items of two categories cannot share the one the change requires.
-        {"from two categories", std::nullopt, {{"15", 3}, {"14", 3}}, {"14", "15"}, false},
+        // Items of two categories cannot share the one the change requires;
+        // the key statement's own condition names it here.
+        {"from two categories", std::nullopt, {{"15", 3}, {"14", 3}}, {"15"}, false},
         // Moved elsewhere than the new category: no item of the statement.
         {"elsewhere", 1, {{"15", 3}, {"16", 2}}, {"15"}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const RunClaim claim = Claim(ItemRecord("select aa from material where vatctgr = 1", c.current, 3));
+        const std::string keys = "select aa from material where vatctgr = 1";
+        journal::RunRecord record = ItemRecord(keys.c_str(), c.current, 3);
+        // The statement as the item change sends it; a record that names no
+        // current category has none in its statement either.
+        const std::string chosenBy = items::KeyStatement(keys);
+        record.statements = {Ran(c.current ? items::UpdateStatement(3, static_cast<int16_t>(*c.current), chosenBy)
+                                           : "update material set vatctgr =3 where aa in (" + chosenBy + ")")};
+        const RunClaim claim = Claim(record);
         Snapshot found = before;
         for (const auto& [key, category] : c.moved) found.Table("material")->categories[key] = category;
         EXPECT_EQ(StatementItems(before, claim, found), c.chosen);
@@ -261,7 +270,9 @@ TEST(SafetyExpectedItems, AStatementsItemsAreThoseThatMovedFromTheOldCategoryToT
     // A list of keys is proven in full.
     Snapshot found = before;
     found.Table("material")->categories["15"] = 3;
-    const RunCheck listed = CheckRunOn(before, Claim(ItemRecord("15", 1, 3)), found);
+    journal::RunRecord byKeys = ItemRecord("15", 1, 3);
+    byKeys.statements = {Ran(items::UpdateStatement(3, 1, items::KeyStatement("15")))};
+    const RunCheck listed = CheckRunOn(before, Claim(byKeys), found);
     EXPECT_TRUE(listed.Holds());
     EXPECT_FALSE(listed.HoldsBarStatementItems());
 }
