@@ -125,9 +125,14 @@ TEST_F(QorvatOnDatabase, PlanChangesNothingAndCountsTheRowsTheRunThenChanges) {
     EXPECT_EQ(StatementsOf(record), ran);
     EXPECT_EQ(StatusesOf(record), std::vector<int>(ran.size(), 0));
     EXPECT_EQ(StatementsOf(records[0]), planned);
-    ASSERT_EQ(record["messages"].array().size(), 1u);
+    // The dialog's success text, then what went into the settings file, for an undo to name.
+    ASSERT_EQ(record["messages"].array().size(), 2u);
     EXPECT_NE(run.out.find(record["messages"].array()[0].text()), std::string::npos);
+    EXPECT_EQ(record["messages"].array()[1].text(),
+              "settings file: CategNormal = 10 Παλαιοί συντελεστές κανονικού, CategReduced = 11 Παλαιοί συντελεστές "
+              "μειωμένου into " + settings.string());
     const JsonValue& inputs = record["inputs"];
+    EXPECT_EQ(inputs["categories"].array().at(1)["text"].text(), "Παλαιοί συντελεστές κανονικού");
     EXPECT_EQ(inputs["categories"].array().at(1)["role"].text(), "normalOldRatesTo");
     EXPECT_EQ(inputs["categories"].array().at(1)["code"].number(), 10);
     EXPECT_EQ(inputs["categories"].array().at(3)["code"].number(), 11);
@@ -275,8 +280,16 @@ INSTANTIATE_TEST_SUITE_P(
                  "Επιλέξτε νέα κατηγορία ΦΠΑ, διαφορετική της υφιστάμενης"},
         ExitCase{"ItemsNullCategory", {"plan", "items", "--connect", "@", "--select", "select aa from material where aa >= 30 and aa < 40", "--new-category", "1"}, 3,
                  "δεν είναι έγκυρη"},
-        ExitCase{"ItemsMatchNothing", {"plan", "items", "--connect", "@", "--keys", "999", "--new-category", "1"}, 4,
-                 "Πρόβλημα κατά την ανάγνωση του αριθμού των επιλεγμένων εγγραφών."},
+        // Keys that match no item: nothing could run, and the keys are named.
+        ExitCase{"ItemsMatchNothing", {"plan", "items", "--connect", "@", "--keys", "999", "--new-category", "1"}, 3,
+                 "no item has the key 999 of --keys"},
+        ExitCase{"SomeItemsMatchNothing",
+                 {"run", "items", "--connect", "@", "--keys", "11, 999,12,-4", "--new-category", "1", "--log", "/dev/null"},
+                 3, "no item has the keys 999, -4 of --keys"},
+        ExitCase{"SelectMatchesNothing",
+                 {"run", "items", "--connect", "@", "--select", "select aa from material where aa > 100000",
+                  "--new-category", "1", "--log", "/dev/null"},
+                 3, "the statement of --select gives the key of no item"},
         // Refused before any connection: the database stays as it was.
         ExitCase{"KeysWidenedBySql",
                  {"run", "items", "--connect", "@", "--keys", "11) or (1=1", "--new-category", "2", "--log", "/dev/null"}, 2,

@@ -1,6 +1,9 @@
 #include "qorvat_process_support.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -32,7 +35,14 @@ std::string ReadWholeFile(const std::string& path) {
     return text.str();
 }
 
-ProcessResult RunQorvat(const std::vector<std::string>& arguments) {
+std::vector<std::string> WithYes(std::vector<std::string> arguments) {
+    if (!arguments.empty() && arguments[0] == "run") arguments.insert(arguments.begin() + 1, "--yes");
+    return arguments;
+}
+
+ProcessResult RunQorvat(const std::vector<std::string>& arguments) { return RunQorvatAsWritten(WithYes(arguments)); }
+
+ProcessResult RunQorvatAsWritten(const std::vector<std::string>& arguments) {
     const std::filesystem::path folder = std::filesystem::temp_directory_path();
     const std::string stem = (folder / ("qorvat-test-" + std::to_string(::getpid()))).string();
     // In a folder of its own: a plan or run without --log appends to the journal in the current folder.
@@ -49,6 +59,70 @@ ProcessResult RunQorvat(const std::vector<std::string>& arguments) {
     std::filesystem::remove(stem + ".out");
     std::filesystem::remove(stem + ".err");
     std::filesystem::remove_all(current);
+    return result;
+}
+
+namespace {
+
+// Reads what the terminal shows until want appears (empty: until the program
+// closes it) or 60 s pass.
+void ReadTerminal(int master, std::string& shown, const std::string& want) {
+    for (int waited = 0; waited < 600;) {
+        if (!want.empty() && shown.find(want) != std::string::npos) return;
+        pollfd input{master, POLLIN, 0};
+        const int ready = ::poll(&input, 1, 100);
+        if (ready == 0) {
+            ++waited;
+            continue;
+        }
+        char buffer[4096];
+        const ssize_t got = ::read(master, buffer, sizeof buffer);
+        if (got <= 0) return;  // EIO: the program closed its side
+        shown.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+}  // namespace
+
+ProcessResult RunQorvatOnTerminal(const std::vector<std::string>& arguments, const std::string& answer) {
+    ProcessResult result;
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+        ADD_FAILURE() << "no pseudo-terminal";
+        return result;
+    }
+    const std::string slaveName = ::ptsname(master);
+    const std::filesystem::path current =
+        std::filesystem::temp_directory_path() / ("qorvat-tty-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(current);
+    std::vector<std::string> words{QORVAT_PATH};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::setsid();
+        const int slave = ::open(slaveName.c_str(), O_RDWR);
+        if (slave < 0 || ::chdir(current.c_str()) != 0) ::_exit(127);
+        ::dup2(slave, 0);
+        ::dup2(slave, 1);
+        ::dup2(slave, 2);
+        ::close(master);
+        ::execv(QORVAT_PATH, argv.data());
+        ::_exit(127);
+    }
+    ReadTerminal(master, result.out, "Να ξεκινήσει η εκτέλεση;");
+    if (result.out.find("Να ξεκινήσει η εκτέλεση;") != std::string::npos) {
+        const std::string typed = answer + "\n";
+        EXPECT_EQ(::write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+    }
+    ReadTerminal(master, result.out, "");
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(master);
+    std::filesystem::remove_all(current);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
 }
 

@@ -16,8 +16,17 @@ struct ProcessResult {
     std::string err;
 };
 
-// qorvat with these arguments; standard input is empty.
+// qorvat with these arguments; standard input is empty. Standard input is no
+// terminal, so a run needs --yes: it is added after "run", as a script gives it.
 ProcessResult RunQorvat(const std::vector<std::string>& arguments);
+// The same, with the words exactly as given.
+ProcessResult RunQorvatAsWritten(const std::vector<std::string>& arguments);
+// qorvat on a pseudo-terminal, as a person runs it: once it has asked its
+// question, answer is typed and Enter pressed. out holds all it wrote
+// (standard output and error alike); exitCode as above.
+ProcessResult RunQorvatOnTerminal(const std::vector<std::string>& arguments, const std::string& answer);
+// The arguments with --yes after a leading "run".
+std::vector<std::string> WithYes(std::vector<std::string> arguments);
 
 struct PlannedStatement {
     std::string sql;

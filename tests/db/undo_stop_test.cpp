@@ -27,7 +27,7 @@ TEST_P(UndoStopped, RollsBackRecordsTheInterruptionAndSaysSo) {
     std::optional<standin::HostUnitOfWork> held(std::in_place, *holder);
     ASSERT_EQ(Rows(*holder, "select AA from DocHdSal where AA = 1001 for update").size(), 1u);
 
-    ChildProcess qorvat(QORVAT_PATH, {QORVAT_PATH, "run", "undo", "--before", snapshotPath, "--run",
+    ChildProcess qorvat(QORVAT_PATH, {QORVAT_PATH, "run", "undo", "--yes", "--before", snapshotPath, "--run",
                                       std::to_string(run), "--journal", JournalPath(), "--config", config});
     ASSERT_NO_FATAL_FAILURE(StopWhileItWaits(qorvat, "update DocHdSal set TaxCat = ", stop,
                                              [this] { return Connect(); }, held));

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <sstream>
 
+#include "category_names.h"
+#include "confirmation.h"
 #include "database_target.h"
 #include "engine/statuses.h"
 #include "journal/record_format.h"
@@ -12,6 +14,7 @@
 #include "platform.h"
 #include "progress.h"
 #include "redaction.h"
+#include "run_preview.h"
 #include "run_record_of.h"
 #include "settings_source.h"
 #include "standin/host_unit_of_work.h"
@@ -68,13 +71,35 @@ StatementEntry EntryOf(const standin::StatementRecord& record, const Target& tar
     return entry;
 }
 
-std::string Describe(const Invocation& inv, const std::optional<TransferPlan>& plan) {
+std::string Describe(const Invocation& inv, const std::optional<TransferPlan>& plan, const CategoryNames& names = {}) {
     switch (inv.procedure.value()) {
-        case Procedure::Switch: return DescribeSwitch(inv.switchInput);
-        case Procedure::Transfer: return plan ? DescribeTransfer(*plan) : "(not accepted)";
-        case Procedure::Items: return DescribeItems(inv.items);
+        case Procedure::Switch: return DescribeSwitch(inv.switchInput, names);
+        case Procedure::Transfer: return plan ? DescribeTransfer(*plan, names) : "(not accepted)";
+        case Procedure::Items: return DescribeItems(inv.items, names);
     }
     return "";
+}
+
+// What the run will do, and whether it may: read before any unit of work, so
+// that nothing is held open while a person reads it and answers.
+enum class Go { On, Refused, Declined };
+
+Go LookFirst(const Invocation& inv, const std::optional<TransferPlan>& plan, standin::StandinSession& session,
+             const StopRequests& stops, std::ostream& out, Execution& e) {
+    e.names = ReadCategoryNames(session);
+    e.inputs = Describe(inv, plan, e.names);
+    const RunPreview preview = PreviewRun(inv, plan, e.names, session);
+    if (!preview.refusal.empty()) {
+        e.outcome = {Verdict::Refused, engine::kStatusRefusedInput, preview.refusal};
+        e.ending = Ending::Refused;
+        return Go::Refused;
+    }
+    if (inv.mode == Mode::Plan) {
+        out << RedactPasswords(preview.what) << std::flush;
+        return Go::On;
+    }
+    Confirmation confirmation(inv.yes, out, [&stops] { return ReadStdinLine([&stops] { return stops.Requested() != 0; }); });
+    return confirmation.Ask(RedactPasswords(preview.what)) && !stops.Requested() ? Go::On : Go::Declined;
 }
 
 class Finisher {
@@ -202,6 +227,22 @@ int Execute(const Invocation& inv, std::ostream& out, std::ostream& err) {
     }
     e.databaseKind = session->DatabaseKind();
 
+    try {
+        switch (LookFirst(inv, plan, *session, stops, out, e)) {
+            case Go::On: break;
+            case Go::Refused: return finisher.Finish(e, plan);
+            case Go::Declined:
+                // Nothing ran and nothing is recorded: the run never began.
+                out << "not run: the answer was not yes; nothing was changed and nothing recorded\n";
+                return stops.Requested() ? stops.Requested() : kExitDeclined;
+        }
+    } catch (const std::exception& failure) {
+        e.failure = "the books could not be read: " + HideSecrets(failure.what(), target.secrets);
+        e.ending = Ending::RolledBack;
+        if (stops.Requested()) Stopped(stops, e);
+        return finisher.Finish(e, plan);
+    }
+
     {
         Progress progress(out, StdoutIsTerminal(), expected);
         // A request to stop ends the run at the statement that runs when it
@@ -240,7 +281,11 @@ int Execute(const Invocation& inv, std::ostream& out, std::ostream& err) {
 
     if (e.ending == Ending::Committed && plan && !inv.settingsPath.empty()) {
         const auto category = [](const RegimePlan& r) -> int16_t { return r.runs ? *r.toOldCat : int16_t{-1}; };
-        SaveOldRatesCategories(inv.settingsPath, category(plan->regimes[0]), category(plan->regimes[1]), err);
+        const int16_t normal = category(plan->regimes[0]);
+        const int16_t reduced = category(plan->regimes[1]);
+        SaveOldRatesCategories(inv.settingsPath, normal, reduced, err);
+        e.settingsWritten = "CategNormal = " + Named(e.names.tax, normal) + ", CategReduced = " +
+                            Named(e.names.tax, reduced) + " into " + std::filesystem::absolute(inv.settingsPath).string();
     }
     return finisher.Finish(e, plan);
 }

@@ -15,6 +15,7 @@
 #include "execution.h"
 #include "journal.h"
 #include "json_value.h"
+#include "terminal_text.h"
 
 namespace qor::companion {
 namespace {
@@ -28,47 +29,9 @@ std::string ShownTime(const std::string& iso) {
     return iso.substr(0, 10) + " " + iso.substr(11, 8);
 }
 
-// A text of a record as a terminal may show it: a line break as a blank (a
-// CR dropped), so a run stays on its line, and every other control
-// character escaped as \uXXXX, so a record cannot move the cursor, ring the
-// bell or turn the text around. Bytes that are no UTF-8 never get here: the
-// reader refuses them.
-std::string Shown(const std::string& text) {
-    std::string out;
-    const auto escape = [&](uint32_t code) {
-        char escaped[8];
-        std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(code));
-        out += escaped;
-    };
-    for (std::size_t at = 0; at < text.size();) {
-        const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-        const unsigned char c = byte(at);
-        if (c == '\r') {
-            ++at;
-        } else if (c == '\n') {
-            out += ' ';
-            ++at;
-        } else if (c < 0x20 || c == 0x7F) {
-            escape(c);
-            ++at;
-        } else if (c == 0xC2 && at + 1 < text.size() && byte(at + 1) >= 0x80 && byte(at + 1) <= 0x9F) {
-            escape(byte(at + 1));  // C1 controls, U+0080 to U+009F
-            at += 2;
-        } else if (c == 0xE2 && at + 2 < text.size() && byte(at + 1) == 0x80 && byte(at + 2) >= 0xA8 &&
-                   byte(at + 2) <= 0xAE) {
-            escape(0x2000 + (byte(at + 2) & 0x3F));  // U+2028 to U+202E: line breaks, embeddings, overrides
-            at += 3;
-        } else if (c == 0xE2 && at + 2 < text.size() && byte(at + 1) == 0x81 && byte(at + 2) >= 0xA6 &&
-                   byte(at + 2) <= 0xA9) {
-            escape(0x2040 + (byte(at + 2) & 0x3F));  // the isolates, U+2066 to U+2069
-            at += 3;
-        } else {
-            out += static_cast<char>(c);
-            ++at;
-        }
-    }
-    return out;
-}
+// A text of a record as a terminal may show it. Bytes that are no UTF-8
+// never get here: the reader refuses them.
+std::string Shown(const std::string& text) { return TerminalText(text); }
 
 // What a terminal shows of UTF-8 text: one column a character.
 std::size_t Width(const std::string& text) {

@@ -1,24 +1,62 @@
 #include "platform.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <iostream>
 #include <system_error>
 
 #ifdef _WIN32
 #include <io.h>
 #include <windows.h>
 #else
+#include <poll.h>
 #include <unistd.h>
 #endif
 
 namespace qor::companion {
 
-bool StdoutIsTerminal() {
+namespace {
+
+bool IsTerminal(std::FILE* stream) {
 #ifdef _WIN32
-    return _isatty(_fileno(stdout)) != 0;
+    return _isatty(_fileno(stream)) != 0;
 #else
-    return isatty(fileno(stdout)) != 0;
+    return isatty(fileno(stream)) != 0;
+#endif
+}
+
+}  // namespace
+
+bool StdoutIsTerminal() { return IsTerminal(stdout); }
+
+bool StdinIsTerminal() { return IsTerminal(stdin); }
+
+std::optional<std::string> ReadStdinLine(const std::function<bool()>& stopped) {
+#ifdef _WIN32
+    // The console ends the read itself at Ctrl+C.
+    std::string line;
+    if (!std::getline(std::cin, line) || stopped()) return std::nullopt;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    return line;
+#else
+    // Byte by byte from the descriptor, looking at the stop requests between
+    // waits: the signals are taken by a watcher thread and cut no read short.
+    std::string line;
+    for (;;) {
+        if (stopped()) return std::nullopt;
+        pollfd input{STDIN_FILENO, POLLIN, 0};
+        const int ready = ::poll(&input, 1, 100);
+        if (ready == 0 || (ready < 0 && errno == EINTR)) continue;
+        if (ready < 0) return std::nullopt;
+        char c = 0;
+        const ssize_t got = ::read(STDIN_FILENO, &c, 1);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return line.empty() ? std::nullopt : std::optional<std::string>(line);
+        if (c == '\n') return line;
+        line += c;
+    }
 #endif
 }
 

@@ -11,6 +11,7 @@
 #include "items/item_queries.h"
 #include "items/item_selection.h"
 #include "items/item_statements.h"
+#include "terminal_text.h"
 
 namespace qor::companion {
 namespace {
@@ -155,12 +156,12 @@ Outcome RunItems(const ItemsInput& input, HostSession& session, Journal& journal
     return {Verdict::Success, 0, kItemsDone};
 }
 
-std::string DescribeSwitch(const SwitchInput& input) {
-    return "new-cat " + std::to_string(input.newCat) + ", to-new-cat " + std::to_string(input.toNewCat) + ", old-cat " +
-           std::to_string(input.oldCat) + ", to-old-cat " + std::to_string(input.toOldCat);
+std::string DescribeSwitch(const SwitchInput& input, const CategoryNames& names) {
+    return "new-cat " + Named(names.tax, input.newCat) + ", to-new-cat " + Named(names.tax, input.toNewCat) +
+           ", old-cat " + Named(names.tax, input.oldCat) + ", to-old-cat " + Named(names.tax, input.toOldCat);
 }
 
-std::string DescribeTransfer(const TransferPlan& plan) {
+std::string DescribeTransfer(const TransferPlan& plan, const CategoryNames& names) {
     std::string out;
     for (const RegimePlan& regime : plan.regimes) {
         if (!out.empty()) out += "; ";
@@ -169,15 +170,15 @@ std::string DescribeTransfer(const TransferPlan& plan) {
             out += " not run (no rate)";
             continue;
         }
-        out += " " + std::to_string(regime.oldCat) + " -> " + std::to_string(*regime.toOldCat) + ", rates " +
+        out += " " + Named(names.tax, regime.oldCat) + " -> " + Named(names.tax, *regime.toOldCat) + ", rates " +
                DescribeRates(regime.rates);
     }
     return out;
 }
 
-std::string DescribeItems(const ItemsInput& input) {
-    return std::string(input.keysAreSelect ? "select \"" : "keys \"") + input.keyList + "\", new-category " +
-           std::to_string(input.newCategory);
+std::string DescribeItems(const ItemsInput& input, const CategoryNames& names) {
+    return std::string(input.keysAreSelect ? "select \"" : "keys \"") + TerminalText(input.keyList) +
+           "\", new-category " + Named(names.vat, input.newCategory);
 }
 
 }  // namespace qor::companion

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <string_view>
 
+#include "confirmation.h"
 #include "driver.h"
 #include "execution.h"
 #include "help.h"
@@ -14,6 +15,7 @@
 #include "safety/safety_commands.h"
 #include "undo/undo_command.h"
 #include "undo/undo_request.h"
+#include "undo_consent.h"
 
 int main(int argc, char** argv) {
     using namespace qor::companion;
@@ -57,10 +59,14 @@ int main(int argc, char** argv) {
             return kExitHostFailure;
         }
     }
-    if (undo::IsUndoLine(argc - 1, argv + 1)) {
+    // --yes belongs to the question, which is asked here, not to the undo's own line.
+    if (const ConsentWords words = TakeYes(argc - 1, argv + 1);
+        undo::IsUndoLine(static_cast<int>(words.rest.size()), words.rest.data())) {
         undo::UndoRequest request;
         try {
-            request = undo::ParseUndoArguments(argc - 1, argv + 1);
+            if (words.yes && std::string_view(argv[1]) != "run")
+                throw UsageError("--yes is for run: a plan asks nothing and changes nothing");
+            request = undo::ParseUndoArguments(static_cast<int>(words.rest.size()), words.rest.data());
         } catch (const UsageError& failure) {
             std::cerr << "qorvat: " << RedactPasswords(failure.what()) << "\n(qorvat plan undo --help tells how to use it)\n";
             return kExitUsage;
@@ -69,8 +75,25 @@ int main(int argc, char** argv) {
             std::cout << undo::UndoHelpText();
             return kExitDone;
         }
+        if (request.mode == Mode::Run) {
+            if (const std::string missing = MissingConsent(words.yes, StdinIsTerminal()); !missing.empty()) {
+                std::cerr << "qorvat: " << missing << "\n";
+                return kExitUsage;
+            }
+        }
+        const UndoConsent consent = [&](const safety::JournalRun& run, std::size_t statements) {
+            const std::string what = UndoPreview(run, statements);
+            if (request.mode == Mode::Plan) {
+                std::cout << what;
+                return true;
+            }
+            Confirmation confirmation(words.yes, std::cout, [] { return ReadStdinLine([] { return false; }); });
+            if (confirmation.Ask(what)) return true;
+            std::cout << "not run: the answer was not yes; nothing was changed and nothing recorded\n";
+            return false;
+        };
         try {
-            return undo::ExecuteUndo(request, std::cout, std::cerr);
+            return undo::ExecuteUndo(request, std::cout, std::cerr, consent);
         } catch (const std::exception& failure) {
             std::cerr << "qorvat: " << RedactPasswords(failure.what()) << "\n";
             return kExitHostFailure;
@@ -87,6 +110,12 @@ int main(int argc, char** argv) {
     if (invocation.help) {
         std::cout << HelpText(invocation);
         return kExitDone;
+    }
+    if (invocation.mode == Mode::Run) {
+        if (const std::string missing = MissingConsent(invocation.yes, StdinIsTerminal()); !missing.empty()) {
+            std::cerr << "qorvat: " << missing << "\n";
+            return kExitUsage;
+        }
     }
     try {
         return Execute(invocation, std::cout, std::cerr);

@@ -61,6 +61,7 @@ void WriteReport(std::ostream& out, const Execution& e) {
     }
     if (!e.failure.empty()) out << "failure: " << e.failure << "\n";
     if (const std::string shown = ShownMessage(e); !shown.empty()) out << shown << "\n";
+    if (!e.settingsWritten.empty()) out << "settings: wrote " << e.settingsWritten << "\n";
     out << "outcome: " << EndingText(e.ending) << "\n";
 }
 

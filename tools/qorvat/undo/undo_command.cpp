@@ -196,7 +196,7 @@ bool Send(const UndoPlan& plan, HostBusinessObject& pLockedObj, standin::Standin
 
 }  // namespace
 
-int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err) {
+int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err, const UndoConsent& consent) {
     Target target;
     safety::Snapshot before;
     safety::JournalRun chosen;
@@ -303,6 +303,8 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err) {
         return end();
     }
 
+    // Asked with no unit of work open; a no ends it unrecorded, as nothing began.
+    if (!consent(chosen, plan.statements.size())) return kExitDeclined;
     try {
         stop.Here();
         standin::HostUnitOfWork unit(*session);
