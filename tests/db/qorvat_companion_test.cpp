@@ -298,7 +298,9 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"NoMode", {"switch", "--connect", "@"}, 2, "plan or run"},
         ExitCase{"NoServer", {"plan", "switch", "--connect", "DRIVER={MariaDB Unicode};SOCKET=/nonexistent/qorvat.sock;UID=root"}, 5,
                  "outcome: not connected"},
-        ExitCase{"Help", {"run", "transfer", "--help"}, 0, "--normal-rates H,L,S"}),
+        ExitCase{"Help", {"run", "transfer", "--help"}, 0, "--normal-rates H,L,S"},
+        ExitCase{"NothingSaid", {}, 2, "usage: qorvat plan [--offline"},
+        ExitCase{"Version", {"--version"}, 0, "qorvat 2."}),
     [](const auto& info) { return info.param.name; });
 
 // The offline plan against the engine itself, through the recording host.

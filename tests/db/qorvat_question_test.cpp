@@ -148,5 +148,27 @@ TEST_F(QorvatUndoQuestion, NamesTheRunItTakesBackAndANoLeavesNoRecord) {
     EXPECT_EQ(ChecksumsNow(), SnapshotChecksums());
 }
 
+// The settings file lives outside the books: the undo names what the run wrote
+// there, from the run's record, and says that it leaves it.
+TEST_F(QorvatUndoQuestion, SaysWhatTheRunWroteIntoTheSettingsFileAndLeavesIt) {
+    const std::string settings = files.Write("QorERPSwitchTAXCategory.ini", "[NEWVATSNORMAL]\r\nVatHigh=23\r\n").string();
+    TakeSnapshot();
+    const ProcessResult run = RunQorvat({"run", "transfer", "--config", config, "--settings", settings, "--normal-rates",
+                                         "24,13,6", "--normal-to", "10", "--log", JournalPath()});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string written = ReadWholeFile(settings);
+    const int number = static_cast<int>(Journal().size());
+    for (const char* mode : {"plan", "run"}) {
+        const ProcessResult undo = Undo(mode, number);
+        EXPECT_EQ(undo.exitCode, 0) << undo.out << undo.err;
+        EXPECT_NE(undo.out.find("the run wrote CategNormal = 10 Παλαιοί συντελεστές κανονικού, CategReduced = -1 "
+                                "(none) into " + std::filesystem::absolute(settings).string() +
+                                "; the undo does not put the settings file back"),
+                  std::string::npos)
+            << undo.out;
+    }
+    EXPECT_EQ(ReadWholeFile(settings), written);
+}
+
 }  // namespace
 }  // namespace qor::dbtest

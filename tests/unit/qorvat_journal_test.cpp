@@ -3,6 +3,8 @@
 // records passed over with a word.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <sstream>
 
 #include "journal/record_format.h"
@@ -252,14 +254,32 @@ TEST(QorvatJournal, TheTableAndOneRunAgreeOnWhatIsARecord) {
     }
 }
 
-TEST(QorvatJournal, AFolderIsNoJournal) {
+// A journal that cannot be read is named by its full path, with the reason.
+TEST(QorvatJournal, AnUnreadableJournalIsNamedWithItsFolderAndTheReason) {
     const qor::testing::TempFolder folder;
-    JournalRequest request;
-    request.file = folder.path().string();
-    std::ostringstream out, err;
-    EXPECT_EQ(ShowJournal(request, out, err), 2);
-    EXPECT_EQ(out.str(), "");
-    EXPECT_NE(err.str().find("cannot be read"), std::string::npos) << err.str();
+    const std::filesystem::path locked = folder.Write("locked.log", "");
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    const std::filesystem::path current = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    struct Case {
+        std::string file;
+        std::filesystem::path full;
+        std::string reason;
+    };
+    std::vector<Case> cases{{".", folder.path(), "it is a folder"},
+                            {"missing.log", folder.path() / "missing.log", "No such file or directory"}};
+    // Only where the rights hold: the root user reads a file of no rights.
+    if (::geteuid() != 0) cases.push_back({"locked.log", locked, "Permission denied"});
+    for (const Case& c : cases) {
+        JournalRequest request;
+        request.file = c.file;
+        std::ostringstream out, err;
+        EXPECT_EQ(ShowJournal(request, out, err), 2);
+        EXPECT_EQ(out.str(), "");
+        EXPECT_EQ(err.str(), "qorvat: the journal " + c.full.lexically_normal().string() + " cannot be read: " + c.reason +
+                                 "\n");
+    }
+    std::filesystem::current_path(current);
 }
 
 }  // namespace

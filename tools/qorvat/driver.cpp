@@ -21,6 +21,7 @@
 #include "standin/standin_session.h"
 #include "stop_point.h"
 #include "stop_requests.h"
+#include "terminal_text.h"
 
 namespace qor::companion {
 namespace {
@@ -171,7 +172,7 @@ int Execute(const Invocation& inv, std::ostream& out, std::ostream& err) {
             defaults = LoadDefaultRates(inv.settingsPath, err);
         }
     } catch (const UsageError& failure) {
-        err << "qorvat: " << RedactPasswords(failure.what(), target.secrets) << "\n";
+        err << "qorvat: " << TerminalText(RedactPasswords(failure.what(), target.secrets)) << "\n";
         return kExitUsage;
     }
     if (!finisher.OpenJournal()) return kExitUsage;

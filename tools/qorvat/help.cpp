@@ -1,5 +1,7 @@
 #include "help.h"
 
+#include "journal/addin_version.h"
+
 namespace qor::companion {
 namespace {
 
@@ -12,6 +14,7 @@ usage: qorvat plan [--offline [--dialect oracle|sqlserver]] PROCEDURE [options] 
        qorvat check --before SNAP.json --config FILE [--run N] [--journal FILE] [--out REPORT.html] [--json]
        qorvat plan|run undo --before SNAP.json --run N --config FILE [--journal FILE] [--yes]
        qorvat [plan|run|journal|snapshot|check] [PROCEDURE|undo] --help
+       qorvat --version
 
   plan     runs the procedure inside one transaction, shows every statement with
            the rows it touches, and always rolls back. With --offline no database
@@ -158,6 +161,14 @@ keys that match no item (they are named), a statement that selects none.
 }  // namespace
 
 std::string JournalHelpText() { return kJournal; }
+
+std::string UsageText() {
+    const std::string program = kProgram;
+    const std::size_t start = program.find("usage:");
+    return program.substr(start, program.find("\n\n", start) + 1 - start);
+}
+
+std::string VersionText() { return std::string("qorvat ") + journal::AddinVersion() + "\n"; }
 
 std::string HelpText(const Invocation& invocation) {
     if (invocation.procedure) {

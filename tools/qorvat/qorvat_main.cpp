@@ -12,6 +12,7 @@
 #include "journal_command.h"
 #include "platform.h"
 #include "redaction.h"
+#include "terminal_text.h"
 #include "safety/safety_commands.h"
 #include "undo/undo_command.h"
 #include "undo/undo_request.h"
@@ -20,6 +21,14 @@
 int main(int argc, char** argv) {
     using namespace qor::companion;
     PrepareConsole();
+    if (argc == 1) {
+        std::cerr << UsageText() << "(qorvat --help tells more)\n";
+        return kExitUsage;
+    }
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::cout << VersionText();
+        return kExitDone;
+    }
     if (argc > 1 && std::string_view(argv[1]) == "journal") {
         try {
             const JournalRequest request = ParseJournalArguments(argc - 2, argv + 2);
@@ -29,7 +38,7 @@ int main(int argc, char** argv) {
             }
             return ShowJournal(request, std::cout, std::cerr);
         } catch (const UsageError& failure) {
-            std::cerr << "qorvat: " << failure.what() << "\n(qorvat journal --help tells how to use it)\n";
+            std::cerr << "qorvat: " << TerminalText(failure.what()) << "\n(qorvat journal --help tells how to use it)\n";
             return kExitUsage;
         }
     }
@@ -51,11 +60,11 @@ int main(int argc, char** argv) {
             }
             return safety::RunCheckCommand(request, std::cout, std::cerr);
         } catch (const UsageError& failure) {
-            std::cerr << "qorvat: " << RedactPasswords(failure.what()) << "\n(qorvat " << argv[1]
+            std::cerr << "qorvat: " << TerminalText(RedactPasswords(failure.what())) << "\n(qorvat " << argv[1]
                       << " --help tells how to use it)\n";
             return kExitUsage;
         } catch (const std::exception& failure) {
-            std::cerr << "qorvat: " << RedactPasswords(failure.what()) << "\n";
+            std::cerr << "qorvat: " << TerminalText(RedactPasswords(failure.what())) << "\n";
             return kExitHostFailure;
         }
     }
@@ -68,7 +77,7 @@ int main(int argc, char** argv) {
                 throw UsageError("--yes is for run: a plan asks nothing and changes nothing");
             request = undo::ParseUndoArguments(static_cast<int>(words.rest.size()), words.rest.data());
         } catch (const UsageError& failure) {
-            std::cerr << "qorvat: " << RedactPasswords(failure.what()) << "\n(qorvat plan undo --help tells how to use it)\n";
+            std::cerr << "qorvat: " << TerminalText(RedactPasswords(failure.what())) << "\n(qorvat plan undo --help tells how to use it)\n";
             return kExitUsage;
         }
         if (request.help) {
@@ -95,7 +104,7 @@ int main(int argc, char** argv) {
         try {
             return undo::ExecuteUndo(request, std::cout, std::cerr, consent);
         } catch (const std::exception& failure) {
-            std::cerr << "qorvat: " << RedactPasswords(failure.what()) << "\n";
+            std::cerr << "qorvat: " << TerminalText(RedactPasswords(failure.what())) << "\n";
             return kExitHostFailure;
         }
     }
@@ -104,7 +113,7 @@ int main(int argc, char** argv) {
         invocation = ParseArguments(argc - 1, argv + 1);
     } catch (const UsageError& failure) {
         // The line may hold a connection string, a stray word included.
-        std::cerr << "qorvat: " << RedactPasswords(failure.what()) << "\n(qorvat --help tells how to use it)\n";
+        std::cerr << "qorvat: " << TerminalText(RedactPasswords(failure.what())) << "\n(qorvat --help tells how to use it)\n";
         return kExitUsage;
     }
     if (invocation.help) {
@@ -120,7 +129,7 @@ int main(int argc, char** argv) {
     try {
         return Execute(invocation, std::cout, std::cerr);
     } catch (const std::exception& failure) {
-        std::cerr << "qorvat: " << RedactPasswords(failure.what()) << "\n";
+        std::cerr << "qorvat: " << TerminalText(RedactPasswords(failure.what())) << "\n";
         return kExitHostFailure;
     }
 }
