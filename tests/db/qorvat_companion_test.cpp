@@ -217,6 +217,32 @@ TEST_F(QorvatOnDatabase, ItemsPlanReadsTheCategoryAndTheRunChangesTheItems) {
     EXPECT_NE(run.out.find("Η διαδικασία ολοκληρώθηκε επιτυχώς"), std::string::npos);
 }
 
+// A rate update that touches no row says why, from the row: MariaDB counts a
+// row whose rate is already the new one as untouched.
+TEST_F(QorvatOnDatabase, ARateUpdateOfNoRowSaysWhetherTheRateWasAlreadySoOrHasNoRow) {
+    RunClient(kDatabase, "delete from InvVat where TaxCat = 6 and VATCtgr = 2");
+    const ProcessResult plan = RunQorvat({"plan", "transfer", "--connect", Connection(), "--normal-old", "6",
+                                          "--normal-rates", "18,11,5", "--normal-to", "10"});
+    ASSERT_EQ(plan.exitCode, 0) << plan.out << plan.err;
+    const auto statements = ReportedStatements(plan.out);
+    ASSERT_GE(statements.size(), 4u) << plan.out;
+    const auto noteAfter = [&](const std::string& sql) {
+        const std::size_t at = plan.out.find("] " + sql + "\n");
+        if (at == std::string::npos) return std::string("(statement not found)");
+        const std::size_t details = plan.out.find('\n', at) + 1;
+        const std::size_t next = plan.out.find('\n', plan.out.find('\n', details) + 1);
+        return plan.out.substr(plan.out.find('\n', details) + 1, next - plan.out.find('\n', details) - 1);
+    };
+    EXPECT_EQ(noteAfter("Update InvVat set VATVal=? where TaxCat=6 and VatCtgr=0"),
+              "    (0 rows: the rate was already 18, so nothing changed)");
+    EXPECT_EQ(noteAfter("Update InvVat set VATVal=? where TaxCat=6 and VatCtgr=2"),
+              "    (0 rows: there is no rate row of VAT category 2 in tax category 6, so no rate was written)");
+    // A rate that changed its row has no note.
+    EXPECT_EQ(noteAfter("Update InvVat set VATVal=? where TaxCat=6 and VatCtgr=1").rfind("    (", 0), std::string::npos);
+    // The preview says so before it runs, too.
+    EXPECT_NE(plan.out.find("super-reduced (VAT category 2 Υπερμειωμένος): no rate -> 5"), std::string::npos) << plan.out;
+}
+
 // Refused before anything reached the database: one record, no statement.
 TEST_F(QorvatOnDatabase, ARefusedRunLeavesOneRecordWithTheRefusal) {
     const std::string log = (folder.path() / "refused.log").string();
@@ -273,11 +299,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "μειωμένη. (-32001)"},
         ExitCase{"RateOutOfRange", {"plan", "transfer", "--connect", "@", "--normal-rates", "101", "--normal-to", "10"}, 3,
                  "Λανθασμένο ποσοστό ΦΠΑ"},
-        ExitCase{"NoRate", {"plan", "transfer", "--connect", "@"}, 3, "Πρέπει να οριστεί τουλάχιστον ένα ποσοστό ΦΠΑ"},
+        // The dialog's text unchanged, and the options that give what it asks for.
+        ExitCase{"NoRate", {"plan", "transfer", "--connect", "@"}, 3,
+                 "Πρέπει να οριστεί τουλάχιστον ένα ποσοστό ΦΠΑ (--normal-rates or --reduced-rates"},
         ExitCase{"ItemsOfTwoCategories", {"plan", "items", "--connect", "@", "--keys", "12,15", "--new-category", "3"}, 3,
-                 "Όλα τα επιλεγμένα είδη πρέπει να ανήκουν στην ίδια φορολογική κατηγορία"},
+                 "Όλα τα επιλεγμένα είδη πρέπει να ανήκουν στην ίδια φορολογική κατηγορία (--keys or --select)"},
         ExitCase{"ItemsAlreadyThere", {"plan", "items", "--connect", "@", "--keys", "11,12", "--new-category", "1"}, 3,
-                 "Επιλέξτε νέα κατηγορία ΦΠΑ, διαφορετική της υφιστάμενης"},
+                 "Επιλέξτε νέα κατηγορία ΦΠΑ, διαφορετική της υφιστάμενης (--new-category)"},
         ExitCase{"ItemsNullCategory", {"plan", "items", "--connect", "@", "--select", "select aa from material where aa >= 30 and aa < 40", "--new-category", "1"}, 3,
                  "δεν είναι έγκυρη"},
         // Keys that match no item: nothing could run, and the keys are named.

@@ -64,11 +64,11 @@ ProcessResult RunQorvatAsWritten(const std::vector<std::string>& arguments) {
 
 namespace {
 
-// Reads what the terminal shows until want appears (empty: until the program
-// closes it) or 60 s pass.
-void ReadTerminal(int master, std::string& shown, const std::string& want) {
+// Reads what the terminal shows until want appears at from or after (empty:
+// until the program closes it) or 60 s pass.
+void ReadTerminal(int master, std::string& shown, const std::string& want, std::size_t from) {
     for (int waited = 0; waited < 600;) {
-        if (!want.empty() && shown.find(want) != std::string::npos) return;
+        if (!want.empty() && shown.find(want, from) != std::string::npos) return;
         pollfd input{master, POLLIN, 0};
         const int ready = ::poll(&input, 1, 100);
         if (ready == 0) {
@@ -84,7 +84,7 @@ void ReadTerminal(int master, std::string& shown, const std::string& want) {
 
 }  // namespace
 
-ProcessResult RunQorvatOnTerminal(const std::vector<std::string>& arguments, const std::string& answer) {
+ProcessResult RunQorvatOnTerminalWith(const std::vector<std::string>& arguments, const std::vector<TerminalStep>& steps) {
     ProcessResult result;
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
@@ -112,18 +112,33 @@ ProcessResult RunQorvatOnTerminal(const std::vector<std::string>& arguments, con
         ::execv(QORVAT_PATH, argv.data());
         ::_exit(127);
     }
-    ReadTerminal(master, result.out, "Να ξεκινήσει η εκτέλεση;");
-    if (result.out.find("Να ξεκινήσει η εκτέλεση;") != std::string::npos) {
-        const std::string typed = answer + "\n";
-        EXPECT_EQ(::write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+    // Each step waits for its text after where the step before it found its own.
+    std::size_t from = 0;
+    for (const TerminalStep& step : steps) {
+        ReadTerminal(master, result.out, step.waitFor, from);
+        const std::size_t found = result.out.find(step.waitFor, from);
+        if (found == std::string::npos) {
+            ADD_FAILURE() << "the terminal never showed \"" << step.waitFor << "\":\n" << result.out;
+            break;
+        }
+        from = found + step.waitFor.size();
+        if (step.act) step.act();
+        if (!step.typed.empty() || !step.act) {
+            const std::string typed = step.typed + "\n";
+            EXPECT_EQ(::write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+        }
     }
-    ReadTerminal(master, result.out, "");
+    ReadTerminal(master, result.out, "", 0);
     int status = 0;
     ::waitpid(child, &status, 0);
     ::close(master);
     std::filesystem::remove_all(current);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
+}
+
+ProcessResult RunQorvatOnTerminal(const std::vector<std::string>& arguments, const std::string& answer) {
+    return RunQorvatOnTerminalWith(arguments, {{"Να ξεκινήσει η εκτέλεση;", {}, answer}});
 }
 
 std::vector<PlannedStatement> ReportedStatements(const std::string& report) {

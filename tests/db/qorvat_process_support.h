@@ -2,6 +2,7 @@
 // its plan back: the statements with their bound rates and row counts.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,16 @@ ProcessResult RunQorvatAsWritten(const std::vector<std::string>& arguments);
 // question, answer is typed and Enter pressed. out holds all it wrote
 // (standard output and error alike); exitCode as above.
 ProcessResult RunQorvatOnTerminal(const std::vector<std::string>& arguments, const std::string& answer);
+
+// One step of a person at the terminal: once waitFor has appeared, act is
+// done (when set) and typed, if not empty, is typed with Enter.
+struct TerminalStep {
+    std::string waitFor;
+    std::function<void()> act;
+    std::string typed;
+};
+// The steps in order; a step whose text never comes within 60 s fails the test.
+ProcessResult RunQorvatOnTerminalWith(const std::vector<std::string>& arguments, const std::vector<TerminalStep>& steps);
 // The arguments with --yes after a leading "run".
 std::vector<std::string> WithYes(std::vector<std::string> arguments);
 

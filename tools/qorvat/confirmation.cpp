@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "invocation.h"
+
 namespace qor::companion {
 namespace {
 
@@ -55,6 +57,13 @@ ConsentWords TakeYes(int argc, const char* const* argv) {
         if (std::string_view(argv[i]) == "--yes") words.yes = true;
         else words.rest.push_back(argv[i]);
     }
+    return words;
+}
+
+ConsentWords TakeYesOfARun(int argc, const char* const* argv) {
+    ConsentWords words = TakeYes(argc, argv);
+    if (words.yes && (argc == 0 || std::string_view(argv[0]) != "run"))
+        throw UsageError("--yes is for run: a plan asks nothing and changes nothing");
     return words;
 }
 

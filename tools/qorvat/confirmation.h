@@ -28,6 +28,9 @@ struct ConsentWords {
     std::vector<const char*> rest;
 };
 ConsentWords TakeYes(int argc, const char* const* argv);
+// The same for a line that begins with plan or run: --yes only after run.
+// Throws UsageError.
+ConsentWords TakeYesOfARun(int argc, const char* const* argv);
 
 class Confirmation {
 public:

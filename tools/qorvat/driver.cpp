@@ -9,11 +9,13 @@
 #include "engine/statuses.h"
 #include "journal/record_format.h"
 #include "execution.h"
+#include "lock_watch.h"
 #include "machine_journal.h"
 #include "offline_host.h"
 #include "platform.h"
 #include "progress.h"
 #include "redaction.h"
+#include "rate_notes.h"
 #include "run_preview.h"
 #include "run_record_of.h"
 #include "settings_source.h"
@@ -245,7 +247,10 @@ int Execute(const Invocation& inv, std::ostream& out, std::ostream& err) {
     }
 
     {
-        Progress progress(out, StdoutIsTerminal(), expected);
+        const bool terminal = StdoutIsTerminal();
+        std::optional<LockWatch> watch;
+        if (terminal) watch.emplace(*session, target.config);
+        Progress progress(out, terminal, expected, [&watch] { return watch && watch->Waits(); });
         // A request to stop ends the run at the statement that runs when it
         // comes: that statement is cancelled, and the next thing the run
         // does is raise, so the unit rolls back.
@@ -279,6 +284,7 @@ int Execute(const Invocation& inv, std::ostream& out, std::ostream& err) {
         // record and the exit code say what happened, the commit included.
         if (stop.CutShort()) Stopped(stops, e);
     }
+    if (!stops.Requested()) e.statementNotes = NotesOnUntouchedRates(e.journal.statements(), *session);
 
     if (e.ending == Ending::Committed && plan && !inv.settingsPath.empty()) {
         const auto category = [](const RegimePlan& r) -> int16_t { return r.runs ? *r.toOldCat : int16_t{-1}; };

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <ostream>
 #include <string>
 
@@ -43,6 +44,8 @@ struct Execution {
     Ending ending = Ending::Planned;
     // A failure raised by the host or the driver rather than returned as a status.
     std::string failure;
+    // What a statement's figures alone would leave unclear, by its index.
+    std::map<std::size_t, std::string> statementNotes;
     // What a committed transfer wrote into the settings file; empty when nothing.
     std::string settingsWritten;
     // The exit code of a stop request (Ctrl+C, SIGTERM) that cut the run short; 0: none did.

@@ -90,7 +90,9 @@ TransferPlan PrepareTransfer(const TransferInput& input,
         for (const double rate : regime.rates)
             if (rate > 0) regime.runs = true;
     }
-    if (!plan.regimes[0].runs && !plan.regimes[1].runs) throw Refused(kNoRateGiven);
+    // The dialog's text as it stands, and the options that give what it asks for.
+    if (!plan.regimes[0].runs && !plan.regimes[1].runs)
+        throw Refused(std::string(kNoRateGiven) + " (--normal-rates or --reduced-rates, or their defaults in --settings)");
     for (const RegimePlan& regime : plan.regimes)
         if (regime.runs && !regime.toOldCat)
             throw Refused(std::string(kNoOldRatesCategory) + " (--" + regime.name + "-to)");
@@ -132,7 +134,8 @@ Outcome RunItems(const ItemsInput& input, HostSession& session, Journal& journal
         }
         const Value value = count->FieldValue(0);
         journal.AddRead({countQuery, Shown(value)});
-        if (items::MoreThanOne(value)) return {Verdict::Refused, engine::kStatusRefusedInput, kMixedCategories};
+        if (items::MoreThanOne(value))
+            return {Verdict::Refused, engine::kStatusRefusedInput, std::string(kMixedCategories) + " (--keys or --select)"};
     }
     const std::string categoryQuery = items::CategoryQuery(input.keyList, session.DatabaseKind());
     std::shared_ptr<HostDataSet> category = OpenFirstRow(session, categoryQuery);
@@ -147,7 +150,7 @@ Outcome RunItems(const ItemsInput& input, HostSession& session, Journal& journal
     if (!code) return {Verdict::Refused, engine::kStatusRefusedInput, kInvalidCategory};
     const int16_t current = *code;
     if (input.newCategory < 0 || input.newCategory == current)
-        return {Verdict::Refused, engine::kStatusRefusedInput, kChooseOtherCategory};
+        return {Verdict::Refused, engine::kStatusRefusedInput, std::string(kChooseOtherCategory) + " (--new-category)"};
 
     int32_t unused = 0;
     const int32_t status = session.ExecuteSql(

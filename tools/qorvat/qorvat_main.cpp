@@ -4,6 +4,7 @@
 #include <iostream>
 #include <string_view>
 
+#include "command_line.h"
 #include "confirmation.h"
 #include "driver.h"
 #include "execution.h"
@@ -21,15 +22,16 @@
 int main(int argc, char** argv) {
     using namespace qor::companion;
     PrepareConsole();
-    if (argc == 1) {
+    const CommandKind kind = KindOf(argc - 1, argv + 1);
+    if (kind == CommandKind::Usage) {
         std::cerr << UsageText() << "(qorvat --help tells more)\n";
         return kExitUsage;
     }
-    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+    if (kind == CommandKind::Version) {
         std::cout << VersionText();
         return kExitDone;
     }
-    if (argc > 1 && std::string_view(argv[1]) == "journal") {
+    if (kind == CommandKind::Journal) {
         try {
             const JournalRequest request = ParseJournalArguments(argc - 2, argv + 2);
             if (request.help) {
@@ -42,8 +44,8 @@ int main(int argc, char** argv) {
             return kExitUsage;
         }
     }
-    if (argc > 1 && (std::string_view(argv[1]) == "snapshot" || std::string_view(argv[1]) == "check")) {
-        const bool snapshot = std::string_view(argv[1]) == "snapshot";
+    if (kind == CommandKind::Snapshot || kind == CommandKind::Check) {
+        const bool snapshot = kind == CommandKind::Snapshot;
         try {
             if (snapshot) {
                 const safety::SnapshotRequest request = safety::ParseSnapshotArguments(argc - 2, argv + 2);
@@ -69,12 +71,11 @@ int main(int argc, char** argv) {
         }
     }
     // --yes belongs to the question, which is asked here, not to the undo's own line.
-    if (const ConsentWords words = TakeYes(argc - 1, argv + 1);
-        undo::IsUndoLine(static_cast<int>(words.rest.size()), words.rest.data())) {
+    if (kind == CommandKind::Undo) {
         undo::UndoRequest request;
+        ConsentWords words;
         try {
-            if (words.yes && std::string_view(argv[1]) != "run")
-                throw UsageError("--yes is for run: a plan asks nothing and changes nothing");
+            words = TakeYesOfARun(argc - 1, argv + 1);
             request = undo::ParseUndoArguments(static_cast<int>(words.rest.size()), words.rest.data());
         } catch (const UsageError& failure) {
             std::cerr << "qorvat: " << TerminalText(RedactPasswords(failure.what())) << "\n(qorvat plan undo --help tells how to use it)\n";

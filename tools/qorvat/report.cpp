@@ -55,8 +55,11 @@ void WriteReport(std::ostream& out, const Execution& e) {
     out << "inputs: " << e.inputs << "\n";
     for (const ReadEntry& r : e.journal.reads()) out << "read: " << shown(r.sql) << "\n    -> " << shown(r.answer) << "\n";
     std::size_t n = 0;
-    for (const StatementEntry& s : e.journal.statements())
+    for (const StatementEntry& s : e.journal.statements()) {
         out << "[" << ++n << "] " << shown(s.sql) << "\n    " << shown(StatementDetails(s)) << "\n";
+        if (const auto note = e.statementNotes.find(n - 1); note != e.statementNotes.end())
+            out << "    (" << note->second << ")\n";
+    }
     if (!e.journal.statements().empty()) {
         out << "rows per table:\n";
         for (const TableTotal& t : TableTotals(e.journal.statements())) {
