@@ -314,6 +314,13 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"SomeItemsMatchNothing",
                  {"run", "items", "--connect", "@", "--keys", "11, 999,12,-4", "--new-category", "1", "--log", "/dev/null"},
                  3, "no item has the keys 999, -4 of --keys"},
+        ExitCase{"ManyKeysMatchNothing",
+                 {"plan", "items", "--connect", "@", "--keys",
+                  "9001,9002,9003,9004,9005,9006,9007,9008,9009,9010,9011,9012,9013,9014,9015,9016,9017,9018,9019,"
+                  "9020,9021,9022",
+                  "--new-category", "1"},
+                 3, "no item has the keys 9001, 9002, 9003, 9004, 9005, 9006, 9007, 9008, 9009, 9010, 9011, 9012, 9013, "
+                    "9014, 9015, 9016, 9017, 9018, 9019, 9020 ... (22 keys) of --keys"},
         ExitCase{"SelectMatchesNothing",
                  {"run", "items", "--connect", "@", "--select", "select aa from material where aa > 100000",
                   "--new-category", "1", "--log", "/dev/null"},

@@ -4,6 +4,8 @@
 // folders that are not there.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "qorvat_process_support.h"
@@ -185,6 +187,18 @@ TEST_P(QorvatMissingFolder, IsRefusedAndNoFolderIsMade) {
     EXPECT_NE(result.err.find("does not exist"), std::string::npos) << result.err;
     EXPECT_FALSE(std::filesystem::exists(missing));
     EXPECT_EQ(DumpHostTables(*Connect()), before);
+}
+
+// A file given by a relative name is named by its full path: where the
+// program looked, whatever folder the administrator stood in.
+TEST_F(QorvatHostile, AMissingFolderIsNamedByItsFullPath) {
+    const std::string current =
+        (std::filesystem::temp_directory_path() / ("qorvat-test-" + std::to_string(::getpid()) + ".cwd")).string();
+    for (const char* option : {"--log", "--settings"}) {
+        const ProcessResult result = RunQorvat({"run", "switch", "--connect", Connection(), option, "nowhere/x.file"});
+        EXPECT_EQ(result.exitCode, 2) << result.err;
+        EXPECT_NE(result.err.find(current + "/nowhere/x.file does not exist"), std::string::npos) << result.err;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

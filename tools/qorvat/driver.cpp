@@ -6,6 +6,7 @@
 #include "category_names.h"
 #include "confirmation.h"
 #include "database_target.h"
+#include "file_problem.h"
 #include "engine/statuses.h"
 #include "journal/record_format.h"
 #include "execution.h"
@@ -35,7 +36,7 @@ void RequireFolderOf(const std::string& what, const std::string& file) {
     const std::filesystem::path folder = std::filesystem::path(file).parent_path();
     std::error_code ignored;
     if (!folder.empty() && !std::filesystem::is_directory(folder, ignored))
-        throw UsageError("the folder of " + what + " " + file + " does not exist");
+        throw UsageError("the folder of " + what + " " + FullPath(file) + " does not exist");
 }
 
 int32_t OfflineKind(const Invocation& inv) {
@@ -120,7 +121,7 @@ public:
         stamp_ = journal_.Now();
         const journal::AppendResult probe = journal_.Append("");
         if (probe.written) return true;
-        err_ << "qorvat: the journal " << LogFilePath(inv_) << " cannot be opened for appending" << AppendReason(probe)
+        err_ << "qorvat: the journal " << FullPath(LogFilePath(inv_)) << " cannot be opened for appending" << AppendReason(probe)
              << "\n";
         return false;
     }
@@ -136,7 +137,8 @@ public:
             const journal::AppendResult result =
                 journal_.Append(journal::FormatRecord(RunRecordOf(inv_, plan, e, stamp_)));
             if (!result.written)
-                err_ << "qorvat: the record could not be written to " << LogFilePath(inv_) << AppendReason(result) << "\n";
+                err_ << "qorvat: the record could not be written to " << FullPath(LogFilePath(inv_)) << AppendReason(result)
+                     << "\n";
         }
         return ExitCode(e);
     }
@@ -170,7 +172,7 @@ int Execute(const Invocation& inv, std::ostream& out, std::ostream& err) {
         if (!inv.offline) target = ResolveTarget(inv.connect, inv.configPath, inv.databaseKind);
         if (inv.procedure == Procedure::Transfer && !inv.settingsPath.empty()) {
             if (!std::filesystem::is_regular_file(std::filesystem::path(inv.settingsPath)))
-                throw UsageError("the settings file " + inv.settingsPath + " does not exist");
+                throw UsageError("the settings file " + FullPath(inv.settingsPath) + " does not exist");
             defaults = LoadDefaultRates(inv.settingsPath, err);
         }
     } catch (const UsageError& failure) {

@@ -108,16 +108,18 @@ back and records it as interrupted; the exit code is 130 or 143.
 constexpr const char* kJournal = R"(usage: qorvat journal [FILE] [--run N] [--settings FILE]
 
 Prints the journal of the runs, the add-in's and qorvat's, one line a run: its
-number, the local time, user@computer, the procedure, the outcome, the number
-of statements and the first message shown. A line that is not a record (not
+number, the local time, user@computer, the database ("—" for the add-in's, which
+run on the host's connection), the procedure, the outcome, the number of
+statements and the first message shown. A line that is not a record (not
 JSON, a field missing or of the wrong kind, nested too deeply) is reported and
 passed over, and takes no number. Control characters in the texts are shown
 as \uXXXX. A FILE that cannot be read, or is a folder, is exit 2.
 
   FILE             the journal (default: QorERPSwitchTAXCategory.log in the folder
                    of --settings, else in the current folder, as run appends it)
-  --run N          the statements of run N instead: text, bound rate, status,
-                   milliseconds and rows, then the messages
+  --run N          run N instead: its database and inputs (categories with their
+                   names, rates, keys or statement), its statements (text, bound
+                   rate, status, milliseconds, rows), then the messages
   --settings FILE  the settings file beside which the journal lies
 )";
 

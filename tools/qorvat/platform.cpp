@@ -31,12 +31,40 @@ bool IsTerminal(std::FILE* stream) {
 
 bool StdoutIsTerminal() { return IsTerminal(stdout); }
 
-bool StdinIsTerminal() { return IsTerminal(stdin); }
+bool StdinIsTerminal() {
+#ifdef _WIN32
+    // A console, and only a console: NUL is a character device too, and
+    // _isatty takes it for one, though nobody can type into it.
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode) != 0;
+#else
+    return IsTerminal(stdin);
+#endif
+}
 
 std::optional<std::string> ReadStdinLine(const std::function<bool()>& stopped) {
 #ifdef _WIN32
-    // The console ends the read itself at Ctrl+C.
+    // A console gives its keys as UTF-16, whatever its code page: "Ναι" arrives
+    // whole. The console ends the read itself at Ctrl+C.
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD mode = 0;
     std::string line;
+    if (GetConsoleMode(input, &mode)) {
+        std::wstring wide;
+        for (;;) {
+            wchar_t c = 0;
+            DWORD got = 0;
+            if (!ReadConsoleW(input, &c, 1, &got, nullptr) || got == 0 || stopped()) return std::nullopt;
+            if (c == L'\n') break;
+            if (c != L'\r') wide += c;
+        }
+        if (wide.empty()) return line;
+        const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+        line.resize(static_cast<std::size_t>(size > 0 ? size : 0));
+        if (size > 0)
+            WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), line.data(), size, nullptr, nullptr);
+        return line;
+    }
     if (!std::getline(std::cin, line) || stopped()) return std::nullopt;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     return line;

@@ -96,10 +96,14 @@ void PreviewItems(const ItemsInput& in, const CategoryNames& names, standin::Sta
             if (!row.empty() && row[0].isNumber()) found.insert(row[0].asInteger());
         std::string missing;
         std::size_t count = 0;
+        // The first twenty by name, then how many in all: a long list stays readable.
+        constexpr std::size_t kNamed = 20;
         for (const std::string& key : ListedKeys(in.keyList)) {
             if (found.count(std::stoll(key))) continue;
-            missing += (count++ ? ", " : "") + key;
+            if (count < kNamed) missing += (count ? ", " : "") + key;
+            ++count;
         }
+        if (count > kNamed) missing += " ... (" + std::to_string(count) + " keys)";
         if (count > 0) {
             preview.refusal = std::string(count == 1 ? "no item has the key " : "no item has the keys ") + missing +
                               " of --keys: nothing was changed; give the keys of items that are there";
