@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -124,13 +125,21 @@ ProcessResult RunQorvatOnTerminalWith(const std::vector<std::string>& arguments,
         from = found + step.waitFor.size();
         if (step.act) step.act();
         if (!step.typed.empty() || !step.act) {
-            const std::string typed = step.typed + "\n";
+            // Ctrl+C goes alone, as a person presses it: no Enter after it.
+            const std::string typed = step.typed == "\x03" ? step.typed : step.typed + "\n";
             EXPECT_EQ(::write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
         }
     }
     ReadTerminal(master, result.out, "", 0);
     int status = 0;
-    ::waitpid(child, &status, 0);
+    // A program that still waits after a minute has hung: it is ended, and the test fails.
+    pid_t ended = 0;
+    for (int i = 0; i < 100 && (ended = ::waitpid(child, &status, WNOHANG)) == 0; ++i) ::usleep(100 * 1000);
+    if (ended == 0) {
+        ADD_FAILURE() << "qorvat did not end:\n" << result.out;
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+    }
     ::close(master);
     std::filesystem::remove_all(current);
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -28,7 +28,8 @@ ProcessResult RunQorvatAsWritten(const std::vector<std::string>& arguments);
 ProcessResult RunQorvatOnTerminal(const std::vector<std::string>& arguments, const std::string& answer);
 
 // One step of a person at the terminal: once waitFor has appeared, act is
-// done (when set) and typed, if not empty, is typed with Enter.
+// done (when set) and typed, if not empty, is typed with Enter (Ctrl+C,
+// "\x03", without).
 struct TerminalStep {
     std::string waitFor;
     std::function<void()> act;

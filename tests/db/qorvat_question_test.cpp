@@ -63,7 +63,9 @@ TEST_P(QorvatAnswers, OnlyAYesRunsAndAnyOtherAnswerLeavesNoTrace) {
 INSTANTIATE_TEST_SUITE_P(Typed, QorvatAnswers,
                          ::testing::Values(AnswerCase{"GreekYes", "Ναι", 0}, AnswerCase{"GreekLetter", "ν", 0},
                                            AnswerCase{"EnglishCapital", "Y", 0}, AnswerCase{"GreekNo", "όχι", 10},
-                                           AnswerCase{"JustEnter", "", 10}, AnswerCase{"Typo", "yess", 10}));
+                                           AnswerCase{"JustEnter", "", 10}, AnswerCase{"Typo", "yess", 10},
+                                           // Ctrl+C at the question: nothing began, so nothing is recorded.
+                                           AnswerCase{"CtrlC", "\x03", 130}));
 
 TEST_F(QorvatQuestion, WithoutATerminalARunWithoutYesIsRefusedBeforeAnyConnection) {
     // A data source that does not exist: had it tried to connect, the exit would be 5.
@@ -142,6 +144,10 @@ TEST_F(QorvatUndoQuestion, NamesTheRunItTakesBackAndANoLeavesNoRecord) {
     EXPECT_NE(no.out.find("CategNormal, CategReduced"), std::string::npos) << no.out;
     EXPECT_EQ(Journal().size(), records);
     EXPECT_EQ(ChecksumsNow(), afterRun);
+
+    const ProcessResult stopped = RunQorvatOnTerminal(line, "\x03");
+    EXPECT_EQ(stopped.exitCode, 130) << stopped.out;
+    EXPECT_EQ(Journal().size(), records);
 
     const ProcessResult yes = RunQorvatOnTerminal(line, "ναι");
     EXPECT_EQ(yes.exitCode, 0) << yes.out;

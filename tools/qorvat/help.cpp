@@ -83,8 +83,8 @@ progress when the output is a terminal.
 Before its unit of work opens, a run reads the books and shows what it will do:
 each category by code and name, the old and the new rates, the items' keys and
 categories. Then it asks "Να ξεκινήσει η εκτέλεση;": Ναι, ν, yes or y (either
-case) runs it; any other answer ends it with exit 10, nothing run and nothing
-recorded. No transaction is open while it waits for the answer.
+case) runs it; any other answer ends it with exit 10 (Ctrl+C: 130), nothing run
+and nothing recorded. No transaction is open while it waits for the answer.
   --yes         run without the question. Needed when standard input is not a
                 terminal (a script, a pipe): without it such a run is refused
                 (exit 2) before any connection.

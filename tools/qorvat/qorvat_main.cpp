@@ -1,6 +1,7 @@
 // qorvat: the changeover procedures of the add-in from the command line, on
 // the stand-in host. See qorvat --help.
 #include <exception>
+#include <functional>
 #include <iostream>
 #include <string_view>
 
@@ -91,14 +92,15 @@ int main(int argc, char** argv) {
                 return kExitUsage;
             }
         }
-        const UndoConsent consent = [&](const safety::JournalRun& run, std::size_t statements) {
+        const UndoConsent consent = [&](const safety::JournalRun& run, std::size_t statements,
+                                        const std::function<bool()>& stopped) {
             const std::string what = UndoPreview(run, statements);
             if (request.mode == Mode::Plan) {
                 std::cout << what;
                 return true;
             }
-            Confirmation confirmation(words.yes, std::cout, [] { return ReadStdinLine([] { return false; }); });
-            if (confirmation.Ask(what)) return true;
+            Confirmation confirmation(words.yes, std::cout, [&stopped] { return ReadStdinLine(stopped); });
+            if (confirmation.Ask(what) && !stopped()) return true;
             std::cout << "not run: the answer was not yes; nothing was changed and nothing recorded\n";
             return false;
         };

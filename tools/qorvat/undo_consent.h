@@ -11,8 +11,10 @@
 
 namespace qor::companion {
 
-// True when the undo may open its unit of work and send its statements.
-using UndoConsent = std::function<bool(const safety::JournalRun& run, std::size_t statements)>;
+// True when the undo may open its unit of work and send its statements;
+// stopped says whether a stop request (Ctrl+C) came while it asked.
+using UndoConsent = std::function<bool(const safety::JournalRun& run, std::size_t statements,
+                                       const std::function<bool()>& stopped)>;
 
 // The lines shown before an undo, from the run's record; texts escaped.
 std::string UndoPreview(const safety::JournalRun& run, std::size_t statements);

@@ -304,7 +304,8 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err, co
     }
 
     // Asked with no unit of work open; a no ends it unrecorded, as nothing began.
-    if (!consent(chosen, plan.statements.size())) return kExitDeclined;
+    if (!consent(chosen, plan.statements.size(), [&stops] { return stops.Requested() != 0; }))
+        return stops.Requested() ? stops.Requested() : kExitDeclined;
     try {
         stop.Here();
         standin::HostUnitOfWork unit(*session);
