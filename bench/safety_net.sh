@@ -47,7 +47,7 @@ safety_cycle() {  # DATABASE LABEL PROCEDURE REPEATS
     timed_qorvat "$night/snapshot.out" snapshot --config "$night/company.conf" --out "$snap" --journal "$journal" ||
       { echo "   snapshot failed: $(tail -3 "$night/snapshot.out")" >&2; break; }
     s_ms=$took_ms s_kb=$peak_kb bytes=$(stat -c %s "$snap")
-    timed_qorvat "$night/run.out" run "${run_words[@]}" --config "$night/company.conf" --log "$journal" ||
+    timed_qorvat "$night/run.out" run "${run_words[@]}" --yes --config "$night/company.conf" --log "$journal" ||
       { echo "   the run failed: $(tail -3 "$night/run.out")" >&2; break; }
     run_ms=$took_ms
     # The snapshots' records take no run number.
@@ -56,7 +56,7 @@ safety_cycle() {  # DATABASE LABEL PROCEDURE REPEATS
       --journal "$journal" --out "$night/check.html" ||
       { echo "   the check did not hold: $(head -5 "$night/check.out")" >&2; break; }
     c_ms=$took_ms c_kb=$peak_kb
-    timed_qorvat "$night/undo.out" run undo --config "$night/company.conf" --before "$snap" --run "$runs" \
+    timed_qorvat "$night/undo.out" run undo --yes --config "$night/company.conf" --before "$snap" --run "$runs" \
       --journal "$journal" || { echo "   the undo failed: $(tail -5 "$night/undo.out")" >&2; break; }
     u_ms=$took_ms u_kb=$peak_kb
     statements=$(grep -c '^\[[0-9]*\] ' "$night/undo.out")

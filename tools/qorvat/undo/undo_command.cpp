@@ -220,7 +220,7 @@ std::string RecordText(const JsonValue& record, const char* field) {
 
 }  // namespace
 
-int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err) {
+int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err, const UndoConsent& consent) {
     Target target;
     safety::Snapshot before;
     safety::JournalRun chosen;
@@ -348,6 +348,9 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err) {
         return end();
     }
 
+    // Asked with no unit of work open; a no ends it unrecorded, as nothing began.
+    if (!consent(chosen, plan.statements.size(), [&stops] { return stops.Requested() != 0; }))
+        return stops.Requested() ? stops.Requested() : kExitDeclined;
     try {
         stop.Here();
         standin::HostUnitOfWork unit(*session);
