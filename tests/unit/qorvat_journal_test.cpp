@@ -295,7 +295,7 @@ TEST(QorvatJournal, ASnapshotsRecordIsShownWithoutARunNumber) {
     std::istringstream in(text);
     std::ostringstream out, err;
     ASSERT_EQ(PrintJournal(in, std::nullopt, out, err), 0);
-    EXPECT_NE(out.str().find("\n-    2025-03-01 22:00:00  admin@ERP-01         snapshot     committed    0           night.json\n"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("\n-    2025-03-01 22:00:00  admin@ERP-01         erp       snapshot     committed    0           night.json\n"), std::string::npos) << out.str();
     EXPECT_NE(out.str().find("\n1    2025-03-01 22:14:05"), std::string::npos) << out.str();
     EXPECT_NE(err.str().find("a snapshot without its sha256"), std::string::npos) << err.str();
     std::istringstream again(text);
@@ -330,6 +330,27 @@ TEST(QorvatJournal, AnUnreadableJournalIsNamedWithItsFolderAndTheReason) {
                                  "\n");
     }
     std::filesystem::current_path(current);
+}
+
+// The inputs inform the reader and never decide what is a record: a record
+// whose category code was edited into a text keeps its number, so that
+// --run N names the same run in the table, the check and the undo.
+TEST(QorvatJournal, InputsOfAnotherKindLeaveTheRecordARecord) {
+    RunRecord r;
+    r.time = "2025-03-03T10:00:00.000+02:00";
+    r.procedure = "run transfer";
+    r.outcome = Outcome::Committed;
+    r.categories = {{"normalOldRatesTo", 10, "Παλαιοί"}};
+    std::string edited = journal::FormatRecord(r);
+    const std::size_t code = edited.find("\"code\":10");
+    ASSERT_NE(code, std::string::npos) << edited;
+    edited.replace(code, 9, "\"code\":\"ten\"");
+    const Printed table = Print(edited, std::nullopt);
+    EXPECT_EQ(table.err, "");
+    EXPECT_NE(table.out.find("\n1  "), std::string::npos) << table.out;
+    const Printed one = Print(edited, 1);
+    EXPECT_EQ(one.exitCode, 0) << one.err;
+    EXPECT_NE(one.out.find("normalOldRatesTo ? Παλαιοί"), std::string::npos) << one.out;
 }
 
 }  // namespace

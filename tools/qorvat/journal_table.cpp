@@ -90,6 +90,21 @@ struct ShownRun {
     std::vector<std::string> inputs;
 };
 
+// A field of the inputs as shown: "?" where it is of another kind. The inputs
+// only inform the reader; they never decide what is a record, so that adding
+// them to the view numbers the journal's runs as before.
+std::optional<std::string> ShownText(const JsonValue& object, const char* name) {
+    const JsonValue* value = object.find(name);
+    if (!value || value->isNull()) return std::nullopt;
+    return value->isText() ? Shown(value->text()) : std::string("?");
+}
+
+std::optional<std::string> ShownNumber(const JsonValue& object, const char* name) {
+    const JsonValue* value = object.find(name);
+    if (!value || value->isNull()) return std::nullopt;
+    return value->isNumber() ? FormatNumber(value->number()) : std::string("?");
+}
+
 // A record's inputs as lines, where it has them (every record written by
 // this code does; a record edited by hand may not, and still shows its run).
 std::vector<std::string> InputsOf(const JsonValue& r) {
@@ -98,12 +113,12 @@ std::vector<std::string> InputsOf(const JsonValue& r) {
     if (!inputs || !inputs->isObject()) return lines;
     if (const JsonValue* categories = inputs->find("categories"); categories && categories->isArray()) {
         for (const JsonValue& c : categories->array()) {
-            const std::optional<std::string> role = TextField(c, "role");
-            const std::optional<double> code = NumberField(c, "code");
-            const std::optional<std::string> text = TextField(c, "text");
-            std::string line = Shown(role.value_or("?")) + " " + (code ? FormatNumber(*code) : "-");
-            if (code && *code < 0) line += " (none)";
-            else if (text && !text->empty()) line += " " + Shown(*text);
+            const JsonValue* codeValue = c.find("code");
+            const bool none = codeValue && codeValue->isNumber() && codeValue->number() < 0;
+            const std::optional<std::string> text = ShownText(c, "text");
+            std::string line = ShownText(c, "role").value_or("?") + " " + ShownNumber(c, "code").value_or("-");
+            if (none) line += " (none)";
+            else if (text && !text->empty()) line += " " + *text;
             lines.push_back(line);
         }
     }
@@ -120,10 +135,10 @@ std::vector<std::string> InputsOf(const JsonValue& r) {
     for (const char* field : {"keys", "keyStatement"})
         if (const JsonValue* value = inputs->find(field); value && value->isText()) lines.push_back(field + (" " + Shown(value->text())));
     if (const JsonValue* undoes = inputs->find("undoes"); undoes && undoes->isObject()) {
-        const std::optional<double> run = NumberField(*undoes, "run");
-        lines.push_back("undoes run " + (run ? FormatNumber(*run) : "-") + ", " +
-                        Shown(TextField(*undoes, "procedure").value_or("-")) + ", " +
-                        ShownTime(TextField(*undoes, "time").value_or("-")));
+        const std::optional<std::string> time = ShownText(*undoes, "time");
+        lines.push_back("undoes run " + ShownNumber(*undoes, "run").value_or("-") + ", " +
+                        ShownText(*undoes, "procedure").value_or("-") + ", " +
+                        (time && *time != "?" ? ShownTime((*undoes)["time"].text()) : time.value_or("-")));
     }
     return lines;
 }
