@@ -19,6 +19,12 @@ enum class ColumnKind { Integer, Number, Text };
 struct ColumnInfo {
     std::string name;
     ColumnKind kind;
+    // As the driver describes the column: its SQL type code (SQL_INTEGER,
+    // SQL_WVARCHAR, ...), the server's own name for its type, and the digits
+    // after the point of a decimal.
+    int16_t sqlType = 0;
+    std::string typeName;
+    int16_t scale = 0;
 };
 
 class OdbcStatement {

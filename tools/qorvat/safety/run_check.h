@@ -4,6 +4,8 @@
 #pragma once
 
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "safety/comparison.h"
 #include "safety/expected_state.h"
@@ -12,13 +14,29 @@
 
 namespace qor::companion::safety {
 
+enum class Verdict {
+    Holds,                 // every row as the run leaves it, nothing else changed
+    HoldsWithChangesSince, // the run's effects all there; other rows or columns changed since
+    ShowsRunDone,          // the snapshot's rows already show what the run did
+    Differs,               // an effect of the run is wrong or missing
+    Unfit,                 // the snapshot cannot prove this run on these books (refusals say why)
+};
+
 struct RunCheck {
     RunClaim run;
     ExpectedState expected;
     // The books as read now, with the snapshot's key columns.
     Snapshot found;
     Comparison comparison;
-    bool Holds() const { return comparison.Holds(); }
+    // What makes the snapshot unfit to prove anything on the books read:
+    // another database, tables whose columns changed since.
+    std::vector<std::string> refusals;
+    // The run claims to have changed rows, yet the snapshot already shows
+    // them as the run leaves them: it was taken after the run.
+    bool snapshotShowsRunDone = false;
+
+    bool Holds() const { return GetVerdict() == Verdict::Holds; }
+    Verdict GetVerdict() const;
 };
 
 // The check on books read already (found). selectedItems as for ExpectedAfter.

@@ -72,7 +72,8 @@ int RunSnapshotCommand(const SnapshotRequest& request, std::ostream& out, std::o
     Connected& c = std::get<Connected>(connected);
     Snapshot snapshot;
     try {
-        snapshot = ReadSnapshot(*c.session, SnapshotOptions{request.keyColumns, c.dataSource});
+        snapshot = ReadSnapshot(*c.session, SnapshotOptions{request.keyColumns, c.dataSource,
+                                                            LeftOutColumns(c.target.config.leftOutColumns)});
     } catch (const std::exception& why) {
         err << "qorvat: the snapshot could not be read: " << RedactPasswords(why.what(), c.target.secrets) << "\n";
         return kExitFailed;
@@ -141,6 +142,12 @@ int RunCheckCommand(const CheckRequest& request, std::ostream& out, std::ostream
         return kExitFailed;
     }
 
+    if (!check.refusals.empty()) {
+        for (const std::string& refusal : check.refusals)
+            err << "qorvat: the snapshot cannot prove this run: " << RedactPasswords(refusal) << "\n";
+        err << "qorvat: take a new snapshot of these books before the run\n";
+        return kExitUsage;
+    }
     if (datedBefore) {
         check.expected.notes.push_back("η εγγραφή της εκτέλεσης φέρει ώρα πριν από το στιγμιότυπο (" + before.serverTime +
                                        "): είτε τα ρολόγια του υπολογιστή και του διακομιστή διαφέρουν, είτε το "
@@ -173,7 +180,14 @@ int RunCheckCommand(const CheckRequest& request, std::ostream& out, std::ostream
     }
     if (request.json) out << CheckReportJson(report);
     else out << RedactPasswords(CheckSummary(report, reportPath));
-    return check.Holds() ? kExitHolds : kExitDiffers;
+    switch (check.GetVerdict()) {
+        case Verdict::Holds: return kExitHolds;
+        case Verdict::HoldsWithChangesSince: return kExitHoldsWithChangesSince;
+        case Verdict::ShowsRunDone: return kExitSnapshotShowsRunDone;
+        case Verdict::Unfit: return kExitUsage;
+        case Verdict::Differs: break;
+    }
+    return kExitDiffers;
 }
 
 }  // namespace qor::companion::safety
