@@ -59,6 +59,51 @@ TEST(SafetySnapshotFile, ReadsBackWhatItWrote) {
     EXPECT_FALSE(back.Table("Client")->digested);
 }
 
+// Decodes every code point and judges it: no overlong form, no surrogate,
+// nothing past U+10FFFF, no sequence cut short.
+bool DecodesAsUtf8(const std::string& text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const auto b = static_cast<unsigned char>(text[at]);
+        const int length = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+        if (length == 0 || at + length > text.size()) return false;
+        uint32_t code = length == 1 ? b : b & (0x7F >> length);
+        for (int i = 1; i < length; ++i) {
+            const auto c = static_cast<unsigned char>(text[at + i]);
+            if ((c >> 6) != 0x2) return false;
+            code = (code << 6) | (c & 0x3F);
+        }
+        const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < least[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+        at += length;
+    }
+    return true;
+}
+
+// A column in a legacy code page, or bytes cut mid-character: the file stays
+// valid UTF-8, and each byte comes back as it was.
+TEST(SafetySnapshotFile, BytesThatAreNoUtf8AreEscapedAndComeBackWhole) {
+    const std::vector<std::string> texts{
+        "\xC1\xE8\xE7\xED\xE1",        // Αθήνα in Windows-1253
+        "\xCE",                        // the first byte of Α alone
+        "\xE2\x82",                    // € cut short
+        "\xC0\xAF",                    // an overlong '/'
+        "\xED\xA0\x80",                // a surrogate written as UTF-8
+        "\xF4\x90\x80\x80",            // past U+10FFFF
+        "Αθήνα \xF0\x9F\x98\x80 \xFF",  // well-formed beside a stray byte
+    };
+    for (const std::string& text : texts) {
+        Snapshot s = fixture::Books();
+        s.postingRows["1"]["AccountCode"] = text;
+        const std::string json = SnapshotToJson(s);
+        // Only well-formed UTF-8 in the file: each stray byte is \udcXX.
+        EXPECT_TRUE(DecodesAsUtf8(json)) << text;
+        EXPECT_EQ(SnapshotFromJson(json).postingRows.at("1").at("AccountCode"), Cell(text));
+    }
+    Snapshot s = fixture::Books();
+    s.postingRows["1"]["AccountCode"] = std::string("\xC1x");
+    EXPECT_NE(SnapshotToJson(s).find("\"\\udcc1x\""), std::string::npos);
+}
+
 TEST(SafetySnapshotFile, ReadsEscapesThatAnEditorMayWrite) {
     std::string text = SnapshotToJson(fixture::Books());
     text.replace(text.find("\"target\":\"erp\""), 14, "\"target\":\"\\u03b1\\ud83d\\ude00\\/x\"");

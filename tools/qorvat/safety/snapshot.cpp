@@ -15,30 +15,67 @@
 namespace qor::companion::safety {
 namespace {
 
-// A text as a JSON string, every byte kept: the snapshot holds the rows as
-// they are. The journal's JsonString would put U+FFFD in place of bytes
-// that are no UTF-8 (a column in a legacy code page), and the check would
-// then find the row changed.
+// The length of the UTF-8 sequence that starts at `at`; 0 when the bytes
+// there are no well-formed one (a stray continuation, an overlong form, a
+// surrogate, past U+10FFFF, cut short).
+std::size_t Utf8SequenceAt(std::string_view text, std::size_t at) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    if (lead < 0x80) return 1;
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+    else if (lead == 0xE0) length = 3, low = 0xA0;
+    else if (lead == 0xED) length = 3, high = 0x9F;
+    else if (lead >= 0xE1 && lead <= 0xEF) length = 3;
+    else if (lead == 0xF0) length = 4, low = 0x90;
+    else if (lead == 0xF4) length = 4, high = 0x8F;
+    else if (lead >= 0xF1 && lead <= 0xF3) length = 4;
+    else return 0;
+    if (at + length > text.size()) return 0;
+    if (byte(at + 1) < low || byte(at + 1) > high) return 0;
+    for (std::size_t i = 2; i < length; ++i)
+        if (byte(at + i) < 0x80 || byte(at + i) > 0xBF) return 0;
+    return length;
+}
+
+// A text as a JSON string in valid UTF-8, every byte kept: the snapshot
+// holds the rows as they are. A byte that is no part of a UTF-8 sequence (a
+// column in a legacy code page) is written as the lone surrogate \udcXX,
+// XX the byte, which no UTF-8 text can hold, and read back as that byte;
+// the journal's U+FFFD would make the check find the row changed.
 std::string JsonString(std::string_view text) {
+    static const char* const hex = "0123456789abcdef";
     std::string out = "\"";
     out.reserve(text.size() + 2);
-    for (const char c : text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const char c = text[at];
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    static const char* const hex = "0123456789abcdef";
-                    out += "\\u00";
-                    out += hex[(c >> 4) & 0xF];
-                    out += hex[c & 0xF];
-                } else {
-                    out += c;
-                }
+            case '"': out += "\\\""; ++at; continue;
+            case '\\': out += "\\\\"; ++at; continue;
+            case '\n': out += "\\n"; ++at; continue;
+            case '\r': out += "\\r"; ++at; continue;
+            case '\t': out += "\\t"; ++at; continue;
+            default: break;
         }
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20) {
+            out += "\\u00";
+            out += hex[u >> 4];
+            out += hex[u & 0xF];
+            ++at;
+            continue;
+        }
+        const std::size_t length = Utf8SequenceAt(text, at);
+        if (length == 0) {
+            out += "\\udc";
+            out += hex[u >> 4];
+            out += hex[u & 0xF];
+            ++at;
+            continue;
+        }
+        out.append(text.substr(at, length));
+        at += length;
     }
     return out + "\"";
 }
