@@ -4,10 +4,13 @@
 
 namespace qor::companion::safety {
 
-RunCheck CheckRun(standin::StandinSession& session, const Snapshot& before, const RunClaim& run) {
+RunCheck CheckRun(standin::StandinSession& session, const Snapshot& before, const RunClaim& run,
+                  const ReadProgress& progress) {
     std::optional<KeySet> selectedItems;
     if (run.kind == RunKind::Items && run.ran && !KeysOfList(run.keys)) selectedItems = ReadKeyStatement(session, run.keys);
-    Snapshot found = ReadSnapshot(session, OptionsOf(before));
+    SnapshotOptions options = OptionsOf(before);
+    options.progress = progress;
+    Snapshot found = ReadSnapshot(session, options);
     return CheckRunOn(before, run, std::move(found), selectedItems);
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "safety/run_check.h"
+#include "safety/table_progress.h"
 #include "standin/standin_session.h"
 
 namespace qor::companion::safety {
@@ -11,6 +12,7 @@ namespace qor::companion::safety {
 // change whose keys are a SELECT, the statement is run now to learn them.
 // Throws ClaimError when the record cannot be checked, HostFailure or
 // std::runtime_error when a read fails.
-RunCheck CheckRun(standin::StandinSession& session, const Snapshot& before, const RunClaim& run);
+RunCheck CheckRun(standin::StandinSession& session, const Snapshot& before, const RunClaim& run,
+                  const ReadProgress& progress = {});
 
 }  // namespace qor::companion::safety

@@ -12,6 +12,7 @@
 #include "safety/check_report.h"
 #include "safety/check_run.h"
 #include "safety/snapshot_reader.h"
+#include "safety/table_progress.h"
 
 namespace qor::companion::safety {
 namespace {
@@ -72,8 +73,10 @@ int RunSnapshotCommand(const SnapshotRequest& request, std::ostream& out, std::o
     Connected& c = std::get<Connected>(connected);
     Snapshot snapshot;
     try {
+        TableProgress progress(out, StdoutIsTerminal());
         snapshot = ReadSnapshot(*c.session, SnapshotOptions{request.keyColumns, c.dataSource,
-                                                            LeftOutColumns(c.target.config.leftOutColumns)});
+                                                            LeftOutColumns(c.target.config.leftOutColumns),
+                                                            progress.Callback()});
     } catch (const std::exception& why) {
         err << "qorvat: the snapshot could not be read: " << RedactPasswords(why.what(), c.target.secrets) << "\n";
         return kExitFailed;
@@ -133,7 +136,8 @@ int RunCheckCommand(const CheckRequest& request, std::ostream& out, std::ostream
     }
     RunCheck check;
     try {
-        check = CheckRun(*c.session, before, claim);
+        TableProgress progress(out, !request.json && StdoutIsTerminal());
+        check = CheckRun(*c.session, before, claim, progress.Callback());
     } catch (const ClaimError& why) {
         err << "qorvat: the record of the run cannot be borne out: " << why.what() << "\n";
         return kExitDiffers;

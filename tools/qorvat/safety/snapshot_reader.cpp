@@ -217,7 +217,13 @@ Snapshot ReadBooks(standin::StandinSession& session, const SnapshotOptions& opti
         throw std::runtime_error("the server \"" + s.serverProduct + "\" is not one whose clock qorvat can read");
     s.serverTime = ScalarText(session, timeQuery);
     s.database = ScalarText(session, DatabaseNameQuery(kind));
+    const std::size_t tables = kTaxTables.size() + 1;
+    const auto reading = [&](const std::string& table, std::size_t number) {
+        if (options.progress) options.progress(table, number, tables);
+    };
+    std::size_t number = 0;
     for (const TaxTable& table : kTaxTables) {
+        reading(table.name, ++number);
         const std::string key = KeyColumnOf(options.keyColumns, table.name);
         if (SameColumnName(table.name, "InvVat")) s.tables.push_back(ReadFull(session, table, key, s.rateRows));
         else if (SameColumnName(table.name, "APMdlAcs")) s.tables.push_back(ReadFull(session, table, key, s.postingRows));
@@ -232,6 +238,7 @@ Snapshot ReadBooks(standin::StandinSession& session, const SnapshotOptions& opti
         s.documentsMeetingCondition.insert(KeyOfValue(row.at(0)));
 
     const std::string itemKey = KeyColumnOf(options.keyColumns, kItemTable.name);
+    reading(kItemTable.name, ++number);
     TableRows items{kItemTable.name, itemKey, kItemTable.categoryColumn, {}};
     const auto material = ReadDigested(session, kind, options, items, ", grguideaa, GrGuide");
     for (const auto& row : material->rows()) {
@@ -269,7 +276,7 @@ std::map<std::string, std::vector<std::string>> LeftOutColumns(const std::map<st
 }
 
 SnapshotOptions OptionsOf(const Snapshot& snapshot) {
-    SnapshotOptions options{snapshot.KeyColumns(), snapshot.target, {}};
+    SnapshotOptions options{snapshot.KeyColumns(), snapshot.target, {}, {}};
     for (const TableRows& t : snapshot.tables)
         if (!t.leftOut.empty()) options.leftOut[t.table] = t.leftOut;
     return options;

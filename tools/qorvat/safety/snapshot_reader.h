@@ -10,6 +10,7 @@
 #include "safety/expected_state.h"
 #include "safety/server_forms.h"
 #include "safety/snapshot.h"
+#include "safety/table_progress.h"
 #include "standin/standin_session.h"
 
 namespace qor::companion::safety {
@@ -22,6 +23,8 @@ struct SnapshotOptions {
     // Table -> the columns to leave out of its rows' digests: those the
     // site's own triggers change. The check and the undo pass the snapshot's.
     std::map<std::string, std::vector<std::string>> leftOut;
+    // Told as each table's read begins; may be empty.
+    ReadProgress progress;
 };
 
 // The columns to leave out as the configuration names them

@@ -14,6 +14,7 @@
 #include "journal.h"
 #include "journal/record_format.h"
 #include "machine_journal.h"
+#include "platform.h"
 #include "redaction.h"
 #include "run_record_of.h"
 #include "safety/check_run.h"
@@ -297,7 +298,8 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err) {
     UndoPlan plan;
     safety::RunCheck check;
     try {
-        check = safety::CheckRun(*session, before, claim);
+        safety::TableProgress progress(out, StdoutIsTerminal());
+        check = safety::CheckRun(*session, before, claim, progress.Callback());
         stop.Here();
         const safety::Verdict verdict = check.GetVerdict();
         // Rows changed since the snapshot that the run did not touch stay as
@@ -346,8 +348,12 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err) {
         stop.Here();
         if (sent) {
             // Before the commit: the books as the undo leaves them, read in its own unit.
-            const std::vector<std::string> shortfalls =
-                UndoShortfalls(before, check, safety::ReadBooksHere(*session, safety::OptionsOf(before)));
+            safety::TableProgress progress(out, StdoutIsTerminal());
+            safety::SnapshotOptions options = safety::OptionsOf(before);
+            options.progress = progress.Callback();
+            const safety::Snapshot now = safety::ReadBooksHere(*session, options);
+            progress.Finish();
+            const std::vector<std::string> shortfalls = UndoShortfalls(before, check, now);
             stop.Here();
             for (const std::string& shortfall : shortfalls)
                 e.refusals.push_back("the undo does not give back the snapshot: " + shortfall);
