@@ -119,5 +119,8 @@ safety_section() {
   echo "as text beside it, so memory grows with the rows (the table shows by how much), and the MariaDB"
   echo "driver holds each table's whole result in memory while it is read. The next step is keys and"
   echo "categories in compact arrays for integer keys, digests as 16 bytes, and each table read in keyed"
-  echo "ranges of rows, the check walking the snapshot's rows in key order beside them."
+  echo "ranges of rows, the check walking the snapshot's rows in key order beside them. Against the"
+  echo "categories alone, the digest adds its 32 hex digits to every row of the file, of the driver's"
+  echo "result and of the maps, about twice the memory and the file at 10^6; the time it adds is the"
+  echo "server's MD5 of each row and the longer reading. The cycle at 10^7 was not run for these figures."
 }
