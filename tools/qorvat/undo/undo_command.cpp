@@ -323,6 +323,10 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err) {
             for (const safety::RowDifference& d : table.differences)
                 e.changedSince[table.table].push_back(d.key + (d.kind == safety::Mismatch::Missing ? " (gone)" : " (" + d.detail + ")"));
         plan = PlanUndo(UndoInputsOf(before, check.found, claim));
+        // The proof before the commit needs the check's differences alone:
+        // the books it read and the state it worked out go before the books are read again.
+        check.found = {};
+        check.expected = {};
     } catch (const NotAKey& failure) {
         plan.refusals.push_back(failure.what());
     } catch (const safety::ClaimError& failure) {
