@@ -121,6 +121,8 @@ safety_section() {
   echo "categories in compact arrays for integer keys, digests as 16 bytes, and each table read in keyed"
   echo "ranges of rows, the check walking the snapshot's rows in key order beside them. Against the"
   echo "categories alone, the digest adds its 32 hex digits to every row of the file, of the driver's"
-  echo "result and of the maps, about twice the memory and the file at 10^6; the time it adds is the"
-  echo "server's MD5 of each row and the longer reading. The cycle at 10^7 was not run for these figures."
+  echo "result and of the maps: the file is about 2.5 times and the check's memory about 1.5 times what"
+  echo "the categories alone took at 10^6 (62 MB, 1.26 GB); the time it adds is the server's MD5 of each"
+  echo "row and the longer reading. The machine was shared with other work while these ran, which the"
+  echo "spread of the times between cycles shows. The cycle at 10^7 was not run for these figures."
 }
