@@ -341,7 +341,8 @@ std::vector<std::string> ShellWords(const std::string& line) {
 std::string Filled(const std::string& word) {
     static const std::map<std::string, std::string> placeholders{
         {"N", "3"}, {"FILE", "night.log"}, {"PROCEDURE", "switch"}, {"SNAP.json", "before.json"},
-        {"REPORT.html", "report.html"}, {"STRING", "DSN=erp"},      {"H,L,S", "24,13,6"}};
+        {"REPORT.html", "report.html"}, {"PAGE.html", "page.html"}, {"STRING", "DSN=erp"},
+        {"H,L,S", "24,13,6"},           {"TABLE=COLUMN", "Client=Code"}};
     const auto found = placeholders.find(word);
     return found == placeholders.end() ? word : found->second;
 }
