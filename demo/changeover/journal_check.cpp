@@ -44,7 +44,15 @@ std::vector<JsonValue> ReadRecords(const std::string& path, std::vector<std::str
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty()) continue;
         try {
-            records.push_back(qor::companion::ParseJson(line));
+            JsonValue record = qor::companion::ParseJson(line);
+            // qorvat snapshot's own records mark where each snapshot stands
+            // among the runs; they are no run of the night.
+            const JsonValue* procedure = record.find("procedure");
+            const JsonValue* program = record.find("program");
+            if (procedure && IsText(*procedure) && procedure->text() == "snapshot" && program && IsText(*program) &&
+                program->text() == "qorvat")
+                continue;
+            records.push_back(std::move(record));
         } catch (const std::exception& e) {
             out.push_back("journal line " + std::to_string(number) + " is no record: " + e.what());
         }
