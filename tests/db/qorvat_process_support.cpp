@@ -52,6 +52,12 @@ ProcessResult RunQorvat(const std::vector<std::string>& arguments) {
     return result;
 }
 
+::testing::AssertionResult ExitedWith(const ProcessResult& result, int exitCode) {
+    if (result.exitCode == exitCode) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "exit code " << result.exitCode << ", not " << exitCode << "\n"
+                                         << result.out << result.err;
+}
+
 std::vector<PlannedStatement> ReportedStatements(const std::string& report) {
     std::vector<PlannedStatement> statements;
     std::istringstream lines(report);

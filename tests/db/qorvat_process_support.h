@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "json_value.h"
 
 namespace qor::dbtest {
@@ -18,6 +20,9 @@ struct ProcessResult {
 
 // qorvat with these arguments; standard input is empty.
 ProcessResult RunQorvat(const std::vector<std::string>& arguments);
+
+// Whether qorvat ended with this code; when not, the failure shows what it wrote.
+::testing::AssertionResult ExitedWith(const ProcessResult& result, int exitCode);
 
 struct PlannedStatement {
     std::string sql;

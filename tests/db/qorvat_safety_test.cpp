@@ -9,6 +9,7 @@
 #include "journal/record_format.h"
 #include "json_value.h"
 #include "qorvat_process_support.h"
+#include "safety_net_rig.h"
 #include "safety/sha256.h"
 #include "safety/snapshot.h"
 #include "support/temp_folder.h"
@@ -20,44 +21,23 @@ namespace {
 
 using companion::ParseJson;
 
-class SafetyNet : public FreshDatabase {
+// The runs' journal is night.log beside the snapshot night.json, and the
+// check's verdict comes as JSON, its page beside the snapshot.
+class SafetyNet : public FreshDatabase, public SafetyNetRig {
 protected:
-    void SetUp() override {
-        FreshDatabase::SetUp();
-        config = folder.Write("standin.conf", "connection = " + ConfigFor(kDatabase).connection + "\n").string();
-    }
+    SafetyNet() : SafetyNetRig(kDatabase, {"night.json", "night.log", std::nullopt}) {}
 
-    std::string Path(const std::string& name) const { return (folder.path() / name).string(); }
-
-    void Snapshot(std::vector<std::string> more = {}) {
-        // In the journal of the runs unless the test names another.
-        if (std::find(more.begin(), more.end(), "--journal") == more.end()) more.insert(more.end(), {"--journal", Path("night.log")});
-        std::vector<std::string> arguments{"snapshot", "--config", config, "--out", Path("night.json")};
-        arguments.insert(arguments.end(), more.begin(), more.end());
-        const ProcessResult snapshot = RunQorvat(arguments);
-        ASSERT_EQ(snapshot.exitCode, 0) << snapshot.out << snapshot.err;
-    }
+    void Snapshot(const std::vector<std::string>& more = {}) { TakeSnapshot(more); }
 
     void Run(std::vector<std::string> procedure) {
         procedure.insert(procedure.begin(), "run");
-        procedure.insert(procedure.end(), {"--config", config, "--log", Path("night.log")});
-        const ProcessResult run = RunQorvat(procedure);
-        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        ASSERT_TRUE(ExitedWith(RunQorvat(RunWords(procedure)), 0));
     }
 
-    ProcessResult Check(std::vector<std::string> more = {}) {
-        std::vector<std::string> arguments{"check",     "--before", Path("night.json"), "--config", config,
-                                           "--journal", Path("night.log"), "--json"};
-        arguments.insert(arguments.end(), more.begin(), more.end());
-        return RunQorvat(arguments);
-    }
+    ProcessResult Check(const std::vector<std::string>& more = {}) { return RunQorvat(CheckWords(more)); }
 
-    ProcessResult Undo(int run, std::vector<std::string> more = {}) {
-        std::vector<std::string> arguments{"run",       "undo",          "--before", Path("night.json"),
-                                           "--run",     std::to_string(run), "--journal", Path("night.log"),
-                                           "--config",  config};
-        arguments.insert(arguments.end(), more.begin(), more.end());
-        return RunQorvat(arguments);
+    ProcessResult Undo(int run, const std::vector<std::string>& more = {}) {
+        return RunQorvat(UndoWords("run", run, more));
     }
 
     // The differences the JSON report names, "table key expected->found".
@@ -75,9 +55,6 @@ protected:
             }
         return named;
     }
-
-    qor::testing::TempFolder folder;
-    std::string config;
 };
 
 const std::vector<std::string> kTransfer{"transfer", "--normal-rates", "25,14,7", "--normal-to", "10",
