@@ -340,10 +340,7 @@ INSTANTIATE_TEST_SUITE_P(Dialects, QorvatOfflinePlan,
 
 TEST_F(QorvatOnDatabase, APasswordReachesNeitherTheOutputNorTheJournal) {
     const std::string password = "Qv-s3cret.pw";
-    RunClient("", "create or replace user 'qorvat'@'localhost' identified by 'Qv-s3cret.pw'; grant all on " +
-                      std::string(kDatabase) + ".* to 'qorvat'@'localhost'");
-    std::string connection = Connection();
-    connection.replace(connection.find("UID=root"), 8, "UID=qorvat;pwd={Qv-s3cret.pw}");
+    const std::string connection = ConnectionOfPasswordUser(kDatabase, password) + ";pwd={Qv-s3cret.pw}";
     const std::string log = (folder.path() / "secret.log").string();
 
     const ProcessResult run = RunQorvat({"run", "switch", "--connect", connection, "--log", log});

@@ -25,7 +25,7 @@ using companion::ParseJson;
 // check's verdict comes as JSON, its page beside the snapshot.
 class SafetyNet : public FreshDatabase, public SafetyNetRig {
 protected:
-    SafetyNet() : SafetyNetRig(kDatabase, {"night.json", "night.log", std::nullopt}) {}
+    SafetyNet() : SafetyNetRig(kDatabase, {"night.json", "night.log", std::nullopt, true}) {}
 
     void Snapshot(const std::vector<std::string>& more = {}) { TakeSnapshot(more); }
 

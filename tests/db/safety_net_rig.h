@@ -21,13 +21,14 @@
 namespace qor::dbtest {
 
 // Where a night's files go. The journal lies in the rig's folder when its
-// path is relative; the check writes its report under that name in the
-// folder, or, without one, beside the snapshot under qorvat's own name while
-// its verdict goes to the terminal as JSON.
+// path is relative; the check writes its report under its name in the
+// folder, or, without one, beside the snapshot under qorvat's own name.
 struct NightFileNames {
     std::string snapshot;
     std::filesystem::path journal;
     std::optional<std::string> report;
+    // The check's verdict on the terminal as JSON, for the test to read.
+    bool jsonVerdict = false;
 };
 
 class SafetyNetRig {
@@ -65,6 +66,7 @@ protected:
     const std::string snapshotPath;
     const std::string journalPath;
     const std::optional<std::string> reportPath;
+    const bool jsonVerdict;
 };
 
 }  // namespace qor::dbtest
