@@ -21,11 +21,11 @@ namespace {
 
 using companion::ParseJson;
 
-// The runs' journal is night.log beside the snapshot night.json, and the
-// check's verdict comes as JSON, its page beside the snapshot.
+// The runs' journal is night.log beside the snapshot night.json; the check
+// writes its page beside the snapshot, and its verdict comes as JSON.
 class SafetyNet : public FreshDatabase, public SafetyNetRig {
 protected:
-    SafetyNet() : SafetyNetRig(kDatabase, {"night.json", "night.log", std::nullopt, true}) {}
+    SafetyNet() : SafetyNetRig(kDatabase, {"night.json", "night.log", std::nullopt}) {}
 
     void Snapshot(const std::vector<std::string>& more = {}) { TakeSnapshot(more); }
 
@@ -34,7 +34,10 @@ protected:
         ASSERT_TRUE(ExitedWith(RunQorvat(RunWords(procedure)), 0));
     }
 
-    ProcessResult Check(const std::vector<std::string>& more = {}) { return RunQorvat(CheckWords(more)); }
+    ProcessResult Check(std::vector<std::string> more = {}) {
+        more.insert(more.begin(), "--json");
+        return RunQorvat(CheckWords(more));
+    }
 
     ProcessResult Undo(int run, const std::vector<std::string>& more = {}) {
         return RunQorvat(UndoWords("run", run, more));
@@ -143,8 +146,7 @@ TEST_F(SafetyNet, EveryWrongStateIsNamedByTableCategoryAndKey) {
     EXPECT_TRUE(rateNamed) << check.out;
 
     // Without --json, the terminal names them as well.
-    const ProcessResult text = RunQorvat({"check", "--before", Path("night.json"), "--config", config, "--journal",
-                                          Path("night.log"), "--out", Path("wrong.html")});
+    const ProcessResult text = RunQorvat(CheckWords({"--out", Path("wrong.html")}));
     EXPECT_EQ(text.exitCode, 1);
     EXPECT_NE(text.out.find("DocHdSal: 1 row differs (1002: category 10 expected, 0 found)"), std::string::npos)
         << text.out;

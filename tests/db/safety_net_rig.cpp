@@ -25,8 +25,7 @@ SafetyNetRig::SafetyNetRig(const std::string& database, const NightFileNames& na
     : config(folder.Write("standin.conf", "connection = " + ConfigFor(database).connection + "\n").string()),
       snapshotPath(Path(names.snapshot)),
       journalPath((folder.path() / names.journal).string()),
-      reportPath(names.report ? std::optional<std::string>(Path(*names.report)) : std::nullopt),
-      jsonVerdict(names.jsonVerdict) {}
+      reportPath(names.report ? std::optional<std::string>(Path(*names.report)) : std::nullopt) {}
 
 std::vector<std::string> SafetyNetRig::SnapshotWords(const std::vector<std::string>& more) const {
     std::vector<std::string> words{"snapshot", "--config", config, "--out", snapshotPath};
@@ -38,7 +37,6 @@ std::vector<std::string> SafetyNetRig::SnapshotWords(const std::vector<std::stri
 std::vector<std::string> SafetyNetRig::CheckWords(const std::vector<std::string>& more) const {
     std::vector<std::string> words{"check", "--before", snapshotPath, "--config", config, "--journal", journalPath};
     if (reportPath) words.insert(words.end(), {"--out", *reportPath});
-    if (jsonVerdict) words.push_back("--json");
     return Joined(std::move(words), more);
 }
 

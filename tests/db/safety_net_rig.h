@@ -27,8 +27,6 @@ struct NightFileNames {
     std::string snapshot;
     std::filesystem::path journal;
     std::optional<std::string> report;
-    // The check's verdict on the terminal as JSON, for the test to read.
-    bool jsonVerdict = false;
 };
 
 class SafetyNetRig {
@@ -66,7 +64,6 @@ protected:
     const std::string snapshotPath;
     const std::string journalPath;
     const std::optional<std::string> reportPath;
-    const bool jsonVerdict;
 };
 
 }  // namespace qor::dbtest

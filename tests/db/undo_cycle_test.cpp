@@ -294,9 +294,8 @@ TEST_F(UndoOfTheNewRates, ASnapshotOfAnotherDatabaseIsRefused) {
     const int run = Run(NightRun::NewRates);
     std::string other = ConfigFor(kDatabase).connection;
     other.replace(other.find("DATABASE=qor_test"), 17, "DATABASE=qor_other");
-    const std::string otherConfig = folder.Write("other.conf", "connection = " + other + "\n").string();
-    const ProcessResult undo = RunQorvat({"run", "undo", "--before", snapshotPath, "--run", std::to_string(run),
-                                          "--journal", JournalPath(), "--config", otherConfig});
+    config = folder.Write("other.conf", "connection = " + other + "\n").string();
+    const ProcessResult undo = Undo("run", run);
     EXPECT_EQ(undo.exitCode, 2) << undo.out << undo.err;
     EXPECT_NE(undo.err.find("the snapshot was taken of qor_test, and this undo would change qor_other"),
               std::string::npos)
