@@ -58,6 +58,8 @@ void SafetyNetRig::TakeSnapshot(const std::vector<std::string>& more) const {
 std::unique_ptr<ChildProcess> SafetyNetRig::StartUndo(const std::string& mode, int run) const {
     std::vector<std::string> arguments{QORVAT_PATH};
     for (std::string& word : UndoWords(mode, run)) arguments.push_back(std::move(word));
+    // No terminal answers the question before a run: the test says yes up front.
+    if (mode == "run") arguments.push_back("--yes");
     return std::make_unique<ChildProcess>(QORVAT_PATH, arguments);
 }
 

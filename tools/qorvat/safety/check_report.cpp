@@ -92,6 +92,7 @@ const char* MismatchTitle(Mismatch kind) {
         case Mismatch::Missing: return "η εγγραφή λείπει";
         case Mismatch::Content: return "άλλο περιεχόμενο";
         case Mismatch::CopyMissing: return "λείπει αντίγραφο";
+        case Mismatch::Column: return "άλλη τιμή σε άλλη στήλη";
     }
     return "";
 }
@@ -102,8 +103,27 @@ const char* MismatchName(Mismatch kind) {
         case Mismatch::Missing: return "missing";
         case Mismatch::Content: return "content";
         case Mismatch::CopyMissing: return "copyMissing";
+        case Mismatch::Column: return "column";
     }
     return "";
+}
+
+const char* VerdictName(Verdict verdict) {
+    switch (verdict) {
+        case Verdict::Holds: return "holds";
+        case Verdict::HoldsWithChangesSince: return "holdsWithChangesSince";
+        case Verdict::HoldsBarStatementItems: return "holdsBarStatementItems";
+        case Verdict::ShowsRunDone: return "snapshotShowsRunDone";
+        case Verdict::Unfit: return "unfit";
+        case Verdict::Differs: return "differs";
+    }
+    return "";
+}
+
+std::string NameList(const std::vector<std::string>& names) {
+    std::string list;
+    for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;
+    return list;
 }
 
 // "7 Παλαιοί συντελεστές" for a tax category of the host's list.
@@ -291,12 +311,18 @@ void TableSection(std::ostringstream& out, const CheckReport& r, const TableComp
             << c.later << "</td><td>" << (differs ? "<span class=\"mark\">ΔΙΑΦΟΡΑ</span>" : "") << "</td></tr>\n";
     }
     out << "</table>\n";
+    if (!t.leftOut.empty())
+        out << "<p>Στήλες εκτός ελέγχου κατά τη ρύθμιση (τις αλλάζουν triggers της εγκατάστασης): " << Html(NameList(t.leftOut))
+            << "</p>\n";
+    if (!t.notCovered.empty())
+        out << "<p>Στήλες που δεν ελέγχονται: " << Html(NameList(t.notCovered)) << "</p>\n";
     if (!t.differences.empty()) {
         out << "<table>\n<tr><th></th><th>Κλειδί</th><th>Αναμενόμενη κατηγορία</th><th>Βρέθηκε</th><th>Τι διαφέρει</th></tr>\n";
         for (const RowDifference& d : t.differences) {
             std::string what = MismatchTitle(d.kind);
             if (d.kind == Mismatch::CopyMissing) what += " της εγγραφής " + d.source + ": " + d.detail;
             else if (!d.detail.empty()) what += ": " + d.detail;
+            if (d.bearing == Bearing::ChangedSince) what += " (αλλαγή μετά το στιγμιότυπο, όχι της εκτέλεσης)";
             out << "<tr class=\"diff\"><td><span class=\"mark\">ΔΙΑΦΟΡΑ</span></td><td>"
                 << Html(d.key.empty() ? "—" : d.key) << "</td><td>" << Html(CategoryName(r.before, t.table, d.expected))
                 << "</td><td>"
@@ -375,13 +401,21 @@ std::string CheckReportHtml(const CheckReport& r) {
     for (const std::string& record : r.passedOver)
         out << "<p class=\"warn\">Παραλείφθηκε με εντολή του διαχειριστή, ως εκτέλεση σε άλλη εταιρεία: "
             << Html(record) << "</p>\n";
-    if (r.check.HoldsBarStatementItems())
+    const Verdict verdict = r.check.GetVerdict();
+    if (verdict == Verdict::HoldsBarStatementItems)
         out << "<div class=\"verdict unproven\">ΣΥΜΦΩΝΟΥΝ ΕΚΤΟΣ ΑΠΟ ΤΗΝ ΕΠΙΛΟΓΗ ΤΩΝ ΕΙΔΩΝ: κάθε άλλη γραμμή συμφωνεί "
                "με την εκτέλεση· τα είδη που επέλεξε η εντολή της (" << r.check.statementItems->size()
             << ") πέρασαν το καθένα από την παλιά κατηγορία στη νέα, και ποια είναι το βεβαιώνετε εσείς από τον "
                "κατάλογο.</div>\n";
     else if (holds)
         out << "<div class=\"verdict holds\">ΕΠΙΒΕΒΑΙΩΝΕΤΑΙ: τα βιβλία συμφωνούν με την εκτέλεση.</div>\n";
+    else if (verdict == Verdict::HoldsWithChangesSince)
+        out << "<div class=\"verdict differs\">Η ΕΚΤΕΛΕΣΗ ΕΠΙΒΕΒΑΙΩΝΕΤΑΙ, ΑΛΛΑ ΑΛΛΑ ΣΤΟΙΧΕΙΑ ΑΛΛΑΞΑΝ: κάθε αλλαγή της "
+               "εκτέλεσης είναι στη θέση της· άλλες εγγραφές άλλαξαν μετά το στιγμιότυπο ("
+            << DifferenceCount(r.check) << ") και φαίνονται παρακάτω.</div>\n";
+    else if (verdict == Verdict::ShowsRunDone)
+        out << "<div class=\"verdict differs\">ΤΟ ΣΤΙΓΜΙΟΤΥΠΟ ΔΕΙΧΝΕΙ ΤΗΝ ΕΚΤΕΛΕΣΗ ΗΔΗ ΓΙΝΩΜΕΝΗ: πάρθηκε μετά την "
+               "εκτέλεση και δεν αποδεικνύει τίποτα γι' αυτήν.</div>\n";
     else
         out << "<div class=\"verdict differs\">ΒΡΕΘΗΚΑΝ ΔΙΑΦΟΡΕΣ: τα βιβλία δεν συμφωνούν με την εκτέλεση ("
             << DifferenceCount(r.check) << ").</div>\n";
@@ -416,10 +450,7 @@ std::string CheckReportJson(const CheckReport& r) {
     const auto rate = [](const std::optional<double>& v) { return v ? NumberText(*v) : std::string("null"); };
     const RunClaim& run = r.check.run;
     std::ostringstream out;
-    out << "{\"verdict\":"
-        << (r.check.HoldsBarStatementItems() ? "\"holdsBarStatementItems\""
-            : r.check.Holds()                ? "\"holds\""
-                                             : "\"differs\"")
+    out << "{\"verdict\":\"" << VerdictName(r.check.GetVerdict()) << "\""
         << ",\"differences\":" << DifferenceCount(r.check) << ",\n\"run\":{\"number\":" << run.number
         << ",\"time\":" << JsonString(run.time) << ",\"user\":" << JsonString(run.user)
         << ",\"computer\":" << JsonString(run.computer) << ",\"program\":" << JsonString(run.program)
@@ -446,7 +477,11 @@ std::string CheckReportJson(const CheckReport& r) {
         const TableComparison& t = r.check.comparison.tables[ti];
         out << (ti ? ",\n" : "\n") << "{\"table\":" << JsonString(t.table) << ",\"keyColumn\":" << JsonString(t.keyColumn)
             << ",\"categoryColumn\":" << JsonString(t.categoryColumn) << ",\"holds\":" << (t.Holds() ? "true" : "false")
-            << ",\"counts\":[";
+            << ",\"leftOut\":[";
+        for (std::size_t i = 0; i < t.leftOut.size(); ++i) out << (i ? "," : "") << JsonString(t.leftOut[i]);
+        out << "],\"notCovered\":[";
+        for (std::size_t i = 0; i < t.notCovered.size(); ++i) out << (i ? "," : "") << JsonString(t.notCovered[i]);
+        out << "],\"counts\":[";
         for (std::size_t i = 0; i < t.counts.size(); ++i)
             out << (i ? "," : "") << "{\"category\":" << category(t.counts[i].category)
                 << ",\"expected\":" << t.counts[i].expected << ",\"found\":" << t.counts[i].found
@@ -457,7 +492,8 @@ std::string CheckReportJson(const CheckReport& r) {
             out << (i ? "," : "") << "{\"kind\":\"" << MismatchName(d.kind) << "\",\"key\":"
                 << (d.key.empty() ? "null" : JsonString(d.key)) << ",\"expected\":" << category(d.expected)
                 << ",\"found\":" << category(d.found) << ",\"detail\":" << JsonString(d.detail)
-                << ",\"source\":" << (d.source.empty() ? "null" : JsonString(d.source)) << "}";
+                << ",\"source\":" << (d.source.empty() ? "null" : JsonString(d.source))
+                << ",\"since\":" << (d.bearing == Bearing::ChangedSince ? "true" : "false") << "}";
         }
         const auto keyed = [&](const std::vector<KeyedRow>& rows) {
             for (std::size_t i = 0; i < rows.size(); ++i)
@@ -510,20 +546,29 @@ std::string CheckSummary(const CheckReport& r, const std::string& reportPath) {
     const RunClaim& run = r.check.run;
     out << "run " << run.number << ": " << run.procedure << ", " << run.time << ", " << run.user << "@" << run.computer
         << "\n";
-    if (r.check.HoldsBarStatementItems()) {
-        const std::vector<ChosenItem> items = ChosenItems(r);
-        out << "the books hold but for the choice of the items: every other row is where the run puts it, and the "
-            << items.size() << (items.size() == 1 ? " item" : " items")
-            << " its statement chose, which no server can choose again on the snapshot's rows, each moved from its "
-               "old category to the new one (";
-        for (std::size_t i = 0; i < items.size() && i < 20; ++i)
-            out << (i ? ", " : "") << items[i].key << ": " << CategoryText(items[i].from) << " -> "
-                << CategoryText(items[i].to);
-        out << (items.size() > 20 ? ", ..." : "") << ")\n";
-    } else {
-        out << (r.check.Holds() ? "the books hold: every row is where the run puts it\n"
-                                : "the books differ from what the run must have left: " +
-                                      std::to_string(DifferenceCount(r.check)) + " differences\n");
+    switch (r.check.GetVerdict()) {
+        case Verdict::Holds: out << "the books hold: every row is where the run puts it\n"; break;
+        case Verdict::HoldsBarStatementItems: {
+            const std::vector<ChosenItem> items = ChosenItems(r);
+            out << "the books hold but for the choice of the items: every other row is where the run puts it, and the "
+                << items.size() << (items.size() == 1 ? " item" : " items")
+                << " its statement chose, which no server can choose again on the snapshot's rows, each moved from its "
+                   "old category to the new one (";
+            for (std::size_t i = 0; i < items.size() && i < 20; ++i)
+                out << (i ? ", " : "") << items[i].key << ": " << CategoryText(items[i].from) << " -> "
+                    << CategoryText(items[i].to);
+            out << (items.size() > 20 ? ", ..." : "") << ")\n";
+            break;
+        }
+        case Verdict::HoldsWithChangesSince:
+            out << "the run's effects hold, but rows changed since the snapshot: " << DifferenceCount(r.check)
+                << " changes, listed below\n";
+            break;
+        case Verdict::ShowsRunDone:
+            out << "the snapshot shows the run done already: it was taken after the run and proves nothing about it\n";
+            break;
+        default:
+            out << "the books differ from what the run must have left: " << DifferenceCount(r.check) << " differences\n";
     }
     for (const std::string& problem : r.check.comparison.problems) out << "  " << problem << "\n";
     for (const TableComparison& t : r.check.comparison.tables) {
@@ -545,10 +590,12 @@ std::string CheckSummary(const CheckReport& r, const std::string& reportPath) {
                         break;
                     case Mismatch::Missing: out << d.key << ": gone"; break;
                     case Mismatch::Content: out << d.key << ": " << d.detail; break;
+                    case Mismatch::Column: out << d.key << ": " << d.detail; break;
                     case Mismatch::CopyMissing:
                         out << "no copy of " << d.source << " under category " << CategoryText(d.expected);
                         break;
                 }
+                if (d.bearing == Bearing::ChangedSince) out << " [changed since the snapshot]";
             }
             if (shown > 0 && shown <= 5) out << ")";
         }
