@@ -390,10 +390,7 @@ INSTANTIATE_TEST_SUITE_P(Dialects, QorvatOfflinePlan,
 
 TEST_F(QorvatOnDatabase, APasswordReachesNeitherTheOutputNorTheJournal) {
     const std::string password = "Qv-s3cret.pw";
-    RunClient("", "create or replace user 'qorvat'@'localhost' identified by 'Qv-s3cret.pw'; grant all on " +
-                      std::string(kDatabase) + ".* to 'qorvat'@'localhost'");
-    std::string connection = Connection();
-    connection.replace(connection.find("UID=root"), 8, "UID=qorvat;pwd={Qv-s3cret.pw}");
+    const std::string connection = ConnectionOfPasswordUser(kDatabase, password) + ";pwd={Qv-s3cret.pw}";
     const std::string log = (folder.path() / "secret.log").string();
 
     const ProcessResult run = RunQorvat({"run", "switch", "--connect", connection, "--log", log});
@@ -435,10 +432,7 @@ class QorvatPasswords : public QorvatOnDatabase, public ::testing::WithParamInte
 
 TEST_P(QorvatPasswords, TouchOnlyThePasswordItself) {
     const std::string& password = GetParam().password;
-    RunClient("", "create or replace user 'qorvat'@'localhost' identified by '" + password + "'; grant all on " +
-                      std::string(kDatabase) + ".* to 'qorvat'@'localhost'");
-    std::string bare = Connection();
-    bare.replace(bare.find("UID=root"), 8, "UID=qorvat");
+    const std::string bare = ConnectionOfPasswordUser(kDatabase, password);
     const auto config = folder.Write("standin.conf", "connection = " + bare + "\npassword = " + password + "\n");
     const std::string log = (folder.path() / "passwords.log").string();
 

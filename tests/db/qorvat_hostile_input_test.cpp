@@ -148,10 +148,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(QorvatHostile, APasswordWithASemicolonAndABraceConnects) {
     const std::string password = "p;w}d{x}";
-    RunClient("", "create or replace user 'qorvat'@'localhost' identified by 'p;w}d{x}'; grant all on " +
-                      std::string(kDatabase) + ".* to 'qorvat'@'localhost'");
-    std::string bare = Connection();
-    bare.replace(bare.find("UID=root"), 8, "UID=qorvat");
+    const std::string bare = ConnectionOfPasswordUser(kDatabase, password);
     const auto config = folder.Write("standin.conf", "connection = " + bare + "\npassword = " + password + "\n");
     const std::string log = (folder.path() / "braces.log").string();
     // Braced by hand on the command line, then braced by the program from the configuration's line.

@@ -63,6 +63,12 @@ ProcessResult RunQorvatAsWritten(const std::vector<std::string>& arguments) {
     return result;
 }
 
+::testing::AssertionResult ExitedWith(const ProcessResult& result, int exitCode) {
+    if (result.exitCode == exitCode) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "exit code " << result.exitCode << ", not " << exitCode << "\n"
+                                         << result.out << result.err;
+}
+
 namespace {
 
 // Reads what the terminal shows until want appears at from or after (empty:

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "json_value.h"
 
 namespace qor::dbtest {
@@ -39,6 +41,9 @@ struct TerminalStep {
 ProcessResult RunQorvatOnTerminalWith(const std::vector<std::string>& arguments, const std::vector<TerminalStep>& steps);
 // The arguments with --yes after a leading "run".
 std::vector<std::string> WithYes(std::vector<std::string> arguments);
+
+// Whether qorvat ended with this code; when not, the failure shows what it wrote.
+::testing::AssertionResult ExitedWith(const ProcessResult& result, int exitCode);
 
 struct PlannedStatement {
     std::string sql;

@@ -134,8 +134,7 @@ TEST_F(QorvatUndoQuestion, NamesTheRunItTakesBackAndANoLeavesNoRecord) {
     const int run = Run(NightRun::NewRates);
     const auto afterRun = ChecksumsNow();
     const std::size_t records = Journal().size();
-    const std::vector<std::string> line{"run", "undo", "--before", snapshotPath, "--run", std::to_string(run),
-                                        "--journal", JournalPath(), "--config", config};
+    const std::vector<std::string> line = UndoWords("run", run);
     const ProcessResult no = RunQorvatOnTerminal(line, "n");
     EXPECT_EQ(no.exitCode, 10) << no.out;
     EXPECT_LT(no.out.find("the undo will take back run " + std::to_string(run) + ": NewVATApply"),
@@ -157,10 +156,10 @@ TEST_F(QorvatUndoQuestion, NamesTheRunItTakesBackAndANoLeavesNoRecord) {
 // The settings file lives outside the books: the undo names what the run wrote
 // there, from the run's record, and says that it leaves it.
 TEST_F(QorvatUndoQuestion, SaysWhatTheRunWroteIntoTheSettingsFileAndLeavesIt) {
-    const std::string settings = files.Write("QorERPSwitchTAXCategory.ini", "[NEWVATSNORMAL]\r\nVatHigh=23\r\n").string();
+    const std::string settings = folder.Write("QorERPSwitchTAXCategory.ini", "[NEWVATSNORMAL]\r\nVatHigh=23\r\n").string();
     TakeSnapshot();
-    const ProcessResult run = RunQorvat({"run", "transfer", "--config", config, "--settings", settings, "--normal-rates",
-                                         "24,13,6", "--normal-to", "10", "--log", JournalPath()});
+    const ProcessResult run = RunQorvat(
+        RunWords({"run", "transfer", "--settings", settings, "--normal-rates", "24,13,6", "--normal-to", "10"}));
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     const std::string written = ReadWholeFile(settings);
     const int number = static_cast<int>(Journal().size());

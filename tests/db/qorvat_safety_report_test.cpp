@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "qorvat_process_support.h"
+#include "safety_net_rig.h"
 #include "support/shell_quote.h"
-#include "support/temp_folder.h"
 #include "throwaway_server.h"
 
 namespace qor::dbtest {
@@ -18,9 +18,10 @@ namespace {
 
 using qor::testing::ShellQuote;
 
-class CheckReportInABrowser : public FreshDatabase {
+// Each check names its page.
+class CheckReportInABrowser : public FreshDatabase, public SafetyNetRig {
 protected:
-    std::string Path(const std::string& name) const { return (folder.path() / name).string(); }
+    CheckReportInABrowser() : SafetyNetRig(kDatabase, {"night.json", "night.log", std::nullopt}) {}
 
     // The report as headless Chromium prints it, read back by pdftotext.
     std::string PrintedText(const std::string& html) {
@@ -36,8 +37,6 @@ protected:
         EXPECT_EQ(std::system(("pdftotext -layout " + ShellQuote(pdf) + " " + ShellQuote(text)).c_str()), 0);
         return ReadWholeFile(text);
     }
-
-    qor::testing::TempFolder folder;
 };
 
 // The lines of text that hold every one of the words.
@@ -53,27 +52,18 @@ std::vector<std::string> LinesWith(const std::string& text, const std::vector<st
 }
 
 TEST_F(CheckReportInABrowser, PrintsTheVerdictAndTheMarkedDifference) {
-    const std::string config = folder.Write("standin.conf", "connection = " + ConfigFor(kDatabase).connection + "\n");
-    const std::string snapshot = Path("night.json");
-    ASSERT_EQ(RunQorvat({"snapshot", "--config", config, "--out", snapshot, "--journal", Path("night.log")}).exitCode, 0);
-    const ProcessResult run = RunQorvat({"run", "transfer", "--config", config, "--normal-rates", "25,14,7",
-                                         "--normal-to", "10", "--log", Path("night.log")});
+    ASSERT_NO_FATAL_FAILURE(TakeSnapshot());
+    const ProcessResult run = RunQorvat(RunWords({"run", "transfer", "--normal-rates", "25,14,7", "--normal-to", "10"}));
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
-    const std::vector<std::string> check{"check", "--before", snapshot, "--config", config, "--journal",
-                                         Path("night.log"), "--out"};
 
-    auto holds = check;
-    holds.push_back(Path("holds.html"));
-    ASSERT_EQ(RunQorvat(holds).exitCode, 0);
+    ASSERT_EQ(RunQorvat(CheckWords({"--out", Path("holds.html")})).exitCode, 0);
     const std::string heldText = PrintedText(Path("holds.html"));
     EXPECT_NE(heldText.find("ΕΠΙΒΕΒΑΙΩΝΕΤΑΙ"), std::string::npos) << heldText;
     EXPECT_EQ(heldText.find("ΔΙΑΦΟΡΑ"), std::string::npos) << heldText;
 
     // One document put back under the category in use after the transfer.
     RunClient(kDatabase, "update DocHdSal set TaxCat = 0 where AA = 1002");
-    auto differs = check;
-    differs.push_back(Path("differs.html"));
-    ASSERT_EQ(RunQorvat(differs).exitCode, 1);
+    ASSERT_EQ(RunQorvat(CheckWords({"--out", Path("differs.html")})).exitCode, 1);
     const std::string html = ReadWholeFile(Path("differs.html"));
     for (const char* outside : {"<script", "src=", "href=", "url(", "@import", "<link", "<iframe", "<object"})
         EXPECT_EQ(html.find(outside), std::string::npos) << outside;

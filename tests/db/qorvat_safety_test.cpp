@@ -9,6 +9,7 @@
 #include "journal/record_format.h"
 #include "json_value.h"
 #include "qorvat_process_support.h"
+#include "safety_net_rig.h"
 #include "safety/sha256.h"
 #include "safety/snapshot.h"
 #include "support/temp_folder.h"
@@ -20,44 +21,26 @@ namespace {
 
 using companion::ParseJson;
 
-class SafetyNet : public FreshDatabase {
+// The runs' journal is night.log beside the snapshot night.json; the check
+// writes its page beside the snapshot, and its verdict comes as JSON.
+class SafetyNet : public FreshDatabase, public SafetyNetRig {
 protected:
-    void SetUp() override {
-        FreshDatabase::SetUp();
-        config = folder.Write("standin.conf", "connection = " + ConfigFor(kDatabase).connection + "\n").string();
-    }
+    SafetyNet() : SafetyNetRig(kDatabase, {"night.json", "night.log", std::nullopt}) {}
 
-    std::string Path(const std::string& name) const { return (folder.path() / name).string(); }
-
-    void Snapshot(std::vector<std::string> more = {}) {
-        // In the journal of the runs unless the test names another.
-        if (std::find(more.begin(), more.end(), "--journal") == more.end()) more.insert(more.end(), {"--journal", Path("night.log")});
-        std::vector<std::string> arguments{"snapshot", "--config", config, "--out", Path("night.json")};
-        arguments.insert(arguments.end(), more.begin(), more.end());
-        const ProcessResult snapshot = RunQorvat(arguments);
-        ASSERT_EQ(snapshot.exitCode, 0) << snapshot.out << snapshot.err;
-    }
+    void Snapshot(const std::vector<std::string>& more = {}) { TakeSnapshot(more); }
 
     void Run(std::vector<std::string> procedure) {
         procedure.insert(procedure.begin(), "run");
-        procedure.insert(procedure.end(), {"--config", config, "--log", Path("night.log")});
-        const ProcessResult run = RunQorvat(procedure);
-        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        ASSERT_TRUE(ExitedWith(RunQorvat(RunWords(procedure)), 0));
     }
 
     ProcessResult Check(std::vector<std::string> more = {}) {
-        std::vector<std::string> arguments{"check",     "--before", Path("night.json"), "--config", config,
-                                           "--journal", Path("night.log"), "--json"};
-        arguments.insert(arguments.end(), more.begin(), more.end());
-        return RunQorvat(arguments);
+        more.insert(more.begin(), "--json");
+        return RunQorvat(CheckWords(more));
     }
 
-    ProcessResult Undo(int run, std::vector<std::string> more = {}) {
-        std::vector<std::string> arguments{"run",       "undo",          "--before", Path("night.json"),
-                                           "--run",     std::to_string(run), "--journal", Path("night.log"),
-                                           "--config",  config};
-        arguments.insert(arguments.end(), more.begin(), more.end());
-        return RunQorvat(arguments);
+    ProcessResult Undo(int run, const std::vector<std::string>& more = {}) {
+        return RunQorvat(UndoWords("run", run, more));
     }
 
     // The differences the JSON report names, "table key expected->found".
@@ -75,9 +58,6 @@ protected:
             }
         return named;
     }
-
-    qor::testing::TempFolder folder;
-    std::string config;
 };
 
 const std::vector<std::string> kTransfer{"transfer", "--normal-rates", "25,14,7", "--normal-to", "10",
@@ -166,8 +146,7 @@ TEST_F(SafetyNet, EveryWrongStateIsNamedByTableCategoryAndKey) {
     EXPECT_TRUE(rateNamed) << check.out;
 
     // Without --json, the terminal names them as well.
-    const ProcessResult text = RunQorvat({"check", "--before", Path("night.json"), "--config", config, "--journal",
-                                          Path("night.log"), "--out", Path("wrong.html")});
+    const ProcessResult text = RunQorvat(CheckWords({"--out", Path("wrong.html")}));
     EXPECT_EQ(text.exitCode, 1);
     EXPECT_NE(text.out.find("DocHdSal: 1 row differs (1002: category 10 expected, 0 found)"), std::string::npos)
         << text.out;
@@ -510,15 +489,13 @@ TEST_F(SafetyNet, AChangeSinceTheSnapshotIsListedAndLeftAsItIsByTheUndo) {
     ASSERT_NO_FATAL_FAILURE(Snapshot());
     ASSERT_NO_FATAL_FAILURE(Run(kTransfer));
     RunClient(kDatabase, "update Client set City = 'Λάρισα' where AA = 3");
-    const ProcessResult text = RunQorvat({"check", "--before", Path("night.json"), "--config", config, "--journal",
-                                          Path("night.log"), "--out", Path("since.html")});
+    const ProcessResult text = RunQorvat(CheckWords({"--out", Path("since.html")}));
     EXPECT_EQ(text.exitCode, 7) << text.out << text.err;
     EXPECT_NE(text.out.find("the run's effects hold, but rows changed since the snapshot"), std::string::npos) << text.out;
     EXPECT_NE(text.out.find("Client: 1 row differs (3: another column than TaxCat differs [changed since the snapshot])"),
               std::string::npos)
         << text.out;
-    const ProcessResult undo = RunQorvat({"run", "undo", "--before", Path("night.json"), "--config", config,
-                                          "--journal", Path("night.log"), "--run", "1"});
+    const ProcessResult undo = Undo(1);
     EXPECT_EQ(undo.exitCode, 0) << undo.out << undo.err;
     EXPECT_NE(undo.out.find("changed since the snapshot, not by the run, left as they are: Client 1 (keys 3"),
               std::string::npos)
@@ -566,10 +543,6 @@ TEST_F(SafetyNet, ASnapshotThatCannotProveTheRunIsRefused) {
     ASSERT_NO_FATAL_FAILURE(Snapshot());
     ASSERT_NO_FATAL_FAILURE(Run(kTransfer));
     const std::string whole = ReadWholeFile(Path("night.json"));
-    const auto undo = [&] {
-        return RunQorvat({"run", "undo", "--before", Path("night.json"), "--config", config, "--journal",
-                          Path("night.log"), "--run", "1"});
-    };
 
     // One row's category edited in the file.
     std::string edited = whole;
@@ -580,7 +553,7 @@ TEST_F(SafetyNet, ASnapshotThatCannotProveTheRunIsRefused) {
     ProcessResult check = Check();
     EXPECT_EQ(check.exitCode, 2);
     EXPECT_NE(check.err.find("does not match its own digest"), std::string::npos) << check.err;
-    EXPECT_EQ(undo().exitCode, 2);
+    EXPECT_EQ(Undo(1).exitCode, 2);
     folder.Write("night.json", whole.substr(0, whole.size() - 20));
     EXPECT_EQ(Check().exitCode, 2);
 
@@ -590,7 +563,7 @@ TEST_F(SafetyNet, ASnapshotThatCannotProveTheRunIsRefused) {
     EXPECT_EQ(check.exitCode, 2) << check.out << check.err;
     EXPECT_NE(check.err.find("Client: its columns changed since the snapshot (now Notes varchar)"), std::string::npos)
         << check.err;
-    const ProcessResult refused = undo();
+    const ProcessResult refused = Undo(1);
     EXPECT_EQ(refused.exitCode, 2) << refused.out;
     EXPECT_NE(refused.out.find("outcome: refused (nothing was changed)"), std::string::npos) << refused.out;
     RunClient(kDatabase, "alter table Client drop column Notes");
@@ -599,10 +572,9 @@ TEST_F(SafetyNet, ASnapshotThatCannotProveTheRunIsRefused) {
     // The connection string names this database; the session works in another.
     // A copy of the same books, so that nothing but the database tells them apart.
     ASSERT_NO_FATAL_FAILURE(LoadFreshDatabase("qor_other"));
-    const std::string elsewhere =
-        folder.Write("elsewhere.conf", "connection = " + ConfigFor(kDatabase).connection + ";INITSTMT=use qor_other\n")
-            .string();
-    check = RunQorvat({"check", "--before", Path("night.json"), "--config", elsewhere, "--journal", Path("night.log")});
+    config = folder.Write("elsewhere.conf", "connection = " + ConfigFor(kDatabase).connection + ";INITSTMT=use qor_other\n")
+                 .string();
+    check = RunQorvat(CheckWords());
     EXPECT_EQ(check.exitCode, 2) << check.out << check.err;
     EXPECT_NE(check.err.find("the database qor"), std::string::npos) << check.err;
     RunClient("", "drop database qor_other");
@@ -626,8 +598,7 @@ TEST_F(SafetyNet, ASnapshotTakenAfterTheRunShowsItDone) {
         const ProcessResult check = Check({"--run", "1"});
         EXPECT_EQ(check.exitCode, 8) << check.out << check.err;
         EXPECT_EQ(ParseJson(check.out)["verdict"].text(), "snapshotShowsRunDone");
-        const ProcessResult undo = RunQorvat({"run", "undo", "--before", Path("night.json"), "--config", config,
-                                              "--journal", Path("night.log"), "--run", "1"});
+        const ProcessResult undo = Undo(1);
         EXPECT_EQ(undo.exitCode, 3) << undo.out << undo.err;
         EXPECT_NE(undo.out.find("done already"), std::string::npos) << undo.out;
     }

@@ -86,6 +86,16 @@ standin::StandinConfig ConfigFor(const std::string& database) {
     return config;
 }
 
+std::string ConnectionOfPasswordUser(const std::string& database, const std::string& password) {
+    std::string quoted;
+    for (const char c : password) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+    RunClient("", "create or replace user 'qorvat'@'localhost' identified by '" + quoted + "'; grant all on " +
+                      database + ".* to 'qorvat'@'localhost'");
+    std::string connection = ConfigFor(database).connection;
+    connection.replace(connection.find("UID=root"), 8, "UID=qorvat");
+    return connection;
+}
+
 void FreshDatabase::SetUp() {
     ASSERT_NO_FATAL_FAILURE(LoadFreshDatabase(kDatabase));
     session = Connect();

@@ -34,6 +34,11 @@ void LoadFreshDatabase(const std::string& database);
 // A stand-in configuration for the database on the throwaway server.
 standin::StandinConfig ConfigFor(const std::string& database);
 
+// The user qorvat, made again with this password and every right on the
+// database; returns the database's connection string for that user, with
+// no password in it.
+std::string ConnectionOfPasswordUser(const std::string& database, const std::string& password);
+
 // Loads a fresh database for each test and connects a session to it.
 class FreshDatabase : public ::testing::Test {
 protected:

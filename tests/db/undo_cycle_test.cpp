@@ -135,9 +135,7 @@ class UndoOfACompanionRun : public UndoRig, public ::testing::WithParamInterface
 
 TEST_P(UndoOfACompanionRun, GivesBackTheSnapshotsChecksums) {
     ASSERT_NO_FATAL_FAILURE(TakeSnapshot());
-    std::vector<std::string> words = GetParam().words;
-    words.insert(words.end(), {"--config", config, "--log", JournalPath()});
-    const ProcessResult run = RunQorvat(words);
+    const ProcessResult run = RunQorvat(RunWords(GetParam().words));
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     ASSERT_NE(ChecksumsNow(), SnapshotChecksums()) << "the run changed nothing";
     ASSERT_EQ(Check(1).exitCode, GetParam().checked);
@@ -167,8 +165,8 @@ INSTANTIATE_TEST_SUITE_P(
 // takes its keys from the snapshot, accepts it and gives the snapshot back.
 TEST_F(UndoOfACompanionRun, ItemsChosenByAStatementHoldBarTheirChoice) {
     ASSERT_NO_FATAL_FAILURE(TakeSnapshot());
-    const ProcessResult run = RunQorvat({"run", "items", "--select", "select aa from material where vatctgr = 1",
-                                         "--new-category", "3", "--config", config, "--log", JournalPath()});
+    const ProcessResult run = RunQorvat(
+        RunWords({"run", "items", "--select", "select aa from material where vatctgr = 1", "--new-category", "3"}));
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
 
     const ProcessResult check = Check(1);
@@ -176,7 +174,7 @@ TEST_F(UndoOfACompanionRun, ItemsChosenByAStatementHoldBarTheirChoice) {
     EXPECT_NE(check.out.find("the books hold but for the choice of the items"), std::string::npos) << check.out;
     EXPECT_NE(check.out.find("(1: 1 -> 3, 11: 1 -> 3, 12: 1 -> 3, 101: 1 -> 3, 102: 1 -> 3)"), std::string::npos)
         << check.out;
-    const std::string page = ReadWholeFile((files.path() / "report.html").string());
+    const std::string page = ReadWholeFile((folder.path() / "report.html").string());
     EXPECT_NE(page.find("ΣΥΜΦΩΝΟΥΝ ΕΚΤΟΣ ΑΠΟ ΤΗΝ ΕΠΙΛΟΓΗ ΤΩΝ ΕΙΔΩΝ"), std::string::npos);
     EXPECT_EQ(page.find("ΕΠΙΒΕΒΑΙΩΝΕΤΑΙ"), std::string::npos) << "never \"the books hold\"";
 
@@ -307,9 +305,8 @@ TEST_F(UndoOfTheNewRates, ASnapshotOfAnotherDatabaseIsRefused) {
     const int run = Run(NightRun::NewRates);
     std::string other = ConfigFor(kDatabase).connection;
     other.replace(other.find("DATABASE=qor_test"), 17, "DATABASE=qor_other");
-    const std::string otherConfig = files.Write("other.conf", "connection = " + other + "\n").string();
-    const ProcessResult undo = RunQorvat({"run", "undo", "--before", snapshotPath, "--run", std::to_string(run),
-                                          "--journal", JournalPath(), "--config", otherConfig});
+    config = folder.Write("other.conf", "connection = " + other + "\n").string();
+    const ProcessResult undo = Undo("run", run);
     EXPECT_EQ(undo.exitCode, 2) << undo.out << undo.err;
     EXPECT_NE(undo.err.find("the snapshot was taken of qor_test, and this undo would change qor_other"),
               std::string::npos)
@@ -328,8 +325,8 @@ TEST_F(UndoOfAnEditedRecord, ThatCannotBeBorneOutIsRefused) {
     const std::string record = ReadWholeFile(JournalPath());
     const std::string edited = std::regex_replace(record, std::regex(R"("keys":"[^"]*")"), R"("keys":"")");
     ASSERT_NE(edited, record) << record;
-    files.Write("edited.jsonl", edited);
-    std::filesystem::copy_file(files.path() / "edited.jsonl", JournalPath(),
+    folder.Write("edited.jsonl", edited);
+    std::filesystem::copy_file(folder.path() / "edited.jsonl", JournalPath(),
                                std::filesystem::copy_options::overwrite_existing);
     const auto before = CaptureHostTables(*Connect());
 
@@ -362,8 +359,8 @@ TEST_F(UndoOfTheNewRates, AnUndoWhoseResultIsNotTheSnapshotsRollsBack) {
     std::string kept;
     for (std::string line; std::getline(lines, line);)
         if (line.find("\"procedure\":\"snapshot\"") == std::string::npos) kept += line + "\n";
-    files.Write("without-snapshot.jsonl", kept);
-    std::filesystem::copy_file(files.path() / "without-snapshot.jsonl", JournalPath(),
+    folder.Write("without-snapshot.jsonl", kept);
+    std::filesystem::copy_file(folder.path() / "without-snapshot.jsonl", JournalPath(),
                                std::filesystem::copy_options::overwrite_existing);
     const auto before = CaptureHostTables(*Connect());
 

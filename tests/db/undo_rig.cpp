@@ -4,12 +4,7 @@
 
 #include <algorithm>
 
-#include "safety/snapshot.h"
-#include "safety/snapshot_reader.h"
-
 namespace qor::dbtest {
-
-namespace safety = companion::safety;
 
 using headless::HeadlessForm;
 
@@ -22,30 +17,20 @@ std::string Name(NightRun run) {
     return "?";
 }
 
+UndoRig::UndoRig()
+    : SafetyNetRig(kDatabase, {"before.json", rig.folder.path() / journal::kJournalFileName, "report.html"}) {}
+
 void UndoRig::SetUp() {
     ASSERT_NO_FATAL_FAILURE(ProcedureTest::SetUp());
-    config = files.Write("standin.conf", "connection = " + ConfigFor(kDatabase).connection + "\n").string();
-    snapshotPath = (files.path() / "before.json").string();
     rig.WriteSettings(
         "[NEWVATSNORMAL]\r\nVatHigh=23\r\nVatLow=13\r\nVatVLow=6\r\n"
         "[NEWVATSREDUCED]\r\nVatHigh=16\r\nVatLow=9\r\nVatVLow=4\r\n");
 }
 
-std::string UndoRig::JournalPath() const { return (rig.folder.path() / journal::kJournalFileName).string(); }
-
-std::vector<JsonValue> UndoRig::Journal() const {
-    std::vector<JsonValue> runs;
-    for (JsonValue& record : JournalRecords(JournalPath()))
-        if (record["procedure"].text() != "snapshot") runs.push_back(std::move(record));
-    return runs;
-}
-
 void UndoRig::Sql(const std::string& statement) { RunClient(kDatabase, statement); }
 
 void UndoRig::TakeSnapshot() {
-    const ProcessResult taken =
-        RunQorvat({"snapshot", "--config", config, "--out", snapshotPath, "--journal", JournalPath()});
-    ASSERT_EQ(taken.exitCode, 0) << taken.out << taken.err;
+    ASSERT_NO_FATAL_FAILURE(SafetyNetRig::TakeSnapshot());
     atSnapshot = CaptureHostTables(*Connect());
 }
 
@@ -94,34 +79,11 @@ int UndoRig::Run(NightRun run) {
 }
 
 ProcessResult UndoRig::Check(std::optional<int> run) {
-    std::vector<std::string> words{"check", "--before", snapshotPath, "--journal", JournalPath(), "--config", config,
-                                   "--out", (files.path() / "report.html").string()};
-    if (run) words.insert(words.end(), {"--run", std::to_string(*run)});
-    return RunQorvat(words);
-}
-
-std::vector<std::string> UndoRig::UndoWords(const std::string& mode, int run) const {
-    return {mode, "undo", "--before", snapshotPath, "--run", std::to_string(run),
-            "--journal", JournalPath(), "--config", config};
+    return RunQorvat(run ? CheckWords({"--run", std::to_string(*run)}) : CheckWords());
 }
 
 ProcessResult UndoRig::Undo(const std::string& mode, int run) { return RunQorvat(UndoWords(mode, run)); }
 
-std::unique_ptr<ChildProcess> UndoRig::StartUndo(const std::string& mode, int run) {
-    std::vector<std::string> arguments{QORVAT_PATH};
-    for (std::string& word : UndoWords(mode, run)) arguments.push_back(std::move(word));
-    // No terminal answers the question before a run: the test says yes up front.
-    if (mode == "run") arguments.push_back("--yes");
-    return std::make_unique<ChildProcess>(QORVAT_PATH, arguments);
-}
-
-std::map<std::string, std::string> UndoRig::ChecksumsNow() {
-    const safety::Snapshot snapshot = safety::LoadSnapshot(snapshotPath);
-    return safety::ReadChecksums(*Connect(), snapshot.KeyColumns());
-}
-
-std::map<std::string, std::string> UndoRig::SnapshotChecksums() const {
-    return safety::LoadSnapshot(snapshotPath).checksums;
-}
+std::map<std::string, std::string> UndoRig::ChecksumsNow() { return ServerChecksums(*Connect()); }
 
 }  // namespace qor::dbtest

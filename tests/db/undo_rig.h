@@ -5,23 +5,23 @@
 #pragma once
 
 #include <map>
-#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "child_process.h"
 #include "procedure_rig.h"
-#include "qorvat_process_support.h"
+#include "safety_net_rig.h"
 #include "table_rows.h"
 
 namespace qor::dbtest {
 
 enum class NightRun { NewRates, Restore, Items };
 
-class UndoRig : public ProcedureTest {
+class UndoRig : public ProcedureTest, public SafetyNetRig {
 protected:
+    // The runs' journal is the add-in's, beside its settings.
+    UndoRig();
     void SetUp() override;
 
     // qorvat snapshot into the test's folder; the tables as they were then,
@@ -32,22 +32,11 @@ protected:
     // qorvat check of run N; without one, of the run the check itself finds after the snapshot.
     ProcessResult Check(std::optional<int> run);
     ProcessResult Undo(const std::string& mode, int run);
-    // The same undo as a process the test may wait on, signal or read.
-    std::unique_ptr<ChildProcess> StartUndo(const std::string& mode, int run);
 
     // The server's checksum of each table the snapshot has one of, now.
     std::map<std::string, std::string> ChecksumsNow();
-    std::map<std::string, std::string> SnapshotChecksums() const;
-
-    std::vector<std::string> UndoWords(const std::string& mode, int run) const;
-    std::string JournalPath() const;
-    // The records of the runs and undos, the snapshot's record left out.
-    std::vector<JsonValue> Journal() const;
     void Sql(const std::string& statement);
 
-    testing::TempFolder files;
-    std::string config;
-    std::string snapshotPath;
     HostTablesState atSnapshot;
 };
 
