@@ -114,7 +114,7 @@ int RunSnapshotCommand(const SnapshotRequest& request, journal::JournalPort& jou
     return kExitDone;
 }
 
-int RunCheckCommand(const CheckRequest& request, std::ostream& out, std::ostream& err) {
+int RunCheckCommand(const CheckRequest& request, const std::string& checkedBy, std::ostream& out, std::ostream& err) {
     Snapshot before;
     std::vector<JournalRun> runs;
     EbooksCodes codes;
@@ -170,7 +170,8 @@ int RunCheckCommand(const CheckRequest& request, std::ostream& out, std::ostream
                                        "στιγμιότυπο πάρθηκε μετά την εκτέλεση και ο έλεγχος δεν ισχύει");
     }
     PlacementNotes(place, check.expected.notes);
-    CheckReport report{before, check, EbooksLinesOf(check, codes), codesPath, PlacementWarnings(place), PassedOver(place)};
+    CheckReport report{before, check, EbooksLinesOf(check, codes), codesPath, PlacementWarnings(place),
+                       PassedOver(place), checkedBy};
     if (datedBefore)
         report.warnings.push_back("run " + std::to_string(claim.number) + " is recorded at " + claim.time +
                                   ", before the snapshot (" + before.serverTime +
@@ -197,8 +198,7 @@ int RunCheckCommand(const CheckRequest& request, std::ostream& out, std::ostream
     }
     if (request.json) out << CheckReportJson(report);
     else out << RedactPasswords(CheckSummary(report, reportPath));
-    if (!check.Holds()) return kExitDiffers;
-    return check.HoldsBarStatementItems() ? kExitHoldsBarStatementItems : kExitHolds;
+    return CheckVerdict(check);
 }
 
 }  // namespace qor::companion::safety
