@@ -47,7 +47,7 @@ safety_cycle() {  # DATABASE LABEL PROCEDURE REPEATS
     timed_qorvat "$night/snapshot.out" snapshot --config "$night/company.conf" --out "$snap" --journal "$journal" ||
       { echo "   snapshot failed: $(tail -3 "$night/snapshot.out")" >&2; break; }
     s_ms=$took_ms s_kb=$peak_kb bytes=$(stat -c %s "$snap")
-    timed_qorvat "$night/run.out" run "${run_words[@]}" --config "$night/company.conf" --log "$journal" ||
+    timed_qorvat "$night/run.out" run "${run_words[@]}" --yes --config "$night/company.conf" --log "$journal" ||
       { echo "   the run failed: $(tail -3 "$night/run.out")" >&2; break; }
     run_ms=$took_ms
     # The snapshots' records take no run number.
@@ -56,7 +56,7 @@ safety_cycle() {  # DATABASE LABEL PROCEDURE REPEATS
       --journal "$journal" --out "$night/check.html" ||
       { echo "   the check did not hold: $(head -5 "$night/check.out")" >&2; break; }
     c_ms=$took_ms c_kb=$peak_kb
-    timed_qorvat "$night/undo.out" run undo --config "$night/company.conf" --before "$snap" --run "$runs" \
+    timed_qorvat "$night/undo.out" run undo --yes --config "$night/company.conf" --before "$snap" --run "$runs" \
       --journal "$journal" || { echo "   the undo failed: $(tail -5 "$night/undo.out")" >&2; break; }
     u_ms=$took_ms u_kb=$peak_kb
     statements=$(grep -c '^\[[0-9]*\] ' "$night/undo.out")
@@ -78,16 +78,17 @@ safety_section() {
   echo "(\`qorvat run\`, committed), \`qorvat check\` of that run and \`qorvat run undo\` of it. Each is timed"
   echo "as the administrator meets it, the whole qorvat process from its start to its end, connection"
   echo "included; kB is the process's peak resident set. The snapshot reads every row's key and category of"
-  echo "the nine tables, the rates and posting-model accounts in full, the items and the server's"
-  echo "checksums in one read-only transaction; the check reads the same again and compares; the undo reads"
-  echo "them too (its check must hold), then sends its statements in one unit of work. Median of the cycles"
-  echo "at each size. \"Same rows\": after each undo, the server's CHECKSUM TABLE of every"
-  echo "table was what it was before the snapshot. The undo's own work is what its time adds to the"
-  echo "check's: its statements, each naming its rows by key (consecutive keys as one range, at most 500"
-  echo "terms a statement) and the category it expects them in."
+  echo "the nine tables with the server's digest of the row's other columns (all tables but InvVat and"
+  echo "APMdlAcs, which it reads in full), the items and the server's checksums in one read-only"
+  echo "transaction; the check reads the same again and compares row by row; the undo reads them too (its"
+  echo "check must hold), sends its statements in one unit of work, then reads them once more inside it to"
+  echo "prove its result before the commit. Median of the cycles at each size; the ratios are to the run"
+  echo "that each guards. \"Same rows\": after each undo, the server's CHECKSUM TABLE of every table was"
+  echo "what it was before the snapshot. Every generated database holds 100000 items besides its"
+  echo "documents, which all three read, so at 10^4 documents the items, not the run, set the times."
   echo
-  echo "| procedure | size | cycles | snapshot ms | snapshot file | snapshot kB | run ms | check ms | check kB | undo ms | undo kB | undo statements | undo rows | same rows |"
-  echo "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|"
+  echo "| procedure | size | cycles | snapshot ms | snapshot file | snapshot kB | run ms | check ms | check kB | undo ms | undo kB | undo statements | undo rows | snapshot ÷ run | check ÷ run | undo ÷ run | same rows |"
+  echo "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|"
   awk -F'\t' '$1 == "SAFETY" {
       key = $3 "\t" $2
       if (!(key in n)) order[++k] = key
@@ -105,9 +106,24 @@ safety_section() {
       for (x = 1; x <= k; x++) {
         key = order[x]; split(key, p, "\t")
         name = p[1] == "transfer" ? "new rates, both regimes" : "restore 5,0,0,10"
-        printf "| %s | %s | %d | %.0f | %.1f MB | %.0f | %.0f | %.0f | %.0f | %.0f | %.0f | %.0f | %.0f | %s |\n",
+        run = median(key, 7); if (run < 1) run = 1
+        printf "| %s | %s | %d | %.0f | %.1f MB | %.0f | %.0f | %.0f | %.0f | %.0f | %.0f | %.0f | %.0f | %.1f | %.1f | %.1f | %s |\n",
           name, p[2], n[key], median(key, 4), median(key, 5) / 1048576, median(key, 6), median(key, 7), median(key, 8),
-          median(key, 9), median(key, 10), median(key, 11), median(key, 12), median(key, 13), same[key]
+          median(key, 9), median(key, 10), median(key, 11), median(key, 12), median(key, 13),
+          median(key, 4) / run, median(key, 8) / run, median(key, 10) / run, same[key]
       }
     }' "$safety_results"
+  echo
+  echo "Goals, at 10^6 documents: peak resident memory at most 128 MB and at most 16 bytes a row beyond a"
+  echo "fixed base; snapshot and check each at most 1.5 times the run, the undo at most 2.5 times. Not met"
+  echo "yet: snapshot, check and undo still hold every key as text in ordered maps, and each row's digest"
+  echo "as text beside it, so memory grows with the rows (the table shows by how much), and the MariaDB"
+  echo "driver holds each table's whole result in memory while it is read. The next step is keys and"
+  echo "categories in compact arrays for integer keys, digests as 16 bytes, and each table read in keyed"
+  echo "ranges of rows, the check walking the snapshot's rows in key order beside them. Against the"
+  echo "categories alone, the digest adds its 32 hex digits to every row of the file, of the driver's"
+  echo "result and of the maps: the file is about 2.5 times and the check's memory about 1.5 times what"
+  echo "the categories alone took at 10^6 (62 MB, 1.26 GB); the time it adds is the server's MD5 of each"
+  echo "row and the longer reading. The machine was shared with other work while these ran, which the"
+  echo "spread of the times between cycles shows. The cycle at 10^7 was not run for these figures."
 }

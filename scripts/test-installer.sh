@@ -3,16 +3,18 @@
 # and checked as tables (where Wine's installer cannot show what Windows
 # does), then installed, rebuilt, upgraded, repaired, moved and removed by
 # Wine's msiexec in a fresh throwaway prefix per architecture, and both
-# architectures together in one more. One line per check, then
+# architectures together in one more. The DLL that a package installed is run
+# by the end-to-end program against the stand-in host on a throwaway MariaDB,
+# to show where the journal goes. One line per check, then
 # "N passed, M failed"; exits non-zero when anything failed.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 source scripts/wine-env.sh
 
-bash scripts/install-deps.sh package windows || exit 2
+bash scripts/install-deps.sh package windows db db32 || exit 2
 work=$(mktemp -d /tmp/qor-installer.XXXXXX)
-trap 'wine_env_stop; rm -rf "$work"' EXIT
+trap 'wine_env_stop; bash scripts/mariadb-down.sh "$work/db" >/dev/null 2>&1; rm -rf "$work"' EXIT
 
 source "$root/scripts/tier-checks.sh"
 table() {  # table PACKAGE TABLE: its rows, without the three header lines
@@ -296,17 +298,31 @@ msiexec() {
   msi_detail="exit code $rc; $(tr -d '\r' <"$msi_log" 2>/dev/null | grep -E 'Action ended|rror|ailed' | tail -n 3 | tr '\n' ' ')"
   return $rc
 }
-run_client() {  # run_client TAG: the script client's checks, and one for a silent stop
-  local out rc line
-  out=$(timeout 120 $cscript //nologo 'C:\qortest\execute_switch.js' 2>/dev/null | tr -d '\r'); rc=$?
+relay() {  # relay TAG OUTPUT RC WHAT: a program's checks counted as the tier's, and one for a silent stop
+  local line
   while IFS= read -r line; do
     case $line in
       "ok - "*) passed=$((passed + 1)); echo "ok - $1: ${line#ok - }" ;;
       "not ok - "*) failed=$((failed + 1)); echo "not ok - $1: ${line#not ok - }" ;;
     esac
-  done <<<"$out"
-  grep -q '^ok - ' <<<"$out" && [ "$rc" = "$(grep -c '^not ok - ' <<<"$out")" ]
-  result $? "$1: the script client ran to its end" "exit code $rc"
+  done <<<"$2"
+  grep -q '^ok - ' <<<"$2" && [ "$3" = "$(grep -c '^not ok - ' <<<"$2")" ]
+  result $? "$1: $4" "exit code $3"
+}
+run_client() {  # run_client TAG: the script client's checks
+  local out rc
+  out=$(timeout 120 $cscript //nologo 'C:\qortest\execute_switch.js' 2>/dev/null | tr -d '\r'); rc=$?
+  relay "$1" "$out" "$rc" "the script client ran to its end"
+}
+# A run of the installed DLL from the restore dialog, with a [JOURNAL] Path
+# planted in the settings file that every user may write: the end-to-end
+# program checks that the record goes to JOURNAL and notes the planted path.
+run_planted() {  # run_planted TAG JOURNAL
+  local out rc
+  if [ -z "$odbc" ]; then result 1 "$1: the $arch MariaDB ODBC driver is at hand" "$odbc_missing"; return; fi
+  out=$(timeout 180 $loader "C:\\qortest\\windows_e2e-$arch.exe" --planted-path "$2" "$odbc" "$sock" 'C:\qortest' \
+    2>"$work/e2e.err" | tr -d '\r'); rc=$?
+  relay "$1" "$out" "$rc" "the end-to-end program ran to its end"
 }
 
 winpath() { echo "Z:$(sed 's|/|\\|g' <<<"$1")"; }
@@ -318,11 +334,13 @@ use_arch() {  # use_arch ARCH: the tools, folders and packages of one architectu
   pkg=$(winpath "$unix_pkg"); pkg_next=$(winpath "$unix_next"); pkg_signed=$(winpath "$unix_signed")
   if [ $arch = x64 ]; then
     reg="$wine64 reg"; regsvr="$wine64 regsvr32"; cscript="$wine64 cscript"; bits=64-bit
+    loader=$wine64; odbc=$driver64
     folder='C:\Program Files\QorERPSwitchTAXCategory'; unix_folder="$WINEPREFIX/drive_c/Program Files/QorERPSwitchTAXCategory"
     syskind=win64; build_dll=build-win64/windows/QorERPSwitchTAXCategory.dll
   else
     reg="wine C:\\windows\\syswow64\\reg.exe"; regsvr="wine C:\\windows\\syswow64\\regsvr32.exe"
     cscript="wine C:\\windows\\syswow64\\cscript.exe"; bits=32-bit
+    loader=wine; odbc=$driver32
     folder='C:\Program Files (x86)\QorERPSwitchTAXCategory'; unix_folder="$WINEPREFIX/drive_c/Program Files (x86)/QorERPSwitchTAXCategory"
     syskind=win32; build_dll=build-win32/windows/QorERPSwitchTAXCategory.dll
   fi
@@ -341,11 +359,23 @@ fresh_prefix() {
   wine_env_start "$work"
   mkdir -p "$WINEPREFIX/drive_c/qortest"
   cp tests/windows/installer/execute_switch.js "$WINEPREFIX/drive_c/qortest/"
+  cp build-win64/tests/windows/e2e/windows_e2e.exe "$WINEPREFIX/drive_c/qortest/windows_e2e-x64.exe"
+  cp build-win32/tests/windows/e2e/windows_e2e.exe "$WINEPREFIX/drive_c/qortest/windows_e2e-x86.exe"
 }
 uninstall_entries() {  # uninstall_entries: how many entries "Programs and Features" shows for this architecture
   $reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s /v DisplayName 2>/dev/null | tr -d '\r' |
     grep -cF "QorERPSwitchTAXCategory ($bits)"
 }
+
+# The stand-in host's database for the runs of the installed DLL, on a
+# throwaway server that the trap stops, and its watcher should this shell be
+# killed outright. Wine's 32-bit ODBC needs a 32-bit driver (see the end-to-end tier).
+QOR_DB_WATCH_PID=$$ bash scripts/mariadb-up.sh "$work/db" >"$work/mariadb-up.log" 2>&1 &&
+  sock=$work/db/mysql.sock && source scripts/standin-databases.sh && standin_db_load "$sock" qor_e2e_restore
+result $? "a throwaway MariaDB holds the stand-in host's database" "$(tail -3 "$work/mariadb-up.log")"
+driver64=$(bash scripts/odbc-driver.sh 2>"$work/odbc.err") || driver64=
+driver32=$(bash scripts/odbc-driver-i386.sh 2>"$work/odbc-i386.err") || driver32=
+odbc_missing="$(tail -3 "$work/odbc.err" "$work/odbc-i386.err" 2>/dev/null | tr '\n' ' ')"
 
 for arch in x64 x86; do
   fresh_prefix
@@ -441,6 +471,17 @@ for arch in x64 x86; do
   msiexec /i "$pkg" /qn; result $? "$arch: reinstalls where a settings file and a journal were left" "$msi_detail"
   check "$arch: the left settings file is not overwritten" cmp -s "$ini" "$work/edited.ini"
   check "$arch: the left journal is not overwritten" cmp -s "$journal" "$work/journal.log"
+  # The installed DLL, run: a [JOURNAL] Path planted in the settings file is
+  # passed over for the journal beside it, and for the site-wide place once a
+  # repair gives one.
+  run_planted "$arch installed, no JOURNALPATH" "$folder\\QorERPSwitchTAXCategory.log"
+  site_journal='C:\qortest\site\QorERPSwitchTAXCategory.log'
+  mkdir -p "$WINEPREFIX/drive_c/qortest/site"
+  msiexec /i "$pkg" REINSTALL=ALL REINSTALLMODE=amus "JOURNALPATH=$site_journal" /qn
+  result $? "$arch: a repair gives a site-wide place in the prefix" "$msi_detail"
+  cp "$journal" "$work/beside.log"
+  run_planted "$arch installed, JOURNALPATH given" "$site_journal"
+  check "$arch: ... and the journal beside the settings file is left as it was" cmp -s "$journal" "$work/beside.log"
   msiexec /x "$pkg" /qn
 
   # An install into the folder the administrator names; an upgrade without

@@ -37,14 +37,8 @@ source "$root/scripts/tier-checks.sh"
 QOR_DB_WATCH_PID=$$ bash scripts/mariadb-up.sh "$db" >"$work/mariadb-up.log" 2>&1
 result $? "the throwaway MariaDB server starts" "$(tail -3 "$work/mariadb-up.log")"
 sock=$db/mysql.sock
-load() {  # load DATABASE [EXTRA.sql]
-  local name=$1 extra=${2:-}
-  {
-    echo "CREATE DATABASE $name CHARACTER SET utf8mb4; USE $name;"
-    cat standin/sql/schema.sql standin/sql/seed.sql
-    if [ -n "$extra" ]; then cat "$extra"; fi
-  } | mariadb --no-defaults --socket="$sock" -uroot
-}
+source scripts/standin-databases.sh
+load() { standin_db_load "$sock" "$@"; }  # load DATABASE [EXTRA.sql]
 for name in qor_e2e_newvat qor_e2e_restore qor_e2e_items; do
   load "$name"; result $? "database $name holds the schema and the seed"
 done

@@ -82,9 +82,23 @@ std::vector<ColumnInfo> OdbcStatement::Columns() {
             Fail("cannot describe a result column");
         const std::size_t given = std::min<std::size_t>(static_cast<std::size_t>(std::max<SQLSMALLINT>(nameLength, 0)),
                                                         name.size() - 1);
+        // Twice the room the driver is told of: some take the length in
+        // characters where ODBC says bytes, and fill all of it.
+        constexpr std::size_t kTypeNameUnits = 128;
+        std::array<SQLWCHAR, 2 * kTypeNameUnits> typeName{};
+        SQLSMALLINT typeNameBytes = 0;
+        SQLLEN unusedNumber = 0;  // some drivers write it whatever the attribute
+        std::string typeText;
+        if (SQL_SUCCEEDED(SQLColAttributeW(stmt_.get(), c, SQL_DESC_TYPE_NAME, typeName.data(),
+                                           static_cast<SQLSMALLINT>(kTypeNameUnits * sizeof(SQLWCHAR)), &typeNameBytes,
+                                           &unusedNumber))) {
+            const std::size_t units = std::min<std::size_t>(
+                static_cast<std::size_t>(std::max<SQLSMALLINT>(typeNameBytes, 0)) / sizeof(SQLWCHAR), kTypeNameUnits - 1);
+            typeText = FromSqlWide(typeName.data(), SqlWideLength(typeName.data(), units));
+        }
         const bool exact = type == SQL_DECIMAL || type == SQL_NUMERIC;
-        columns.push_back({FromSqlWide(name.data(), SqlWideLength(name.data(), given)), KindOf(type),
-                           exact ? std::optional<int>(scale) : std::nullopt});
+        columns.push_back({FromSqlWide(name.data(), SqlWideLength(name.data(), given)), KindOf(type), type,
+                           std::move(typeText), scale, exact ? std::optional<int>(scale) : std::nullopt});
     }
     return columns;
 }

@@ -19,9 +19,15 @@ enum class ColumnKind { Integer, Number, Text };
 struct ColumnInfo {
     std::string name;
     ColumnKind kind;
-    // The digits after the point of an exact decimal column (DECIMAL,
-    // NUMERIC), as the driver describes it; none for any other type.
-    std::optional<int> scale;
+    // As the driver describes the column: its SQL type code (SQL_INTEGER,
+    // SQL_WVARCHAR, ...), the server's own name for its type, and the digits
+    // after the point of a decimal.
+    int16_t sqlType = 0;
+    std::string typeName;
+    int16_t scale = 0;
+    // The scale of an exact decimal column (DECIMAL, NUMERIC) only; none for
+    // any other type, whose scale says nothing of how its values are written.
+    std::optional<int> decimalScale;
 };
 
 class OdbcStatement {

@@ -20,6 +20,10 @@ struct StandinConfig {
     int32_t databaseKind = 30;
     // Field name ("TradePerson.TaxCat") -> display texts joined by ','.
     std::map<std::string, std::string> valueLists = DefaultValueLists();
+    // Table -> its columns, joined by ',', that the site's own triggers
+    // change whenever a row changes (a time of last change): qorvat's
+    // snapshot leaves them out of each row's digest.
+    std::map<std::string, std::string> leftOutColumns;
     // What the selection iterator gives: the keys (or a SELECT) and the count.
     std::string selectedKeys;
     int32_t selectedCount = 0;
@@ -31,7 +35,7 @@ struct StandinConfig {
 
 // Reads "key = value" lines; '#' starts a comment line. Keys: connection,
 // password, session_level, is_admin, database_kind, selected_keys,
-// selected_count, and "valuelist.<Field.Name>". Unknown keys, a value that
+// selected_count, "valuelist.<Field.Name>" and "leave_out.<Table>". Unknown keys, a value that
 // is not a number where one is needed, and a missing file throw
 // std::runtime_error naming the line. Keys not given keep their defaults.
 StandinConfig ReadStandinConfig(const std::string& path);

@@ -4,11 +4,15 @@
 // was, the work of the steps before the wait included.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <optional>
 
 #include "engine/error_contexts.h"
 #include "engine_runs.h"
 #include "items/item_statements.h"
+#include "qorvat_process_support.h"
 #include "standin/host_unit_of_work.h"
 #include "table_rows.h"
 #include "throwaway_server.h"
@@ -39,6 +43,12 @@ const LockCase kLockCases[] = {
     {"ItemChangeWaitsOnAnItem", Run::ItemChange, "select aa from material where aa = 101 for update",
      "update material set vatctgr =3", ""},
 };
+
+std::size_t Occurrences(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
 
 class LockWait : public FreshDatabase, public ::testing::WithParamInterface<LockCase> {};
 
@@ -81,6 +91,28 @@ TEST_P(LockWait, TheRunGivesUpAfterTheTimeoutAndRollsBack) {
 
 INSTANTIATE_TEST_SUITE_P(OtherSessionHoldsARow, LockWait, ::testing::ValuesIn(kLockCases),
                          [](const auto& info) { return info.param.name; });
+
+// qorvat on a terminal while its statement waits for the row: the progress
+// line goes on counting, says that the statement waits, and the run goes on
+// once the row is let go.
+TEST_F(FreshDatabase, QorvatsProgressLineCountsOnAndSaysTheStatementWaits) {
+    auto holder = Connect();
+    std::optional<standin::HostUnitOfWork> held(std::in_place, *holder);
+    ASSERT_EQ(Rows(*holder, "select AA from DocHdPur where AA = 5 for update").size(), 1u);
+    const std::string log = (std::filesystem::temp_directory_path() / ("qor-wait-" + std::to_string(::getpid()) + ".log")).string();
+    const ProcessResult run = RunQorvatOnTerminalWith(
+        {"run", "--yes", "switch", "--connect", ConfigFor(kDatabase).connection, "--log", log},
+        {{"waits for a lock (", [&held] { held.reset(); }, ""}});
+    std::filesystem::remove(log);
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+    EXPECT_NE(run.out.find("outcome: committed"), std::string::npos) << run.out;
+    // Frames of the same statement, drawn while it waited, with the time gone on.
+    const std::size_t wait = run.out.find("waits for a lock (");
+    ASSERT_NE(wait, std::string::npos);
+    const std::size_t frame = run.out.rfind("\rstatement ", wait);
+    const std::string waiting = run.out.substr(frame + 1, run.out.find(',', frame) - frame - 1);
+    EXPECT_GE(Occurrences(run.out, "\r" + waiting + ","), 3u) << run.out;
+}
 
 }  // namespace
 }  // namespace qor::dbtest

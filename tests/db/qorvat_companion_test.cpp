@@ -125,9 +125,14 @@ TEST_F(QorvatOnDatabase, PlanChangesNothingAndCountsTheRowsTheRunThenChanges) {
     EXPECT_EQ(StatementsOf(record), ran);
     EXPECT_EQ(StatusesOf(record), std::vector<int>(ran.size(), 0));
     EXPECT_EQ(StatementsOf(records[0]), planned);
-    ASSERT_EQ(record["messages"].array().size(), 1u);
+    // The dialog's success text, then what went into the settings file, for an undo to name.
+    ASSERT_EQ(record["messages"].array().size(), 2u);
     EXPECT_NE(run.out.find(record["messages"].array()[0].text()), std::string::npos);
+    EXPECT_EQ(record["messages"].array()[1].text(),
+              "settings file: CategNormal = 10 Παλαιοί συντελεστές κανονικού, CategReduced = 11 Παλαιοί συντελεστές "
+              "μειωμένου into " + settings.string());
     const JsonValue& inputs = record["inputs"];
+    EXPECT_EQ(inputs["categories"].array().at(1)["text"].text(), "Παλαιοί συντελεστές κανονικού");
     EXPECT_EQ(inputs["categories"].array().at(1)["role"].text(), "normalOldRatesTo");
     EXPECT_EQ(inputs["categories"].array().at(1)["code"].number(), 10);
     EXPECT_EQ(inputs["categories"].array().at(3)["code"].number(), 11);
@@ -212,6 +217,32 @@ TEST_F(QorvatOnDatabase, ItemsPlanReadsTheCategoryAndTheRunChangesTheItems) {
     EXPECT_NE(run.out.find("Η διαδικασία ολοκληρώθηκε επιτυχώς"), std::string::npos);
 }
 
+// A rate update that touches no row says why, from the row: MariaDB counts a
+// row whose rate is already the new one as untouched.
+TEST_F(QorvatOnDatabase, ARateUpdateOfNoRowSaysWhetherTheRateWasAlreadySoOrHasNoRow) {
+    RunClient(kDatabase, "delete from InvVat where TaxCat = 6 and VATCtgr = 2");
+    const ProcessResult plan = RunQorvat({"plan", "transfer", "--connect", Connection(), "--normal-old", "6",
+                                          "--normal-rates", "18,11,5", "--normal-to", "10"});
+    ASSERT_EQ(plan.exitCode, 0) << plan.out << plan.err;
+    const auto statements = ReportedStatements(plan.out);
+    ASSERT_GE(statements.size(), 4u) << plan.out;
+    const auto noteAfter = [&](const std::string& sql) {
+        const std::size_t at = plan.out.find("] " + sql + "\n");
+        if (at == std::string::npos) return std::string("(statement not found)");
+        const std::size_t details = plan.out.find('\n', at) + 1;
+        const std::size_t next = plan.out.find('\n', plan.out.find('\n', details) + 1);
+        return plan.out.substr(plan.out.find('\n', details) + 1, next - plan.out.find('\n', details) - 1);
+    };
+    EXPECT_EQ(noteAfter("Update InvVat set VATVal=? where TaxCat=6 and VatCtgr=0"),
+              "    (0 rows: the rate was already 18, so nothing changed)");
+    EXPECT_EQ(noteAfter("Update InvVat set VATVal=? where TaxCat=6 and VatCtgr=2"),
+              "    (0 rows: there is no rate row of VAT category 2 in tax category 6, so no rate was written)");
+    // A rate that changed its row has no note.
+    EXPECT_EQ(noteAfter("Update InvVat set VATVal=? where TaxCat=6 and VatCtgr=1").rfind("    (", 0), std::string::npos);
+    // The preview says so before it runs, too.
+    EXPECT_NE(plan.out.find("super-reduced (VAT category 2 Υπερμειωμένος): no rate -> 5"), std::string::npos) << plan.out;
+}
+
 // Refused before anything reached the database: one record, no statement.
 TEST_F(QorvatOnDatabase, ARefusedRunLeavesOneRecordWithTheRefusal) {
     const std::string log = (folder.path() / "refused.log").string();
@@ -268,15 +299,32 @@ INSTANTIATE_TEST_SUITE_P(
                  "μειωμένη. (-32001)"},
         ExitCase{"RateOutOfRange", {"plan", "transfer", "--connect", "@", "--normal-rates", "101", "--normal-to", "10"}, 3,
                  "Λανθασμένο ποσοστό ΦΠΑ"},
-        ExitCase{"NoRate", {"plan", "transfer", "--connect", "@"}, 3, "Πρέπει να οριστεί τουλάχιστον ένα ποσοστό ΦΠΑ"},
+        // The dialog's text unchanged, and the options that give what it asks for.
+        ExitCase{"NoRate", {"plan", "transfer", "--connect", "@"}, 3,
+                 "Πρέπει να οριστεί τουλάχιστον ένα ποσοστό ΦΠΑ (--normal-rates or --reduced-rates"},
         ExitCase{"ItemsOfTwoCategories", {"plan", "items", "--connect", "@", "--keys", "12,15", "--new-category", "3"}, 3,
-                 "Όλα τα επιλεγμένα είδη πρέπει να ανήκουν στην ίδια φορολογική κατηγορία"},
+                 "Όλα τα επιλεγμένα είδη πρέπει να ανήκουν στην ίδια φορολογική κατηγορία (--keys or --select)"},
         ExitCase{"ItemsAlreadyThere", {"plan", "items", "--connect", "@", "--keys", "11,12", "--new-category", "1"}, 3,
-                 "Επιλέξτε νέα κατηγορία ΦΠΑ, διαφορετική της υφιστάμενης"},
+                 "Επιλέξτε νέα κατηγορία ΦΠΑ, διαφορετική της υφιστάμενης (--new-category)"},
         ExitCase{"ItemsNullCategory", {"plan", "items", "--connect", "@", "--select", "select aa from material where aa >= 30 and aa < 40", "--new-category", "1"}, 3,
                  "δεν είναι έγκυρη"},
-        ExitCase{"ItemsMatchNothing", {"plan", "items", "--connect", "@", "--keys", "999", "--new-category", "1"}, 4,
-                 "Πρόβλημα κατά την ανάγνωση του αριθμού των επιλεγμένων εγγραφών."},
+        // Keys that match no item: nothing could run, and the keys are named.
+        ExitCase{"ItemsMatchNothing", {"plan", "items", "--connect", "@", "--keys", "999", "--new-category", "1"}, 3,
+                 "no item has the key 999 of --keys"},
+        ExitCase{"SomeItemsMatchNothing",
+                 {"run", "items", "--connect", "@", "--keys", "11, 999,12,-4", "--new-category", "1", "--log", "/dev/null"},
+                 3, "no item has the keys 999, -4 of --keys"},
+        ExitCase{"ManyKeysMatchNothing",
+                 {"plan", "items", "--connect", "@", "--keys",
+                  "9001,9002,9003,9004,9005,9006,9007,9008,9009,9010,9011,9012,9013,9014,9015,9016,9017,9018,9019,"
+                  "9020,9021,9022",
+                  "--new-category", "1"},
+                 3, "no item has the keys 9001, 9002, 9003, 9004, 9005, 9006, 9007, 9008, 9009, 9010, 9011, 9012, 9013, "
+                    "9014, 9015, 9016, 9017, 9018, 9019, 9020 ... (22 keys) of --keys"},
+        ExitCase{"SelectMatchesNothing",
+                 {"run", "items", "--connect", "@", "--select", "select aa from material where aa > 100000",
+                  "--new-category", "1", "--log", "/dev/null"},
+                 3, "the statement of --select gives the key of no item"},
         // Refused before any connection: the database stays as it was.
         ExitCase{"KeysWidenedBySql",
                  {"run", "items", "--connect", "@", "--keys", "11) or (1=1", "--new-category", "2", "--log", "/dev/null"}, 2,
@@ -285,7 +333,9 @@ INSTANTIATE_TEST_SUITE_P(
         ExitCase{"NoMode", {"switch", "--connect", "@"}, 2, "plan or run"},
         ExitCase{"NoServer", {"plan", "switch", "--connect", "DRIVER={MariaDB Unicode};SOCKET=/nonexistent/qorvat.sock;UID=root"}, 5,
                  "outcome: not connected"},
-        ExitCase{"Help", {"run", "transfer", "--help"}, 0, "--normal-rates H,L,S"}),
+        ExitCase{"Help", {"run", "transfer", "--help"}, 0, "--normal-rates H,L,S"},
+        ExitCase{"NothingSaid", {}, 2, "usage: qorvat plan [--offline"},
+        ExitCase{"Version", {"--version"}, 0, "qorvat 2."}),
     [](const auto& info) { return info.param.name; });
 
 // The offline plan against the engine itself, through the recording host.

@@ -4,6 +4,8 @@
 // folders that are not there.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "qorvat_process_support.h"
@@ -68,6 +70,46 @@ TEST_F(QorvatHostile, TextsThatLookLikePasswordsLeaveValidRecordsAndTheStatement
     EXPECT_EQ(run.out.find(std::string(1, '\0')), std::string::npos);
 }
 
+// The host's category names and the words of a statement that carry terminal
+// controls reach neither the terminal nor a redirected output raw. (The
+// server's own messages escape a control themselves: "\001B".)
+TEST_F(QorvatHostile, ControlsInTheHostsNamesAndTheStatementsAreEscaped) {
+    const auto config = folder.Write(
+        "standin.conf", "connection = " + Connection() +
+                            "\nvaluelist.TradePerson.TaxCat = Κανονικό\x1b[2J,Μειωμένο\xe2\x80\xae,Γ,Δ,Ε,Ζ,Η,Θ,Ι,Κ,"
+                            "Παλαιοί\xc2\x9b\x07,Λ\nvaluelist.SKMaterial.VATCtgr = Κανονικός,Μειωμένος\x1b[1A,Υπερ\n");
+    const std::string log = (folder.path() / "controls.log").string();
+    const std::string select = "select aa from material where aa = 11 or name = '\x1b]0;owned\x07'";
+    const std::vector<std::vector<std::string>> lines{
+        {"transfer", "--normal-rates", "25", "--normal-to", "10"},
+        {"items", "--select", select, "--new-category", "2"},
+    };
+    for (const char* mode : {"plan", "run"}) {
+        for (const std::vector<std::string>& procedure : lines) {
+            std::vector<std::string> line{mode};
+            line.insert(line.end(), procedure.begin(), procedure.end());
+            line.insert(line.end(), {"--config", config.string(), "--log", log});
+            const ProcessResult run = RunQorvat(line);
+            EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+            const std::string shown = run.out + run.err;
+            for (const std::string raw : {"\x1b", "\x07", "\xc2\x9b", "\xe2\x80\xae"})
+                EXPECT_EQ(shown.find(raw), std::string::npos) << shown;
+            if (procedure[0] == "transfer") {
+                EXPECT_NE(shown.find("0 Κανονικό\\u001b[2J"), std::string::npos) << shown;
+                EXPECT_NE(shown.find("10 Παλαιοί\\u009b\\u0007"), std::string::npos) << shown;
+            } else {
+                EXPECT_NE(shown.find("1 Μειωμένος\\u001b[1A"), std::string::npos) << shown;
+                EXPECT_NE(shown.find("name = '\\u001b]0;owned\\u0007'"), std::string::npos) << shown;
+            }
+        }
+    }
+    // The journal keeps the texts whole, in JSON's own escaping.
+    const auto records = JournalRecords(log);
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(records[0]["inputs"]["categories"].array().at(0)["text"].text(), "Κανονικό\x1b[2J");
+    EXPECT_EQ(records[1]["inputs"]["keys"].text(), select);
+}
+
 struct NoConnectionCase {
     std::string name;
     std::string config;  // the file's text; "/" for a folder in its place
@@ -87,6 +129,8 @@ TEST_P(QorvatNoConnection, IsAUsageErrorBeforeAnythingIsTried) {
     const ProcessResult run = RunQorvat({"run", "switch", "--config", config.string(), "--log", log});
     EXPECT_EQ(run.exitCode, 2) << run.out << run.err;
     EXPECT_NE(run.err.find(GetParam().said), std::string::npos) << run.err;
+    // The file by its full path, whatever is wrong with it.
+    EXPECT_NE(run.err.find("the configuration " + config.string()), std::string::npos) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_FALSE(std::filesystem::exists(log)) << ReadWholeFile(log);
 }
@@ -97,7 +141,9 @@ INSTANTIATE_TEST_SUITE_P(
                       NoConnectionCase{"AnEmptyFile", "", "gives no connection"},
                       NoConnectionCase{"NoConnectionLine", "# the night's database\npassword = x\nsession_level = 503\n",
                                        "gives no connection"},
-                      NoConnectionCase{"ABlankConnection", "connection =   \n", "gives no connection"}),
+                      NoConnectionCase{"ABlankConnection", "connection =   \n", "gives no connection"},
+                      NoConnectionCase{"ALineWithoutEquals", "connection\n",
+                                       "standin.conf cannot be read: stand-in configuration, line 1: no '='"}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(QorvatHostile, APasswordWithASemicolonAndABraceConnects) {
@@ -141,6 +187,18 @@ TEST_P(QorvatMissingFolder, IsRefusedAndNoFolderIsMade) {
     EXPECT_NE(result.err.find("does not exist"), std::string::npos) << result.err;
     EXPECT_FALSE(std::filesystem::exists(missing));
     EXPECT_EQ(DumpHostTables(*Connect()), before);
+}
+
+// A file given by a relative name is named by its full path: where the
+// program looked, whatever folder the administrator stood in.
+TEST_F(QorvatHostile, AMissingFolderIsNamedByItsFullPath) {
+    const std::string current =
+        (std::filesystem::temp_directory_path() / ("qorvat-test-" + std::to_string(::getpid()) + ".cwd")).string();
+    for (const char* option : {"--log", "--settings"}) {
+        const ProcessResult result = RunQorvat({"run", "switch", "--connect", Connection(), option, "nowhere/x.file"});
+        EXPECT_EQ(result.exitCode, 2) << result.err;
+        EXPECT_NE(result.err.find(current + "/nowhere/x.file does not exist"), std::string::npos) << result.err;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,6 +1,10 @@
 #include "qorvat_process_support.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -32,7 +36,14 @@ std::string ReadWholeFile(const std::string& path) {
     return text.str();
 }
 
-ProcessResult RunQorvat(const std::vector<std::string>& arguments) {
+std::vector<std::string> WithYes(std::vector<std::string> arguments) {
+    if (!arguments.empty() && arguments[0] == "run") arguments.insert(arguments.begin() + 1, "--yes");
+    return arguments;
+}
+
+ProcessResult RunQorvat(const std::vector<std::string>& arguments) { return RunQorvatAsWritten(WithYes(arguments)); }
+
+ProcessResult RunQorvatAsWritten(const std::vector<std::string>& arguments) {
     const std::filesystem::path folder = std::filesystem::temp_directory_path();
     const std::string stem = (folder / ("qorvat-test-" + std::to_string(::getpid()))).string();
     // In a folder of its own: a plan or run without --log appends to the journal in the current folder.
@@ -50,6 +61,93 @@ ProcessResult RunQorvat(const std::vector<std::string>& arguments) {
     std::filesystem::remove(stem + ".err");
     std::filesystem::remove_all(current);
     return result;
+}
+
+namespace {
+
+// Reads what the terminal shows until want appears at from or after (empty:
+// until the program closes it) or 60 s pass.
+void ReadTerminal(int master, std::string& shown, const std::string& want, std::size_t from) {
+    for (int waited = 0; waited < 600;) {
+        if (!want.empty() && shown.find(want, from) != std::string::npos) return;
+        pollfd input{master, POLLIN, 0};
+        const int ready = ::poll(&input, 1, 100);
+        if (ready == 0) {
+            ++waited;
+            continue;
+        }
+        char buffer[4096];
+        const ssize_t got = ::read(master, buffer, sizeof buffer);
+        if (got <= 0) return;  // EIO: the program closed its side
+        shown.append(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+}  // namespace
+
+ProcessResult RunQorvatOnTerminalWith(const std::vector<std::string>& arguments, const std::vector<TerminalStep>& steps) {
+    ProcessResult result;
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+        ADD_FAILURE() << "no pseudo-terminal";
+        return result;
+    }
+    const std::string slaveName = ::ptsname(master);
+    const std::filesystem::path current =
+        std::filesystem::temp_directory_path() / ("qorvat-tty-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(current);
+    std::vector<std::string> words{QORVAT_PATH};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::setsid();
+        const int slave = ::open(slaveName.c_str(), O_RDWR);
+        if (slave < 0 || ::chdir(current.c_str()) != 0) ::_exit(127);
+        ::dup2(slave, 0);
+        ::dup2(slave, 1);
+        ::dup2(slave, 2);
+        ::close(master);
+        ::execv(QORVAT_PATH, argv.data());
+        ::_exit(127);
+    }
+    // Each step waits for its text after where the step before it found its own.
+    std::size_t from = 0;
+    for (const TerminalStep& step : steps) {
+        ReadTerminal(master, result.out, step.waitFor, from);
+        const std::size_t found = result.out.find(step.waitFor, from);
+        if (found == std::string::npos) {
+            ADD_FAILURE() << "the terminal never showed \"" << step.waitFor << "\":\n" << result.out;
+            break;
+        }
+        from = found + step.waitFor.size();
+        if (step.act) step.act();
+        if (!step.typed.empty() || !step.act) {
+            // Ctrl+C goes alone, as a person presses it: no Enter after it.
+            const std::string typed = step.typed == "\x03" ? step.typed : step.typed + "\n";
+            EXPECT_EQ(::write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
+        }
+    }
+    ReadTerminal(master, result.out, "", 0);
+    int status = 0;
+    // A program that still waits after a minute has hung: it is ended, and the test fails.
+    pid_t ended = 0;
+    for (int i = 0; i < 100 && (ended = ::waitpid(child, &status, WNOHANG)) == 0; ++i) ::usleep(100 * 1000);
+    if (ended == 0) {
+        ADD_FAILURE() << "qorvat did not end:\n" << result.out;
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+    }
+    ::close(master);
+    std::filesystem::remove_all(current);
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+ProcessResult RunQorvatOnTerminal(const std::vector<std::string>& arguments, const std::string& answer) {
+    return RunQorvatOnTerminalWith(arguments, {{"Να ξεκινήσει η εκτέλεση;", {}, answer}});
 }
 
 std::vector<PlannedStatement> ReportedStatements(const std::string& report) {

@@ -2,6 +2,7 @@
 // its plan back: the statements with their bound rates and row counts.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,8 +17,28 @@ struct ProcessResult {
     std::string err;
 };
 
-// qorvat with these arguments; standard input is empty.
+// qorvat with these arguments; standard input is empty. Standard input is no
+// terminal, so a run needs --yes: it is added after "run", as a script gives it.
 ProcessResult RunQorvat(const std::vector<std::string>& arguments);
+// The same, with the words exactly as given.
+ProcessResult RunQorvatAsWritten(const std::vector<std::string>& arguments);
+// qorvat on a pseudo-terminal, as a person runs it: once it has asked its
+// question, answer is typed and Enter pressed. out holds all it wrote
+// (standard output and error alike); exitCode as above.
+ProcessResult RunQorvatOnTerminal(const std::vector<std::string>& arguments, const std::string& answer);
+
+// One step of a person at the terminal: once waitFor has appeared, act is
+// done (when set) and typed, if not empty, is typed with Enter (Ctrl+C,
+// "\x03", without).
+struct TerminalStep {
+    std::string waitFor;
+    std::function<void()> act;
+    std::string typed;
+};
+// The steps in order; a step whose text never comes within 60 s fails the test.
+ProcessResult RunQorvatOnTerminalWith(const std::vector<std::string>& arguments, const std::vector<TerminalStep>& steps);
+// The arguments with --yes after a leading "run".
+std::vector<std::string> WithYes(std::vector<std::string> arguments);
 
 struct PlannedStatement {
     std::string sql;

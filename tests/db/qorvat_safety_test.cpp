@@ -457,5 +457,171 @@ TEST_F(SafetyNet, BadUsageIsExitTwoBeforeAnythingIsRead) {
     EXPECT_EQ(Check().exitCode, 2);
 }
 
+// Every column of a row is proven, not only its category. A row the run
+// moved differs in nothing else, or the run's effect is wrong; a row it did
+// not touch that changed is listed as changed since, and the run still holds.
+TEST_F(SafetyNet, EveryColumnIsProvenAndEachChangeSaysWhetherItIsTheRuns) {
+    struct Case {
+        const char* name;
+        std::string afterRun;
+        int exitCode;
+        std::vector<std::string> named;
+        bool since;
+    };
+    const std::vector<Case> cases{
+        {"a moved document's VAT", "update DocHdSal set VatValue = 999 where AA = 1002", 1,
+         {"DocHdSal column 1002 10->10"}, false},
+        {"a moved history row's text", "update HistDocHdSal set Descr = 'x' where AA = 1", 1,
+         {"HistDocHdSal column 1 10->10"}, false},
+        {"a customer's city", "update Client set City = 'Λάρισα' where AA = 3", 7, {"Client column 3 0->0"}, true},
+        {"NULL made an empty text", "update Client set AFM = '' where AA = 7", 7, {"Client column 7 3->3"}, true},
+        {"two rows that swapped their contents",
+         "update Supplier set Name = case AA when 1 then (select Name from (select Name from Supplier where AA = 2) n) "
+         "else (select Name from (select Name from Supplier where AA = 1) n) end where AA in (1, 2)",
+         7, {"Supplier column 1 0->0", "Supplier column 2 0->0"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(LoadFreshDatabase(kDatabase));
+        std::filesystem::remove(Path("night.log"));
+        ASSERT_NO_FATAL_FAILURE(Snapshot());
+        ASSERT_NO_FATAL_FAILURE(Run(kTransfer));
+        RunClient(kDatabase, c.afterRun);
+        const ProcessResult check = Check();
+        EXPECT_EQ(check.exitCode, c.exitCode) << check.out << check.err;
+        EXPECT_EQ(Named(check), c.named);
+        const companion::JsonValue report = ParseJson(check.out);
+        EXPECT_EQ(report["verdict"].text(), c.since ? "holdsWithChangesSince" : "differs");
+        for (const auto& table : report["tables"].array())
+            for (const auto& d : table["differences"].array()) EXPECT_EQ(std::get<bool>(d["since"].data), c.since);
+    }
+}
+
+// The undo of the run whose rows changed since only where it did not touch.
+TEST_F(SafetyNet, AChangeSinceTheSnapshotIsListedAndLeftAsItIsByTheUndo) {
+    ASSERT_NO_FATAL_FAILURE(Snapshot());
+    ASSERT_NO_FATAL_FAILURE(Run(kTransfer));
+    RunClient(kDatabase, "update Client set City = 'Λάρισα' where AA = 3");
+    const ProcessResult text = RunQorvat({"check", "--before", Path("night.json"), "--config", config, "--journal",
+                                          Path("night.log"), "--out", Path("since.html")});
+    EXPECT_EQ(text.exitCode, 7) << text.out << text.err;
+    EXPECT_NE(text.out.find("the run's effects hold, but rows changed since the snapshot"), std::string::npos) << text.out;
+    EXPECT_NE(text.out.find("Client: 1 row differs (3: another column than TaxCat differs [changed since the snapshot])"),
+              std::string::npos)
+        << text.out;
+    const ProcessResult undo = RunQorvat({"run", "undo", "--before", Path("night.json"), "--config", config,
+                                          "--journal", Path("night.log"), "--run", "1"});
+    EXPECT_EQ(undo.exitCode, 0) << undo.out << undo.err;
+    EXPECT_NE(undo.out.find("changed since the snapshot, not by the run, left as they are: Client 1 (keys 3"),
+              std::string::npos)
+        << undo.out;
+    EXPECT_EQ(Column(*Connect(), "select City from Client where AA = 3"), std::vector<std::string>{"Λάρισα"});
+    EXPECT_EQ(Column(*Connect(), "select count(*) from DocHdSal where TaxCat = 10"), std::vector<std::string>{"0"});
+}
+
+// Columns a site's triggers change with every write are left out by the
+// configuration; the snapshot keeps the list, and the check goes by it.
+TEST_F(SafetyNet, ColumnsThatTriggersChangeAreLeftOutAsTheSnapshotSays) {
+    RunClient(kDatabase, "alter table DocHdSal add column ChangedAt datetime(6) not null default '2026-01-01' "
+                         "on update current_timestamp(6)");
+    const std::string plain = config;
+    config = folder.Write("trigger.conf", ReadWholeFile(plain) + "leave_out.DocHdSal = changedat\n").string();
+    ASSERT_NO_FATAL_FAILURE(Snapshot());
+    const companion::safety::Snapshot snapshot = companion::safety::LoadSnapshot(Path("night.json"));
+    EXPECT_EQ(snapshot.Table("DocHdSal")->leftOut, std::vector<std::string>{"changedat"});
+    ASSERT_NO_FATAL_FAILURE(Run(kTransfer));
+    // The configuration no longer names the column: the snapshot's list holds.
+    config = plain;
+    const ProcessResult check = Check();
+    EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
+    const companion::JsonValue report = ParseJson(check.out);
+    for (const auto& table : report["tables"].array())
+        if (table["table"].text() == "DocHdSal") EXPECT_EQ(table["leftOut"].array().at(0).text(), "changedat");
+
+    // Without it, every moved document differs by its time of change.
+    ASSERT_NO_FATAL_FAILURE(LoadFreshDatabase(kDatabase));
+    std::filesystem::remove(Path("night.log"));
+    RunClient(kDatabase, "alter table DocHdSal add column ChangedAt datetime(6) not null default '2026-01-01' "
+                         "on update current_timestamp(6)");
+    ASSERT_NO_FATAL_FAILURE(Snapshot());
+    ASSERT_NO_FATAL_FAILURE(Run(kTransfer));
+    EXPECT_EQ(Check().exitCode, 1);
+
+    folder.Write("bad.conf", ReadWholeFile(plain) + "leave_out.DocHdSal = NoSuchColumn\n");
+    EXPECT_EQ(RunQorvat({"snapshot", "--config", Path("bad.conf"), "--out", Path("bad.json")}).exitCode, 4);
+}
+
+// What the snapshot cannot prove is refused before any verdict: columns
+// changed since, a file edited since qorvat wrote it, an older format, and
+// another database than the snapshot's behind the same connection string.
+TEST_F(SafetyNet, ASnapshotThatCannotProveTheRunIsRefused) {
+    ASSERT_NO_FATAL_FAILURE(Snapshot());
+    ASSERT_NO_FATAL_FAILURE(Run(kTransfer));
+    const std::string whole = ReadWholeFile(Path("night.json"));
+    const auto undo = [&] {
+        return RunQorvat({"run", "undo", "--before", Path("night.json"), "--config", config, "--journal",
+                          Path("night.log"), "--run", "1"});
+    };
+
+    // One row's category edited in the file.
+    std::string edited = whole;
+    const std::size_t row = edited.find("[\"1002\",0,");
+    ASSERT_NE(row, std::string::npos);
+    edited.replace(row, 10, "[\"1002\",10,");
+    folder.Write("night.json", edited);
+    ProcessResult check = Check();
+    EXPECT_EQ(check.exitCode, 2);
+    EXPECT_NE(check.err.find("does not match its own digest"), std::string::npos) << check.err;
+    EXPECT_EQ(undo().exitCode, 2);
+    folder.Write("night.json", whole.substr(0, whole.size() - 20));
+    EXPECT_EQ(Check().exitCode, 2);
+
+    folder.Write("night.json", whole);
+    RunClient(kDatabase, "alter table Client add column Notes varchar(40) null");
+    check = Check();
+    EXPECT_EQ(check.exitCode, 2) << check.out << check.err;
+    EXPECT_NE(check.err.find("Client: its columns changed since the snapshot (now Notes varchar)"), std::string::npos)
+        << check.err;
+    const ProcessResult refused = undo();
+    EXPECT_EQ(refused.exitCode, 2) << refused.out;
+    EXPECT_NE(refused.out.find("outcome: refused (nothing was changed)"), std::string::npos) << refused.out;
+    RunClient(kDatabase, "alter table Client drop column Notes");
+    EXPECT_EQ(Check().exitCode, 0);
+
+    // The connection string names this database; the session works in another.
+    // A copy of the same books, so that nothing but the database tells them apart.
+    ASSERT_NO_FATAL_FAILURE(LoadFreshDatabase("qor_other"));
+    const std::string elsewhere =
+        folder.Write("elsewhere.conf", "connection = " + ConfigFor(kDatabase).connection + ";INITSTMT=use qor_other\n")
+            .string();
+    check = RunQorvat({"check", "--before", Path("night.json"), "--config", elsewhere, "--journal", Path("night.log")});
+    EXPECT_EQ(check.exitCode, 2) << check.out << check.err;
+    EXPECT_NE(check.err.find("the database qor"), std::string::npos) << check.err;
+    RunClient("", "drop database qor_other");
+}
+
+// A snapshot taken after the run shows it done: never "the books hold", and
+// the undo refuses it.
+TEST_F(SafetyNet, ASnapshotTakenAfterTheRunShowsItDone) {
+    const std::vector<std::pair<const char*, std::vector<std::string>>> procedures{
+        {"new rates", kTransfer},
+        {"items by key", {"items", "--keys", "101", "--new-category", "2"}},
+    };
+    for (const auto& [name, procedure] : procedures) {
+        SCOPED_TRACE(name);
+        ASSERT_NO_FATAL_FAILURE(LoadFreshDatabase(kDatabase));
+        std::filesystem::remove(Path("night.log"));
+        ASSERT_NO_FATAL_FAILURE(Run(procedure));
+        ASSERT_NO_FATAL_FAILURE(Snapshot());
+        const ProcessResult check = Check({"--run", "1"});
+        EXPECT_EQ(check.exitCode, 8) << check.out << check.err;
+        EXPECT_EQ(ParseJson(check.out)["verdict"].text(), "snapshotShowsRunDone");
+        const ProcessResult undo = RunQorvat({"run", "undo", "--before", Path("night.json"), "--config", config,
+                                              "--journal", Path("night.log"), "--run", "1"});
+        EXPECT_EQ(undo.exitCode, 3) << undo.out << undo.err;
+        EXPECT_NE(undo.out.find("done already"), std::string::npos) << undo.out;
+    }
+}
+
 }  // namespace
 }  // namespace qor::dbtest

@@ -32,7 +32,7 @@ TEST_P(QorvatStopped, RollsBackRecordsTheInterruptionAndSaysSo) {
     ASSERT_EQ(Rows(*holder, "select AA from DocHdPur where AA = 5 for update").size(), 1u);
 
     const std::string log = (folder.path() / "stopped.log").string();
-    ChildProcess qorvat(QORVAT_PATH, {QORVAT_PATH, "run", "switch", "--connect", ConfigFor(kDatabase).connection,
+    ChildProcess qorvat(QORVAT_PATH, {QORVAT_PATH, "run", "--yes", "switch", "--connect", ConfigFor(kDatabase).connection,
                                       "--log", log});
     ASSERT_NO_FATAL_FAILURE(StopWhileItWaits(qorvat, "update DocHdPur set TaxCat = 10", stop,
                                              [this] { return Connect(); }, held));

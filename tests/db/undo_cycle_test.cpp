@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <regex>
 
+#include "safety/snapshot.h"
 #include "undo_rig.h"
 
 namespace qor::dbtest {
@@ -241,7 +242,17 @@ INSTANTIATE_TEST_SUITE_P(
                 {"update DocHdSal set TaxCat = 0 where AA = 1001"},
                 "the check of run 1 does not hold: DocHdSal, category 0 where the run gives 10, keys 1001"},
         Refusal{"AMovedItemChangedSince", NightRun::Items, {"update material set vatctgr = 2 where aa = 11"},
-                "the check of run 1 does not hold: material, category 2 where the run gives 3, keys 11"}),
+                "the check of run 1 does not hold: material, category 2 where the run gives 3, keys 11"},
+        // A row the run moved must differ in nothing but its category: the
+        // undo would put back a category over a value it never saw.
+        Refusal{"AnotherColumnOfAMovedDocumentChangedSince", NightRun::NewRates,
+                {"update DocHdSal set VatValue = 999 where AA = 1002"},
+                "the check of run 1 does not hold: DocHdSal, category 10, other columns changed on rows the run "
+                "moved, keys 1002"},
+        Refusal{"AnotherColumnOfAMovedItemChangedSince", NightRun::Items,
+                {"update material set name = 'άλλο' where aa = 11"},
+                "the check of run 1 does not hold: material, category 3, other columns changed on rows the run moved, "
+                "keys 11"}),
     [](const auto& info) { return info.param.name; });
 
 // Rows that change after the undo read them: each statement must touch the
@@ -331,6 +342,31 @@ TEST_F(UndoOfAnEditedRecord, ThatCannotBeBorneOutIsRefused) {
     const JsonValue last = Journal().back();
     EXPECT_EQ(last["outcome"].text(), "refused");
     EXPECT_NE(last["detail"].text().find(reason), std::string::npos) << last["detail"].text();
+}
+
+// A snapshot edited and written again whole, with a digest of its own that
+// matches: a history row's category, which the check cannot see (the row
+// moves with its document whatever its own). The undo puts the edited
+// category back, and only the server's checksum, which no edit of the file
+// can match, shows it: the undo rolls back before its commit.
+TEST_F(UndoOfTheNewRates, AnUndoWhoseResultIsNotTheSnapshotsRollsBack) {
+    ASSERT_NO_FATAL_FAILURE(TakeSnapshot());
+    const int run = Run(NightRun::NewRates);
+    companion::safety::Snapshot edited = companion::safety::LoadSnapshot(snapshotPath);
+    edited.Table("HistDocHdSal")->categories.at("2") = 3;
+    companion::safety::SaveSnapshot(edited, snapshotPath);
+    const auto before = CaptureHostTables(*Connect());
+
+    for (const char* mode : {"plan", "run"}) {
+        SCOPED_TRACE(mode);
+        const ProcessResult undo = Undo(mode, run);
+        EXPECT_EQ(undo.exitCode, 3) << undo.out << undo.err;
+        EXPECT_NE(undo.out.find("refused: the undo does not give back the snapshot: HistDocHdSal: the server's checksum"),
+                  std::string::npos)
+            << undo.out;
+        EXPECT_NE(undo.out.find("outcome: rolled back (nothing was changed)"), std::string::npos) << undo.out;
+        ExpectSameHostTables(before, CaptureHostTables(*Connect()));
+    }
 }
 
 // The qor_fault row that makes this one statement of the undo fail: the

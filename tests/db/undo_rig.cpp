@@ -110,6 +110,8 @@ ProcessResult UndoRig::Undo(const std::string& mode, int run) { return RunQorvat
 std::unique_ptr<ChildProcess> UndoRig::StartUndo(const std::string& mode, int run) {
     std::vector<std::string> arguments{QORVAT_PATH};
     for (std::string& word : UndoWords(mode, run)) arguments.push_back(std::move(word));
+    // No terminal answers the question before a run: the test says yes up front.
+    if (mode == "run") arguments.push_back("--yes");
     return std::make_unique<ChildProcess>(QORVAT_PATH, arguments);
 }
 

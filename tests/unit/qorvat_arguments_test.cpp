@@ -2,9 +2,13 @@
 // and the connection strings as they are shown and logged.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <map>
+#include <set>
 #include <sstream>
 
+#include "command_line.h"
 #include "help.h"
 #include "invocation.h"
 #include "redaction.h"
@@ -93,6 +97,10 @@ INSTANTIATE_TEST_SUITE_P(
                      [](const Invocation& i) { EXPECT_EQ(LogFilePath(i), "company/QorERPSwitchTAXCategory.log"); }},
         AcceptedCase{"LogInTheCurrentFolder", {"run", "switch", "--connect", "DSN=x"},
                      [](const Invocation& i) { EXPECT_EQ(LogFilePath(i), "QorERPSwitchTAXCategory.log"); }},
+        AcceptedCase{"YesAnywhereInARun", {"run", "switch", "--connect", "DSN=x", "--yes"},
+                     [](const Invocation& i) { EXPECT_TRUE(i.yes); }},
+        AcceptedCase{"NoYesNoConsent", {"run", "switch", "--connect", "DSN=x"},
+                     [](const Invocation& i) { EXPECT_FALSE(i.yes); }},
         AcceptedCase{"PlanWithLog", {"plan", "switch", "--connect", "DSN=x", "--log", "a.log"},
                      [](const Invocation& i) { EXPECT_EQ(LogFilePath(i), "a.log"); }},
         AcceptedCase{"HelpNeedsNothingElse", {"transfer", "--help"},
@@ -138,6 +146,9 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"FourRates", {"plan", "--offline", "transfer", "--normal-rates", "1,2,3,4"}, "at most three"},
         UsageCase{"OptionTwice", {"plan", "switch", "--connect", "x", "--new-cat", "1", "--new-cat", "2"}, "twice"},
         UsageCase{"OfflineRun", {"run", "--offline", "switch"}, "plan only"},
+        // A plan asks nothing; a yes given twice is a line written in haste.
+        UsageCase{"YesForAPlan", {"plan", "--yes", "switch", "--connect", "x"}, "--yes is for run"},
+        UsageCase{"YesTwice", {"run", "--yes", "switch", "--connect", "x", "--yes"}, "--yes is given twice"},
         UsageCase{"OfflineWithDatabase", {"plan", "--offline", "switch", "--connect", "x"}, "without a database"},
         UsageCase{"DialectOnline", {"plan", "switch", "--connect", "x", "--dialect", "oracle"}, "--offline"},
         UsageCase{"UnknownDialect", {"plan", "--offline", "switch", "--dialect", "db2"}, "oracle or sqlserver"},
@@ -292,6 +303,173 @@ TEST(QorvatHelp, OptionsItKeepsFromOfflineAreRefusedOffline) {
     ASSERT_FALSE(options.empty()) << help;
     for (const std::string& option : options)
         EXPECT_THROW(Parse({"plan", "--offline", "switch", option, "1"}), UsageError) << option;
+}
+
+}  // namespace
+}  // namespace qor::companion
+
+namespace qor::companion {
+namespace {
+
+// The words of a shell line: blanks part them, quotes group them.
+std::vector<std::string> ShellWords(const std::string& line) {
+    std::vector<std::string> words;
+    std::string word;
+    bool inWord = false;
+    char quote = 0;
+    for (const char c : line) {
+        if (quote) {
+            if (c == quote) quote = 0;
+            else word += c;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+            inWord = true;
+        } else if (c == ' ' || c == '\t') {
+            if (inWord) words.push_back(word);
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord) words.push_back(word);
+    return words;
+}
+
+// The placeholders the documentation writes, each with a value of its kind.
+std::string Filled(const std::string& word) {
+    static const std::map<std::string, std::string> placeholders{
+        {"N", "3"}, {"FILE", "night.log"}, {"PROCEDURE", "switch"}, {"SNAP.json", "before.json"},
+        {"REPORT.html", "report.html"}, {"PAGE.html", "page.html"}, {"STRING", "DSN=erp"},
+        {"H,L,S", "24,13,6"},           {"TABLE=COLUMN", "Client=Code"}};
+    const auto found = placeholders.find(word);
+    return found == placeholders.end() ? word : found->second;
+}
+
+// A synopsis as every line it stands for: "a|b" gives each, "[...]" with and without.
+std::vector<std::vector<std::string>> Expanded(const std::vector<std::string>& words, bool withOptional) {
+    std::vector<std::vector<std::string>> lines{{}};
+    int depth = 0;
+    for (std::string word : words) {
+        int opened = 0;
+        while (!word.empty() && word.front() == '[') word.erase(0, 1), ++opened;
+        depth += opened;
+        int closed = 0;
+        while (!word.empty() && word.back() == ']') word.pop_back(), ++closed;
+        const bool optional = depth > 0;
+        depth -= closed;
+        if (optional && !withOptional) continue;
+        std::vector<std::string> choices;
+        if (word.find('|') != std::string::npos && word.find('=') == std::string::npos) {
+            for (std::size_t start = 0;;) {
+                const std::size_t bar = word.find('|', start);
+                choices.push_back(word.substr(start, bar - start));
+                if (bar == std::string::npos) break;
+                start = bar + 1;
+            }
+        } else {
+            choices.push_back(word);
+        }
+        std::vector<std::vector<std::string>> next;
+        for (const auto& line : lines)
+            for (const std::string& choice : choices) {
+                next.push_back(line);
+                next.back().push_back(Filled(choice));
+            }
+        lines = std::move(next);
+    }
+    return lines;
+}
+
+struct DocumentedLine {
+    std::string where;
+    std::string text;
+};
+
+// Every qorvat line of a Markdown file: those of its code blocks (a line
+// that ends in '\' goes on, a '#' begins a comment) and its inline code.
+std::vector<DocumentedLine> QorvatLinesOf(const std::string& file) {
+    std::ifstream in(std::string(QOR_SOURCE_DIR) + "/" + file);
+    std::vector<DocumentedLine> lines;
+    bool inBlock = false;
+    std::string pending;
+    int number = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++number;
+        const std::string where = file + ":" + std::to_string(number);
+        const std::size_t first = line.find_first_not_of(' ');
+        if (first != std::string::npos && line.compare(first, 3, "```") == 0) {
+            inBlock = !inBlock;
+            continue;
+        }
+        if (inBlock) {
+            if (const std::size_t comment = line.find(" #"); comment != std::string::npos) line.erase(comment);
+            while (!line.empty() && line.back() == ' ') line.pop_back();
+            const bool goesOn = !line.empty() && line.back() == '\\';
+            if (goesOn) line.pop_back();
+            pending += line;
+            if (goesOn) continue;
+            const std::size_t start = pending.find_first_not_of(' ');
+            if (start != std::string::npos && pending.compare(start, 7, "qorvat ") == 0)
+                lines.push_back({where, pending.substr(start)});
+            pending.clear();
+            continue;
+        }
+        for (std::size_t open = line.find('`'); open != std::string::npos;) {
+            const std::size_t close = line.find('`', open + 1);
+            if (close == std::string::npos) break;
+            const std::string code = line.substr(open + 1, close - open - 1);
+            if (code.rfind("qorvat ", 0) == 0 || code == "qorvat") lines.push_back({where, code});
+            open = line.find('`', close + 1);
+        }
+    }
+    return lines;
+}
+
+// A span that only names a command ("qorvat check", "qorvat run undo") is its
+// name in a sentence, not a line to run; the command must still be one.
+bool OnlyNamesACommand(const std::vector<std::string>& words, std::string& unknown) {
+    static const std::set<std::string> commandWords{"plan", "run", "undo", "journal", "snapshot", "check",
+                                                    "switch", "transfer", "items", "plan|run"};
+    for (const std::string& word : words)
+        if (word != "qorvat" && !commandWords.count(word)) return false;
+    static const std::set<std::string> commands{
+        "qorvat", "qorvat plan", "qorvat run", "qorvat plan|run", "qorvat journal", "qorvat snapshot", "qorvat check",
+        "qorvat plan undo", "qorvat run undo", "qorvat plan|run undo", "qorvat plan switch", "qorvat run switch",
+        "qorvat plan transfer", "qorvat run transfer", "qorvat plan items", "qorvat run items"};
+    std::string name;
+    for (const std::string& word : words) name += (name.empty() ? "" : " ") + word;
+    if (!commands.count(name)) unknown = name;
+    return true;
+}
+
+TEST(QorvatDocumentation, EveryCommandLineOfTheReadmeAndTheGuideParses) {
+    std::size_t lines = 0;
+    for (const char* file : {"README.md", "docs/guide-el.md"}) {
+        for (const DocumentedLine& line : QorvatLinesOf(file)) {
+            const std::vector<std::string> words = ShellWords(line.text);
+            std::string unknown;
+            if (OnlyNamesACommand(words, unknown)) {
+                EXPECT_EQ(unknown, "") << line.where << ": no such command";
+                continue;
+            }
+            ++lines;
+            for (const bool withOptional : {true, false}) {
+                for (const std::vector<std::string>& expanded : Expanded(words, withOptional)) {
+                    std::vector<const char*> argv;
+                    for (std::size_t i = 1; i < expanded.size(); ++i) argv.push_back(expanded[i].c_str());
+                    try {
+                        ParseCommandLine(static_cast<int>(argv.size()), argv.data());
+                    } catch (const UsageError& failure) {
+                        ADD_FAILURE() << line.where << ": " << line.text << "\n  " << failure.what();
+                    }
+                }
+            }
+        }
+    }
+    // The files were found and read: each has command lines.
+    EXPECT_GT(lines, 0u);
 }
 
 }  // namespace

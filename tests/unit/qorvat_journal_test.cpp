@@ -3,6 +3,8 @@
 // records passed over with a word.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <sstream>
 
 #include "journal/record_format.h"
@@ -34,6 +36,8 @@ std::string FixtureJournal() {
     dll.detail = "Προβλημα στην ενημέρωση του πίνακα DocHdPur";
     dll.messages = {"Θέλετε να συνεχίσετε;\r\nΝαι", "Προβλημα"};
     dll.passedOver = {"C:\\Addin\\QorERPSwitchTAXCategory.ini: [JOURNAL] Path=\\\\x\\y.log not taken: users may write it"};
+    dll.categories = {{"normalOldRatesTo", 10, "Παλαιοί συντελεστές κανονικού"}, {"reducedOldRatesTo", -1, ""}};
+    dll.rates = {{"normal", {24, 13, 0}}};
 
     RunRecord companion;
     companion.time = "2025-03-02T08:00:00.000+02:00";
@@ -44,7 +48,9 @@ std::string FixtureJournal() {
     companion.target = "erp";
     companion.outcome = Outcome::Refused;
     companion.status = -32001;
-    companion.messages = {"συγχώνευε"};
+    // The dialogs' refusals begin with a blank.
+    companion.messages = {" συγχώνευε"};
+    companion.keys = "12,15";
 
     return journal::FormatRecord(dll) + "{\"time\": \"2025-03-01T23:\r\n" + "\r\n" + "[1, 2]\r\n" +
            journal::FormatRecord(companion);
@@ -68,9 +74,9 @@ TEST(QorvatJournal, PrintsOneLineARunWithItsFirstMessage) {
     EXPECT_EQ(p.exitCode, 0);
     // Columns padded by characters, not bytes: the Greek user name takes twelve.
     EXPECT_EQ(p.out,
-              "run  time                 user@computer        procedure    outcome      statements  first message\n"
-              "1    2025-03-01 22:14:05  Διαχειριστής@ERP-01  NewVATApply  rolled back  2           Θέλετε να συνεχίσετε; Ναι\n"
-              "2    2025-03-02 08:00:00  admin@laptop         run switch   refused      0           συγχώνευε\n");
+              "run  time                 user@computer        database  procedure    outcome      statements  first message\n"
+              "1    2025-03-01 22:14:05  Διαχειριστής@ERP-01  —         NewVATApply  rolled back  2           Θέλετε να συνεχίσετε; Ναι\n"
+              "2    2025-03-02 08:00:00  admin@laptop         erp       run switch   refused      0           συγχώνευε\n");
     // The cut record and the array are said to be no records, by their line; the blank line is not.
     EXPECT_NE(p.err.find("line 2 of the journal is not a record"), std::string::npos) << p.err;
     EXPECT_NE(p.err.find("line 4 of the journal is not a record"), std::string::npos) << p.err;
@@ -84,6 +90,11 @@ TEST(QorvatJournal, PrintsTheStatementsOfOneRun) {
               "run 1: 2025-03-01 22:14:05  Διαχειριστής@ERP-01\n"
               "program: QorERPSwitchTAXCategory.dll 2.8.0.0\n"
               "procedure: NewVATApply\n"
+              "database: —\n"
+              "inputs:\n"
+              "  normalOldRatesTo 10 Παλαιοί συντελεστές κανονικού\n"
+              "  reducedOldRatesTo -1 (none)\n"
+              "  rates normal 24, 13, 0\n"
               "outcome: rolled back, status 1644: Προβλημα στην ενημέρωση του πίνακα DocHdPur\n"
               "[1] update InvVat set VATVal = ? where TaxCat = 0 and VATCtgr = 0\n"
               "    ? = 24, status 0, 12 ms, rows 3\n"
@@ -96,7 +107,7 @@ TEST(QorvatJournal, PrintsTheStatementsOfOneRun) {
     // Run 2 is the record after the broken lines: they take no number.
     const Printed second = Print(FixtureJournal(), 2);
     EXPECT_NE(second.out.find("run 2: 2025-03-02 08:00:00  admin@laptop\n"), std::string::npos) << second.out;
-    EXPECT_NE(second.out.find("target: erp\n"), std::string::npos) << second.out;
+    EXPECT_NE(second.out.find("database: erp\ninputs:\n  keys 12,15\n"), std::string::npos) << second.out;
 }
 
 // A record of a version before the places were judged has no such field and
@@ -227,7 +238,7 @@ TEST(QorvatJournal, ControlCharactersReachTheTerminalEscaped) {
     }
     const Printed one = Print(journal, 1);
     EXPECT_NE(one.out.find("procedure: run\\u0009switch\n"), std::string::npos) << one.out;
-    EXPECT_NE(one.out.find("target: erp\\u001b]0;owned\\u0007\n"), std::string::npos) << one.out;
+    EXPECT_NE(one.out.find("database: erp\\u001b]0;owned\\u0007\n"), std::string::npos) << one.out;
     EXPECT_NE(one.out.find("a\\u007fb\\u009b31m\\u202ec\\u2066"), std::string::npos) << one.out;
     EXPECT_NE(one.out.find("[1] update t set x = 1\\u001b[1A\n"), std::string::npos) << one.out;
     EXPECT_NE(one.out.find("error: e\\u0008rr"), std::string::npos) << one.out;
@@ -284,7 +295,7 @@ TEST(QorvatJournal, ASnapshotsRecordIsShownWithoutARunNumber) {
     std::istringstream in(text);
     std::ostringstream out, err;
     ASSERT_EQ(PrintJournal(in, std::nullopt, out, err), 0);
-    EXPECT_NE(out.str().find("\n-    2025-03-01 22:00:00  admin@ERP-01         snapshot     committed    0           night.json\n"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("\n-    2025-03-01 22:00:00  admin@ERP-01         erp       snapshot     committed    0           night.json\n"), std::string::npos) << out.str();
     EXPECT_NE(out.str().find("\n1    2025-03-01 22:14:05"), std::string::npos) << out.str();
     EXPECT_NE(err.str().find("a snapshot without its sha256"), std::string::npos) << err.str();
     std::istringstream again(text);
@@ -293,14 +304,53 @@ TEST(QorvatJournal, ASnapshotsRecordIsShownWithoutARunNumber) {
     EXPECT_NE(one.str().find("procedure: NewVATApply"), std::string::npos) << one.str();
 }
 
-TEST(QorvatJournal, AFolderIsNoJournal) {
+// A journal that cannot be read is named by its full path, with the reason.
+TEST(QorvatJournal, AnUnreadableJournalIsNamedWithItsFolderAndTheReason) {
     const qor::testing::TempFolder folder;
-    JournalRequest request;
-    request.file = folder.path().string();
-    std::ostringstream out, err;
-    EXPECT_EQ(ShowJournal(request, out, err), 2);
-    EXPECT_EQ(out.str(), "");
-    EXPECT_NE(err.str().find("cannot be read"), std::string::npos) << err.str();
+    const std::filesystem::path locked = folder.Write("locked.log", "");
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    const std::filesystem::path current = std::filesystem::current_path();
+    std::filesystem::current_path(folder.path());
+    struct Case {
+        std::string file;
+        std::filesystem::path full;
+        std::string reason;
+    };
+    std::vector<Case> cases{{".", folder.path(), "it is a folder"},
+                            {"missing.log", folder.path() / "missing.log", "No such file or directory"}};
+    // Only where the rights hold: the root user reads a file of no rights.
+    if (::geteuid() != 0) cases.push_back({"locked.log", locked, "Permission denied"});
+    for (const Case& c : cases) {
+        JournalRequest request;
+        request.file = c.file;
+        std::ostringstream out, err;
+        EXPECT_EQ(ShowJournal(request, out, err), 2);
+        EXPECT_EQ(out.str(), "");
+        EXPECT_EQ(err.str(), "qorvat: the journal " + c.full.lexically_normal().string() + " cannot be read: " + c.reason +
+                                 "\n");
+    }
+    std::filesystem::current_path(current);
+}
+
+// The inputs inform the reader and never decide what is a record: a record
+// whose category code was edited into a text keeps its number, so that
+// --run N names the same run in the table, the check and the undo.
+TEST(QorvatJournal, InputsOfAnotherKindLeaveTheRecordARecord) {
+    RunRecord r;
+    r.time = "2025-03-03T10:00:00.000+02:00";
+    r.procedure = "run transfer";
+    r.outcome = Outcome::Committed;
+    r.categories = {{"normalOldRatesTo", 10, "Παλαιοί"}};
+    std::string edited = journal::FormatRecord(r);
+    const std::size_t code = edited.find("\"code\":10");
+    ASSERT_NE(code, std::string::npos) << edited;
+    edited.replace(code, 9, "\"code\":\"ten\"");
+    const Printed table = Print(edited, std::nullopt);
+    EXPECT_EQ(table.err, "");
+    EXPECT_NE(table.out.find("\n1  "), std::string::npos) << table.out;
+    const Printed one = Print(edited, 1);
+    EXPECT_EQ(one.exitCode, 0) << one.err;
+    EXPECT_NE(one.out.find("normalOldRatesTo ? Παλαιοί"), std::string::npos) << one.out;
 }
 
 }  // namespace

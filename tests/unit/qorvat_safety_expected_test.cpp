@@ -265,7 +265,7 @@ TEST(SafetyExpectedItems, AStatementsItemsAreThoseThatMovedFromTheOldCategoryToT
         const RunCheck check = CheckRunOn(before, claim, found);
         EXPECT_EQ(check.statementItems, c.chosen);
         EXPECT_EQ(check.HoldsBarStatementItems(), c.holdsBar);
-        EXPECT_EQ(check.Holds(), c.holdsBar);
+        EXPECT_FALSE(check.Holds()) << "a statement's choice is never proven";
     }
     // A list of keys is proven in full.
     Snapshot found = before;

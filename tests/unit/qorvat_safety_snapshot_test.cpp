@@ -6,12 +6,22 @@
 #include <fstream>
 
 #include "qorvat_safety_fixture.h"
+#include "safety/row_digest.h"
 #include "safety/server_forms.h"
+#include "safety/sha256.h"
 #include "safety/snapshot.h"
 #include "support/temp_folder.h"
 
 namespace qor::companion::safety {
 namespace {
+
+// The text with its own digest made again, as an editor that knows the form
+// would: what the reader then finds in the fields themselves.
+std::string Resealed(std::string text) {
+    const std::string field = ",\n\"sha256\":\"";
+    const std::size_t at = text.rfind(field);
+    return text.substr(0, at) + field + Sha256Hex(text.substr(0, at)) + "\"}\n";
+}
 
 TEST(SafetySnapshotFile, ReadsBackWhatItWrote) {
     Snapshot s = fixture::Books();
@@ -24,6 +34,13 @@ TEST(SafetySnapshotFile, ReadsBackWhatItWrote) {
     s.postingRows["1"]["AccountCode"] = "Πωλήσεις \"24%\"\\";
     s.historyDocuments["9"] = std::nullopt;
     s.items["18"] = {std::nullopt, "12", std::nullopt};
+    s.database = "qor";
+    TableRows& documents = *s.Table("DocHdSal");
+    documents.columns = {{"AA", 4, "int", 0}, {"VatValue", 3, "decimal", 2}, {"Notes", -10, "text", 0}};
+    documents.leftOut = {"ChangedAt"};
+    documents.notCovered = {"Notes (a large object)"};
+    documents.digested = true;
+    for (const auto& [key, category] : documents.categories) documents.digests[key] = "d41d8cd98f00b204e9800998ecf8427e";
     const Snapshot back = SnapshotFromJson(SnapshotToJson(s));
     EXPECT_EQ(SnapshotToJson(back), SnapshotToJson(s));
     EXPECT_EQ(back.Table("Client")->categories.at("Κ-\"7\""), std::nullopt);
@@ -35,6 +52,56 @@ TEST(SafetySnapshotFile, ReadsBackWhatItWrote) {
     EXPECT_EQ(back.taxCategories, s.taxCategories);
     EXPECT_EQ(back.checksums, s.checksums);
     EXPECT_EQ(back.KeyColumns().at("Client"), "Code");
+    EXPECT_EQ(back.database, "qor");
+    EXPECT_EQ(back.Table("DocHdSal")->columns, documents.columns);
+    EXPECT_EQ(back.Table("DocHdSal")->leftOut, documents.leftOut);
+    EXPECT_EQ(back.Table("DocHdSal")->digests, documents.digests);
+    EXPECT_FALSE(back.Table("Client")->digested);
+}
+
+// Decodes every code point and judges it: no overlong form, no surrogate,
+// nothing past U+10FFFF, no sequence cut short.
+bool DecodesAsUtf8(const std::string& text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const auto b = static_cast<unsigned char>(text[at]);
+        const int length = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+        if (length == 0 || at + length > text.size()) return false;
+        uint32_t code = length == 1 ? b : b & (0x7F >> length);
+        for (int i = 1; i < length; ++i) {
+            const auto c = static_cast<unsigned char>(text[at + i]);
+            if ((c >> 6) != 0x2) return false;
+            code = (code << 6) | (c & 0x3F);
+        }
+        const uint32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < least[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+        at += length;
+    }
+    return true;
+}
+
+// A column in a legacy code page, or bytes cut mid-character: the file stays
+// valid UTF-8, and each byte comes back as it was.
+TEST(SafetySnapshotFile, BytesThatAreNoUtf8AreEscapedAndComeBackWhole) {
+    const std::vector<std::string> texts{
+        "\xC1\xE8\xE7\xED\xE1",        // Αθήνα in Windows-1253
+        "\xCE",                        // the first byte of Α alone
+        "\xE2\x82",                    // € cut short
+        "\xC0\xAF",                    // an overlong '/'
+        "\xED\xA0\x80",                // a surrogate written as UTF-8
+        "\xF4\x90\x80\x80",            // past U+10FFFF
+        "Αθήνα \xF0\x9F\x98\x80 \xFF",  // well-formed beside a stray byte
+    };
+    for (const std::string& text : texts) {
+        Snapshot s = fixture::Books();
+        s.postingRows["1"]["AccountCode"] = text;
+        const std::string json = SnapshotToJson(s);
+        // Only well-formed UTF-8 in the file: each stray byte is \udcXX.
+        EXPECT_TRUE(DecodesAsUtf8(json)) << text;
+        EXPECT_EQ(SnapshotFromJson(json).postingRows.at("1").at("AccountCode"), Cell(text));
+    }
+    Snapshot s = fixture::Books();
+    s.postingRows["1"]["AccountCode"] = std::string("\xC1x");
+    EXPECT_NE(SnapshotToJson(s).find("\"\\udcc1x\""), std::string::npos);
 }
 
 TEST(SafetySnapshotFile, ReadsEscapesThatAnEditorMayWrite) {
@@ -42,7 +109,7 @@ TEST(SafetySnapshotFile, ReadsEscapesThatAnEditorMayWrite) {
     text.replace(text.find("\"target\":\"erp\""), 14, "\"target\":\"\\u03b1\\ud83d\\ude00\\/x\"");
     // A field that a later qorvat may add is passed over.
     text.insert(1, "\"comment\":{\"a\":[1,2.5e3,true,null,\"x\"]},");
-    const Snapshot back = SnapshotFromJson(text);
+    const Snapshot back = SnapshotFromJson(Resealed(text));
     EXPECT_EQ(back.target, "α\xF0\x9F\x98\x80/x");
     EXPECT_EQ(back.tables.size(), fixture::Books().tables.size());
 }
@@ -58,26 +125,28 @@ TEST(SafetySnapshotFile, SavedAndLoadedFromAFile) {
 
 TEST(SafetySnapshotFile, ADamagedSnapshotIsRefusedWithAWord) {
     const std::string whole = SnapshotToJson(fixture::Books());
+    const auto edited = [&](const std::string& what, const std::string& with) {
+        std::string t = whole;
+        t.replace(t.find(what), what.size(), with);
+        return t;
+    };
     const std::vector<std::pair<std::string, std::string>> damaged{
-        {whole.substr(0, whole.size() / 2), ""},
-        {"[1,2]", "not a JSON object"},
-        {"{\"format\":2}", "format 2"},
-        {"{\"format\":1}", "serverTime"},
-        {whole + "x", "after the value"},
-        {"{\"format\":1,\"format\":1}", "twice"},
-        {[&] {
-             std::string t = whole;
-             t.replace(t.find("[\"1\",0]"), 7, "[\"1\",0.5]");
-             return t;
-         }(),
-         "whole number"},
+        // Cut, edited, or grown: the file's own digest tells.
+        {whole.substr(0, whole.size() / 2), "no digest"},
+        {whole.substr(0, whole.size() - 10), "does not end with its digest"},
+        {whole + "x", "does not end with its digest"},
+        {edited("[\"1\",0]", "[\"1\",4]"), "does not match its own digest"},
+        {edited("\"target\":\"erp\"", "\"target\":\"erq\""), "does not match its own digest"},
+        {"[1,2]", "no digest"},
+        // An older file proves only the categories.
+        {"{\"format\":1,\n\"serverTime\":\"x\"}", "take a new snapshot"},
+        // What only the fields tell, behind a digest made again.
+        {Resealed(edited("\"format\":2", "\"format\":3")), "format 3"},
+        {Resealed(edited("\"format\":2,", "\"format\":2,\"format\":2,")), "twice"},
+        {Resealed(edited("\"database\":", "\"base\":")), "\"database\""},
+        {Resealed(edited("[\"1\",0]", "[\"1\",0.5]")), "whole number"},
         // A key column goes into the check's reads: only a plain name passes.
-        {[&] {
-             std::string t = whole;
-             const std::string key = "\"keyColumn\":\"AA\"";
-             t.replace(t.find(key), key.size(), "\"keyColumn\":\"AA, 1 from InvVat union select AA\"");
-             return t;
-         }(),
+        {Resealed(edited("\"keyColumn\":\"AA\"", "\"keyColumn\":\"AA, 1 from InvVat union select AA\"")),
          "no column name"},
     };
     for (const auto& [text, word] : damaged) {

@@ -151,6 +151,7 @@ void CheckComplete(const Invocation& inv, const std::set<std::string>& given) {
             throw UsageError(option + " does not belong to " + ProcedureName(*inv.procedure));
     }
     if (inv.offline && *inv.mode != Mode::Plan) throw UsageError("--offline is for plan only");
+    if (inv.yes && *inv.mode != Mode::Run) throw UsageError("--yes is for run: a plan asks nothing and changes nothing");
     if (inv.dialect && !inv.offline) throw UsageError("--dialect is for plan --offline; online the database kind decides");
     if (inv.dialect && inv.databaseKind) throw UsageError("give --dialect or --database-kind, not both");
     if (inv.offline && (!inv.connect.empty() || !inv.configPath.empty()))
@@ -202,6 +203,11 @@ Invocation ParseArguments(int argc, const char* const* argv) {
         }
         if (word == "--offline") {
             inv.offline = true;
+            continue;
+        }
+        if (word == "--yes") {
+            if (inv.yes) throw UsageError("--yes is given twice");
+            inv.yes = true;
             continue;
         }
         if (word.rfind("--", 0) == 0) {

@@ -3,21 +3,28 @@
 #include <filesystem>
 #include <sstream>
 
+#include "category_names.h"
+#include "confirmation.h"
 #include "database_target.h"
+#include "file_problem.h"
 #include "engine/statuses.h"
 #include "journal/record_format.h"
 #include "execution.h"
+#include "lock_watch.h"
 #include "machine_journal.h"
 #include "offline_host.h"
 #include "platform.h"
 #include "progress.h"
 #include "redaction.h"
+#include "rate_notes.h"
+#include "run_preview.h"
 #include "run_record_of.h"
 #include "settings_source.h"
 #include "standin/host_unit_of_work.h"
 #include "standin/standin_session.h"
 #include "stop_point.h"
 #include "stop_requests.h"
+#include "terminal_text.h"
 
 namespace qor::companion {
 namespace {
@@ -29,7 +36,7 @@ void RequireFolderOf(const std::string& what, const std::string& file) {
     const std::filesystem::path folder = std::filesystem::path(file).parent_path();
     std::error_code ignored;
     if (!folder.empty() && !std::filesystem::is_directory(folder, ignored))
-        throw UsageError("the folder of " + what + " " + file + " does not exist");
+        throw UsageError("the folder of " + what + " " + FullPath(file) + " does not exist");
 }
 
 int32_t OfflineKind(const Invocation& inv) {
@@ -68,13 +75,35 @@ StatementEntry EntryOf(const standin::StatementRecord& record, const Target& tar
     return entry;
 }
 
-std::string Describe(const Invocation& inv, const std::optional<TransferPlan>& plan) {
+std::string Describe(const Invocation& inv, const std::optional<TransferPlan>& plan, const CategoryNames& names = {}) {
     switch (inv.procedure.value()) {
-        case Procedure::Switch: return DescribeSwitch(inv.switchInput);
-        case Procedure::Transfer: return plan ? DescribeTransfer(*plan) : "(not accepted)";
-        case Procedure::Items: return DescribeItems(inv.items);
+        case Procedure::Switch: return DescribeSwitch(inv.switchInput, names);
+        case Procedure::Transfer: return plan ? DescribeTransfer(*plan, names) : "(not accepted)";
+        case Procedure::Items: return DescribeItems(inv.items, names);
     }
     return "";
+}
+
+// What the run will do, and whether it may: read before any unit of work, so
+// that nothing is held open while a person reads it and answers.
+enum class Go { On, Refused, Declined };
+
+Go LookFirst(const Invocation& inv, const std::optional<TransferPlan>& plan, standin::StandinSession& session,
+             const StopRequests& stops, std::ostream& out, Execution& e) {
+    e.names = ReadCategoryNames(session);
+    e.inputs = Describe(inv, plan, e.names);
+    const RunPreview preview = PreviewRun(inv, plan, e.names, session);
+    if (!preview.refusal.empty()) {
+        e.outcome = {Verdict::Refused, engine::kStatusRefusedInput, preview.refusal};
+        e.ending = Ending::Refused;
+        return Go::Refused;
+    }
+    if (inv.mode == Mode::Plan) {
+        out << RedactPasswords(preview.what) << std::flush;
+        return Go::On;
+    }
+    Confirmation confirmation(inv.yes, out, [&stops] { return ReadStdinLine([&stops] { return stops.Requested() != 0; }); });
+    return confirmation.Ask(RedactPasswords(preview.what)) && !stops.Requested() ? Go::On : Go::Declined;
 }
 
 class Finisher {
@@ -92,7 +121,7 @@ public:
         stamp_ = journal_.Now();
         const journal::AppendResult probe = journal_.Append("");
         if (probe.written) return true;
-        err_ << "qorvat: the journal " << LogFilePath(inv_) << " cannot be opened for appending" << AppendReason(probe)
+        err_ << "qorvat: the journal " << FullPath(LogFilePath(inv_)) << " cannot be opened for appending" << AppendReason(probe)
              << "\n";
         return false;
     }
@@ -108,7 +137,8 @@ public:
             const journal::AppendResult result =
                 journal_.Append(journal::FormatRecord(RunRecordOf(inv_, plan, e, stamp_)));
             if (!result.written)
-                err_ << "qorvat: the record could not be written to " << LogFilePath(inv_) << AppendReason(result) << "\n";
+                err_ << "qorvat: the record could not be written to " << FullPath(LogFilePath(inv_)) << AppendReason(result)
+                     << "\n";
         }
         return ExitCode(e);
     }
@@ -142,11 +172,11 @@ int Execute(const Invocation& inv, std::ostream& out, std::ostream& err) {
         if (!inv.offline) target = ResolveTarget(inv.connect, inv.configPath, inv.databaseKind);
         if (inv.procedure == Procedure::Transfer && !inv.settingsPath.empty()) {
             if (!std::filesystem::is_regular_file(std::filesystem::path(inv.settingsPath)))
-                throw UsageError("the settings file " + inv.settingsPath + " does not exist");
+                throw UsageError("the settings file " + FullPath(inv.settingsPath) + " does not exist");
             defaults = LoadDefaultRates(inv.settingsPath, err);
         }
     } catch (const UsageError& failure) {
-        err << "qorvat: " << RedactPasswords(failure.what(), target.secrets) << "\n";
+        err << "qorvat: " << TerminalText(RedactPasswords(failure.what(), target.secrets)) << "\n";
         return kExitUsage;
     }
     if (!finisher.OpenJournal()) return kExitUsage;
@@ -202,8 +232,27 @@ int Execute(const Invocation& inv, std::ostream& out, std::ostream& err) {
     }
     e.databaseKind = session->DatabaseKind();
 
+    try {
+        switch (LookFirst(inv, plan, *session, stops, out, e)) {
+            case Go::On: break;
+            case Go::Refused: return finisher.Finish(e, plan);
+            case Go::Declined:
+                // Nothing ran and nothing is recorded: the run never began.
+                out << "not run: the answer was not yes; nothing was changed and nothing recorded\n";
+                return stops.Requested() ? stops.Requested() : kExitDeclined;
+        }
+    } catch (const std::exception& failure) {
+        e.failure = "the books could not be read: " + HideSecrets(failure.what(), target.secrets);
+        e.ending = Ending::RolledBack;
+        if (stops.Requested()) Stopped(stops, e);
+        return finisher.Finish(e, plan);
+    }
+
     {
-        Progress progress(out, StdoutIsTerminal(), expected);
+        const bool terminal = StdoutIsTerminal();
+        std::optional<LockWatch> watch;
+        if (terminal) watch.emplace(*session, target.config);
+        Progress progress(out, terminal, expected, [&watch] { return watch && watch->Waits(); });
         // A request to stop ends the run at the statement that runs when it
         // comes: that statement is cancelled, and the next thing the run
         // does is raise, so the unit rolls back.
@@ -237,10 +286,15 @@ int Execute(const Invocation& inv, std::ostream& out, std::ostream& err) {
         // record and the exit code say what happened, the commit included.
         if (stop.CutShort()) Stopped(stops, e);
     }
+    if (!stops.Requested()) e.statementNotes = NotesOnUntouchedRates(e.journal.statements(), *session);
 
     if (e.ending == Ending::Committed && plan && !inv.settingsPath.empty()) {
         const auto category = [](const RegimePlan& r) -> int16_t { return r.runs ? *r.toOldCat : int16_t{-1}; };
-        SaveOldRatesCategories(inv.settingsPath, category(plan->regimes[0]), category(plan->regimes[1]), err);
+        const int16_t normal = category(plan->regimes[0]);
+        const int16_t reduced = category(plan->regimes[1]);
+        SaveOldRatesCategories(inv.settingsPath, normal, reduced, err);
+        e.settingsWritten = "CategNormal = " + Named(e.names.tax, normal) + ", CategReduced = " +
+                            Named(e.names.tax, reduced) + " into " + std::filesystem::absolute(inv.settingsPath).string();
     }
     return finisher.Finish(e, plan);
 }

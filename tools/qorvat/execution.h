@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <ostream>
 #include <string>
 
+#include "category_names.h"
 #include "invocation.h"
 #include "journal.h"
 #include "procedures.h"
@@ -18,6 +20,7 @@ inline constexpr int kExitRefused = 3;     // input refused as the dialogs refus
 inline constexpr int kExitFailed = 4;      // a statement (or a read) failed; rolled back
 inline constexpr int kExitConnection = 5;  // the database could not be reached
 inline constexpr int kExitHostFailure = 6; // the host raised a failure mid-way; rolled back
+inline constexpr int kExitDeclined = 10;   // the question before the run was not answered yes; nothing ran
 inline constexpr int kExitInterrupted = 130; // stopped by SIGINT (Ctrl+C); rolled back
 inline constexpr int kExitTerminated = 143;  // stopped by SIGTERM (Ctrl+Break); rolled back
 
@@ -31,6 +34,8 @@ struct Execution {
     std::string database;
     int32_t databaseKind = 0;
     std::string inputs;
+    // The host's names of the codes; empty offline and before the connection.
+    CategoryNames names;
     Journal journal;
     // The statements are the offline host's (a plan --offline, or a refusal
     // found before connecting): none of them reached a database.
@@ -39,6 +44,10 @@ struct Execution {
     Ending ending = Ending::Planned;
     // A failure raised by the host or the driver rather than returned as a status.
     std::string failure;
+    // What a statement's figures alone would leave unclear, by its index.
+    std::map<std::size_t, std::string> statementNotes;
+    // What a committed transfer wrote into the settings file; empty when nothing.
+    std::string settingsWritten;
     // The exit code of a stop request (Ctrl+C, SIGTERM) that cut the run short; 0: none did.
     int stopExitCode = 0;
 };

@@ -10,5 +10,9 @@ namespace qor::companion {
 // The most specific text for the words given with --help.
 std::string HelpText(const Invocation& invocation);
 std::string JournalHelpText();
+// The usage lines of the program, for a line that says nothing.
+std::string UsageText();
+// "qorvat 2.8.0.0": the version it shares with the add-in it comes with.
+std::string VersionText();
 
 }  // namespace qor::companion

@@ -65,6 +65,8 @@ struct Invocation {
     std::string configPath;  // --config
     std::string settingsPath;
     std::string logPath;
+    // --yes: run without the question, as a script does.
+    bool yes = false;
 
     SwitchInput switchInput;
     TransferInput transfer;

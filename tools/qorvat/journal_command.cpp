@@ -4,8 +4,10 @@
 #include <fstream>
 
 #include "execution.h"
+#include "file_problem.h"
 #include "invocation.h"
 #include "journal_table.h"
+#include "terminal_text.h"
 #include "whole_number.h"
 
 namespace qor::companion {
@@ -52,14 +54,14 @@ std::string JournalFilePath(const JournalRequest& request) {
 int ShowJournal(const JournalRequest& request, std::ostream& out, std::ostream& err) {
     const std::string path = JournalFilePath(request);
     // A folder opens as a stream that reads nothing, and would show an empty journal.
-    std::error_code ignored;
-    if (std::filesystem::is_directory(std::filesystem::path(path), ignored)) {
-        err << "qorvat: the journal " << path << " cannot be read: it is a folder\n";
-        return kExitUsage;
+    std::ifstream in;
+    std::string why = UnreadableBecause(path);
+    if (why.empty()) {
+        in.open(std::filesystem::path(path), std::ios::binary);
+        if (!in) why = "it cannot be opened";
     }
-    std::ifstream in(std::filesystem::path(path), std::ios::binary);
-    if (!in) {
-        err << "qorvat: the journal " << path << " cannot be read\n";
+    if (!why.empty()) {
+        err << "qorvat: the journal " << TerminalText(FullPath(path)) << " cannot be read: " << why << "\n";
         return kExitUsage;
     }
     return PrintJournal(in, request.run, out, err);

@@ -15,6 +15,7 @@
 #include "execution.h"
 #include "journal.h"
 #include "json_value.h"
+#include "terminal_text.h"
 
 namespace qor::companion {
 namespace {
@@ -28,47 +29,9 @@ std::string ShownTime(const std::string& iso) {
     return iso.substr(0, 10) + " " + iso.substr(11, 8);
 }
 
-// A text of a record as a terminal may show it: a line break as a blank (a
-// CR dropped), so a run stays on its line, and every other control
-// character escaped as \uXXXX, so a record cannot move the cursor, ring the
-// bell or turn the text around. Bytes that are no UTF-8 never get here: the
-// reader refuses them.
-std::string Shown(const std::string& text) {
-    std::string out;
-    const auto escape = [&](uint32_t code) {
-        char escaped[8];
-        std::snprintf(escaped, sizeof escaped, "\\u%04x", static_cast<unsigned>(code));
-        out += escaped;
-    };
-    for (std::size_t at = 0; at < text.size();) {
-        const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-        const unsigned char c = byte(at);
-        if (c == '\r') {
-            ++at;
-        } else if (c == '\n') {
-            out += ' ';
-            ++at;
-        } else if (c < 0x20 || c == 0x7F) {
-            escape(c);
-            ++at;
-        } else if (c == 0xC2 && at + 1 < text.size() && byte(at + 1) >= 0x80 && byte(at + 1) <= 0x9F) {
-            escape(byte(at + 1));  // C1 controls, U+0080 to U+009F
-            at += 2;
-        } else if (c == 0xE2 && at + 2 < text.size() && byte(at + 1) == 0x80 && byte(at + 2) >= 0xA8 &&
-                   byte(at + 2) <= 0xAE) {
-            escape(0x2000 + (byte(at + 2) & 0x3F));  // U+2028 to U+202E: line breaks, embeddings, overrides
-            at += 3;
-        } else if (c == 0xE2 && at + 2 < text.size() && byte(at + 1) == 0x81 && byte(at + 2) >= 0xA6 &&
-                   byte(at + 2) <= 0xA9) {
-            escape(0x2040 + (byte(at + 2) & 0x3F));  // the isolates, U+2066 to U+2069
-            at += 3;
-        } else {
-            out += static_cast<char>(c);
-            ++at;
-        }
-    }
-    return out;
-}
+// A text of a record as a terminal may show it. Bytes that are no UTF-8
+// never get here: the reader refuses them.
+std::string Shown(const std::string& text) { return TerminalText(text); }
 
 // What a terminal shows of UTF-8 text: one column a character.
 std::size_t Width(const std::string& text) {
@@ -123,7 +86,62 @@ struct ShownRun {
     std::vector<ShownStatement> statements;
     std::vector<std::string> messages;
     std::vector<std::string> passedOver;
+    // What the run was given: "normalOldRatesTo 10 Παλαιοί ...", "rates normal 24, 13, 6", "keys 12,15".
+    std::vector<std::string> inputs;
 };
+
+// A field of the inputs as shown: "?" where it is of another kind. The inputs
+// only inform the reader; they never decide what is a record, so that adding
+// them to the view numbers the journal's runs as before.
+std::optional<std::string> ShownText(const JsonValue& object, const char* name) {
+    const JsonValue* value = object.find(name);
+    if (!value || value->isNull()) return std::nullopt;
+    return value->isText() ? Shown(value->text()) : std::string("?");
+}
+
+std::optional<std::string> ShownNumber(const JsonValue& object, const char* name) {
+    const JsonValue* value = object.find(name);
+    if (!value || value->isNull()) return std::nullopt;
+    return value->isNumber() ? FormatNumber(value->number()) : std::string("?");
+}
+
+// A record's inputs as lines, where it has them (every record written by
+// this code does; a record edited by hand may not, and still shows its run).
+std::vector<std::string> InputsOf(const JsonValue& r) {
+    std::vector<std::string> lines;
+    const JsonValue* inputs = r.find("inputs");
+    if (!inputs || !inputs->isObject()) return lines;
+    if (const JsonValue* categories = inputs->find("categories"); categories && categories->isArray()) {
+        for (const JsonValue& c : categories->array()) {
+            const JsonValue* codeValue = c.find("code");
+            const bool none = codeValue && codeValue->isNumber() && codeValue->number() < 0;
+            const std::optional<std::string> text = ShownText(c, "text");
+            std::string line = ShownText(c, "role").value_or("?") + " " + ShownNumber(c, "code").value_or("-");
+            if (none) line += " (none)";
+            else if (text && !text->empty()) line += " " + *text;
+            lines.push_back(line);
+        }
+    }
+    if (const JsonValue* rates = inputs->find("rates"); rates && rates->isObject()) {
+        for (const std::string& regime : rates->keys) {
+            std::string line = "rates " + Shown(regime);
+            const JsonValue& list = (*rates)[regime];
+            if (list.isArray())
+                for (std::size_t i = 0; i < list.array().size(); ++i)
+                    line += (i ? ", " : " ") + (list.array()[i].isNumber() ? FormatNumber(list.array()[i].number()) : "-");
+            lines.push_back(line);
+        }
+    }
+    for (const char* field : {"keys", "keyStatement"})
+        if (const JsonValue* value = inputs->find(field); value && value->isText()) lines.push_back(field + (" " + Shown(value->text())));
+    if (const JsonValue* undoes = inputs->find("undoes"); undoes && undoes->isObject()) {
+        const std::optional<std::string> time = ShownText(*undoes, "time");
+        lines.push_back("undoes run " + ShownNumber(*undoes, "run").value_or("-") + ", " +
+                        ShownText(*undoes, "procedure").value_or("-") + ", " +
+                        (time && *time != "?" ? ShownTime((*undoes)["time"].text()) : time.value_or("-")));
+    }
+    return lines;
+}
 
 ShownRun RunOf(const JsonValue& r) {
     const auto text = [&](const char* name, const char* none) { return Shown(TextField(r, name).value_or(none)); };
@@ -167,24 +185,36 @@ ShownRun RunOf(const JsonValue& r) {
         run.snapshot = true;
         run.messages.insert(run.messages.begin(), Shown(TextField(taken, "file").value_or("")));
     }
+    run.inputs = InputsOf(r);
     return run;
 }
 
-using Row = std::array<std::string, 7>;
+using Row = std::array<std::string, 8>;
+
+// The add-in runs on the host's own connection and names no database.
+constexpr const char* kNoDatabase = "—";
+
+// A message as a cell: the dialogs' texts that begin with a blank would
+// push it out of its column.
+std::string Cell(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : text.substr(first);
+}
 
 Row RowOf(int number, const ShownRun& r) {
     return {r.snapshot ? std::string("-") : std::to_string(number),
             ShownTime(r.time),
             r.user + "@" + r.computer,
+            r.target && !r.target->empty() ? *r.target : kNoDatabase,
             r.procedure,
             r.outcome,
             std::to_string(r.statements.size()),
-            r.messages.empty() ? std::string() : r.messages.front()};
+            r.messages.empty() ? std::string() : Cell(r.messages.front())};
 }
 
 void PrintTable(const std::vector<Row>& rows, std::ostream& out) {
-    const Row heading{"run", "time", "user@computer", "procedure", "outcome", "statements", "first message"};
-    std::array<std::size_t, 7> widths{};
+    const Row heading{"run", "time", "user@computer", "database", "procedure", "outcome", "statements", "first message"};
+    std::array<std::size_t, 8> widths{};
     for (std::size_t i = 0; i < widths.size(); ++i) widths[i] = Width(heading[i]);
     for (const Row& row : rows)
         for (std::size_t i = 0; i < widths.size(); ++i) widths[i] = std::max(widths[i], Width(row[i]));
@@ -207,7 +237,9 @@ void PrintRun(int number, const ShownRun& r, std::ostream& out) {
     out << "run " << number << ": " << ShownTime(r.time) << "  " << r.user << "@" << r.computer << "\n";
     out << "program: " << r.program << " " << r.version << "\n";
     out << "procedure: " << r.procedure << "\n";
-    if (r.target) out << "target: " << *r.target << "\n";
+    out << "database: " << (r.target && !r.target->empty() ? *r.target : kNoDatabase) << "\n";
+    if (!r.inputs.empty()) out << "inputs:\n";
+    for (const std::string& input : r.inputs) out << "  " << input << "\n";
     out << "outcome: " << r.outcome << ", status " << Number(r.status);
     if (!r.detail.empty()) out << ": " << r.detail;
     out << "\n";

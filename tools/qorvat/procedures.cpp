@@ -11,6 +11,7 @@
 #include "items/item_queries.h"
 #include "items/item_selection.h"
 #include "items/item_statements.h"
+#include "terminal_text.h"
 
 namespace qor::companion {
 namespace {
@@ -89,7 +90,9 @@ TransferPlan PrepareTransfer(const TransferInput& input,
         for (const double rate : regime.rates)
             if (rate > 0) regime.runs = true;
     }
-    if (!plan.regimes[0].runs && !plan.regimes[1].runs) throw Refused(kNoRateGiven);
+    // The dialog's text as it stands, and the options that give what it asks for.
+    if (!plan.regimes[0].runs && !plan.regimes[1].runs)
+        throw Refused(std::string(kNoRateGiven) + " (--normal-rates or --reduced-rates, or their defaults in --settings)");
     for (const RegimePlan& regime : plan.regimes)
         if (regime.runs && !regime.toOldCat)
             throw Refused(std::string(kNoOldRatesCategory) + " (--" + regime.name + "-to)");
@@ -131,7 +134,8 @@ Outcome RunItems(const ItemsInput& input, HostSession& session, Journal& journal
         }
         const Value value = count->FieldValue(0);
         journal.AddRead({countQuery, Shown(value)});
-        if (items::MoreThanOne(value)) return {Verdict::Refused, engine::kStatusRefusedInput, kMixedCategories};
+        if (items::MoreThanOne(value))
+            return {Verdict::Refused, engine::kStatusRefusedInput, std::string(kMixedCategories) + " (--keys or --select)"};
     }
     const std::string categoryQuery = items::CategoryQuery(input.keyList, session.DatabaseKind());
     std::shared_ptr<HostDataSet> category = OpenFirstRow(session, categoryQuery);
@@ -146,7 +150,7 @@ Outcome RunItems(const ItemsInput& input, HostSession& session, Journal& journal
     if (!code) return {Verdict::Refused, engine::kStatusRefusedInput, kInvalidCategory};
     const int16_t current = *code;
     if (input.newCategory < 0 || input.newCategory == current)
-        return {Verdict::Refused, engine::kStatusRefusedInput, kChooseOtherCategory};
+        return {Verdict::Refused, engine::kStatusRefusedInput, std::string(kChooseOtherCategory) + " (--new-category)"};
 
     int32_t unused = 0;
     const int32_t status = session.ExecuteSql(
@@ -155,12 +159,12 @@ Outcome RunItems(const ItemsInput& input, HostSession& session, Journal& journal
     return {Verdict::Success, 0, kItemsDone};
 }
 
-std::string DescribeSwitch(const SwitchInput& input) {
-    return "new-cat " + std::to_string(input.newCat) + ", to-new-cat " + std::to_string(input.toNewCat) + ", old-cat " +
-           std::to_string(input.oldCat) + ", to-old-cat " + std::to_string(input.toOldCat);
+std::string DescribeSwitch(const SwitchInput& input, const CategoryNames& names) {
+    return "new-cat " + Named(names.tax, input.newCat) + ", to-new-cat " + Named(names.tax, input.toNewCat) +
+           ", old-cat " + Named(names.tax, input.oldCat) + ", to-old-cat " + Named(names.tax, input.toOldCat);
 }
 
-std::string DescribeTransfer(const TransferPlan& plan) {
+std::string DescribeTransfer(const TransferPlan& plan, const CategoryNames& names) {
     std::string out;
     for (const RegimePlan& regime : plan.regimes) {
         if (!out.empty()) out += "; ";
@@ -169,15 +173,15 @@ std::string DescribeTransfer(const TransferPlan& plan) {
             out += " not run (no rate)";
             continue;
         }
-        out += " " + std::to_string(regime.oldCat) + " -> " + std::to_string(*regime.toOldCat) + ", rates " +
+        out += " " + Named(names.tax, regime.oldCat) + " -> " + Named(names.tax, *regime.toOldCat) + ", rates " +
                DescribeRates(regime.rates);
     }
     return out;
 }
 
-std::string DescribeItems(const ItemsInput& input) {
-    return std::string(input.keysAreSelect ? "select \"" : "keys \"") + input.keyList + "\", new-category " +
-           std::to_string(input.newCategory);
+std::string DescribeItems(const ItemsInput& input, const CategoryNames& names) {
+    return std::string(input.keysAreSelect ? "select \"" : "keys \"") + TerminalText(input.keyList) +
+           "\", new-category " + Named(names.vat, input.newCategory);
 }
 
 }  // namespace qor::companion

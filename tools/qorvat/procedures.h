@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "category_names.h"
 #include "host/host_model.h"
 #include "invocation.h"
 #include "journal.h"
@@ -56,9 +57,10 @@ Outcome RunTransfer(const TransferPlan& plan, HostBusinessObject& pLockedObj);
 // the journal), then the update runs through the session.
 Outcome RunItems(const ItemsInput& input, HostSession& session, Journal& journal);
 
-// One line naming the inputs, for the output and the log.
-std::string DescribeSwitch(const SwitchInput& input);
-std::string DescribeTransfer(const TransferPlan& plan);
-std::string DescribeItems(const ItemsInput& input);
+// One line naming the inputs, for the output and the log: each category by
+// its code and, where the host's list has it, its name.
+std::string DescribeSwitch(const SwitchInput& input, const CategoryNames& names = {});
+std::string DescribeTransfer(const TransferPlan& plan, const CategoryNames& names = {});
+std::string DescribeItems(const ItemsInput& input, const CategoryNames& names = {});
 
 }  // namespace qor::companion

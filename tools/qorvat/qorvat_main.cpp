@@ -2,9 +2,12 @@
 // the stand-in host. See qorvat --help.
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <string_view>
 
+#include "command_line.h"
+#include "confirmation.h"
 #include "driver.h"
 #include "execution.h"
 #include "help.h"
@@ -13,14 +16,25 @@
 #include "machine_journal.h"
 #include "platform.h"
 #include "redaction.h"
+#include "terminal_text.h"
 #include "safety/safety_commands.h"
 #include "undo/undo_command.h"
 #include "undo/undo_request.h"
+#include "undo_consent.h"
 
 int main(int argc, char** argv) {
     using namespace qor::companion;
     PrepareConsole();
-    if (argc > 1 && std::string_view(argv[1]) == "journal") {
+    const CommandKind kind = KindOf(argc - 1, argv + 1);
+    if (kind == CommandKind::Usage) {
+        std::cerr << UsageText() << "(qorvat --help tells more)\n";
+        return kExitUsage;
+    }
+    if (kind == CommandKind::Version) {
+        std::cout << VersionText();
+        return kExitDone;
+    }
+    if (kind == CommandKind::Journal) {
         try {
             const JournalRequest request = ParseJournalArguments(argc - 2, argv + 2);
             if (request.help) {
@@ -29,12 +43,12 @@ int main(int argc, char** argv) {
             }
             return ShowJournal(request, std::cout, std::cerr);
         } catch (const UsageError& failure) {
-            std::cerr << "qorvat: " << failure.what() << "\n(qorvat journal --help tells how to use it)\n";
+            std::cerr << "qorvat: " << TerminalText(failure.what()) << "\n(qorvat journal --help tells how to use it)\n";
             return kExitUsage;
         }
     }
-    if (argc > 1 && (std::string_view(argv[1]) == "snapshot" || std::string_view(argv[1]) == "check")) {
-        const bool snapshot = std::string_view(argv[1]) == "snapshot";
+    if (kind == CommandKind::Snapshot || kind == CommandKind::Check) {
+        const bool snapshot = kind == CommandKind::Snapshot;
         try {
             if (snapshot) {
                 const safety::SnapshotRequest request = safety::ParseSnapshotArguments(argc - 2, argv + 2);
@@ -54,30 +68,51 @@ int main(int argc, char** argv) {
             const qor::journal::Stamp checker = MachineStamp();
             return safety::RunCheckCommand(request, checker.user + "@" + checker.computer, std::cout, std::cerr);
         } catch (const UsageError& failure) {
-            std::cerr << "qorvat: " << RedactPasswords(failure.what()) << "\n(qorvat " << argv[1]
+            std::cerr << "qorvat: " << TerminalText(RedactPasswords(failure.what())) << "\n(qorvat " << argv[1]
                       << " --help tells how to use it)\n";
             return kExitUsage;
         } catch (const std::exception& failure) {
-            std::cerr << "qorvat: " << RedactPasswords(failure.what()) << "\n";
+            std::cerr << "qorvat: " << TerminalText(RedactPasswords(failure.what())) << "\n";
             return kExitHostFailure;
         }
     }
-    if (undo::IsUndoLine(argc - 1, argv + 1)) {
+    // --yes belongs to the question, which is asked here, not to the undo's own line.
+    if (kind == CommandKind::Undo) {
         undo::UndoRequest request;
+        ConsentWords words;
         try {
-            request = undo::ParseUndoArguments(argc - 1, argv + 1);
+            words = TakeYesOfARun(argc - 1, argv + 1);
+            request = undo::ParseUndoArguments(static_cast<int>(words.rest.size()), words.rest.data());
         } catch (const UsageError& failure) {
-            std::cerr << "qorvat: " << RedactPasswords(failure.what()) << "\n(qorvat plan undo --help tells how to use it)\n";
+            std::cerr << "qorvat: " << TerminalText(RedactPasswords(failure.what())) << "\n(qorvat plan undo --help tells how to use it)\n";
             return kExitUsage;
         }
         if (request.help) {
             std::cout << undo::UndoHelpText();
             return kExitDone;
         }
+        if (request.mode == Mode::Run) {
+            if (const std::string missing = MissingConsent(words.yes, StdinIsTerminal()); !missing.empty()) {
+                std::cerr << "qorvat: " << missing << "\n";
+                return kExitUsage;
+            }
+        }
+        const UndoConsent consent = [&](const safety::JournalRun& run, std::size_t statements,
+                                        const std::function<bool()>& stopped) {
+            const std::string what = UndoPreview(run, statements);
+            if (request.mode == Mode::Plan) {
+                std::cout << what;
+                return true;
+            }
+            Confirmation confirmation(words.yes, std::cout, [&stopped] { return ReadStdinLine(stopped); });
+            if (confirmation.Ask(what) && !stopped()) return true;
+            std::cout << "not run: the answer was not yes; nothing was changed and nothing recorded\n";
+            return false;
+        };
         try {
-            return undo::ExecuteUndo(request, std::cout, std::cerr);
+            return undo::ExecuteUndo(request, std::cout, std::cerr, consent);
         } catch (const std::exception& failure) {
-            std::cerr << "qorvat: " << RedactPasswords(failure.what()) << "\n";
+            std::cerr << "qorvat: " << TerminalText(RedactPasswords(failure.what())) << "\n";
             return kExitHostFailure;
         }
     }
@@ -86,17 +121,23 @@ int main(int argc, char** argv) {
         invocation = ParseArguments(argc - 1, argv + 1);
     } catch (const UsageError& failure) {
         // The line may hold a connection string, a stray word included.
-        std::cerr << "qorvat: " << RedactPasswords(failure.what()) << "\n(qorvat --help tells how to use it)\n";
+        std::cerr << "qorvat: " << TerminalText(RedactPasswords(failure.what())) << "\n(qorvat --help tells how to use it)\n";
         return kExitUsage;
     }
     if (invocation.help) {
         std::cout << HelpText(invocation);
         return kExitDone;
     }
+    if (invocation.mode == Mode::Run) {
+        if (const std::string missing = MissingConsent(invocation.yes, StdinIsTerminal()); !missing.empty()) {
+            std::cerr << "qorvat: " << missing << "\n";
+            return kExitUsage;
+        }
+    }
     try {
         return Execute(invocation, std::cout, std::cerr);
     } catch (const std::exception& failure) {
-        std::cerr << "qorvat: " << RedactPasswords(failure.what()) << "\n";
+        std::cerr << "qorvat: " << TerminalText(RedactPasswords(failure.what())) << "\n";
         return kExitHostFailure;
     }
 }

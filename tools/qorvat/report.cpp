@@ -3,6 +3,7 @@
 
 #include "engine/statuses.h"
 #include "execution.h"
+#include "terminal_text.h"
 
 namespace qor::companion {
 namespace {
@@ -45,22 +46,30 @@ std::string ShownMessage(const Execution& e) {
 void WriteReport(std::ostream& out, const Execution& e) {
     out << "qorvat " << (e.mode == Mode::Plan ? "plan " : "run ") << ProcedureName(e.procedure)
         << (e.offline ? " --offline" : "") << "\n";
-    out << "database: " << e.database << "\n";
+    // Every text from outside (the line's words, the driver's, the books') is
+    // escaped as it is printed; the program's own texts go as they are.
+    const auto shown = [](const std::string& text) { return TerminalText(text); };
+    out << "database: " << shown(e.database) << "\n";
     if (e.ending != Ending::ConnectionFailed)
         out << "database kind: " << e.databaseKind << " (" << DialectText(e.databaseKind) << ")\n";
     out << "inputs: " << e.inputs << "\n";
-    for (const ReadEntry& r : e.journal.reads()) out << "read: " << r.sql << "\n    -> " << r.answer << "\n";
+    for (const ReadEntry& r : e.journal.reads()) out << "read: " << shown(r.sql) << "\n    -> " << shown(r.answer) << "\n";
     std::size_t n = 0;
-    for (const StatementEntry& s : e.journal.statements()) out << "[" << ++n << "] " << s.sql << "\n    " << StatementDetails(s) << "\n";
+    for (const StatementEntry& s : e.journal.statements()) {
+        out << "[" << ++n << "] " << shown(s.sql) << "\n    " << shown(StatementDetails(s)) << "\n";
+        if (const auto note = e.statementNotes.find(n - 1); note != e.statementNotes.end())
+            out << "    (" << note->second << ")\n";
+    }
     if (!e.journal.statements().empty()) {
         out << "rows per table:\n";
         for (const TableTotal& t : TableTotals(e.journal.statements())) {
-            out << "  " << t.table << ": " << t.statements << (t.statements == 1 ? " statement, " : " statements, ")
+            out << "  " << shown(t.table) << ": " << t.statements << (t.statements == 1 ? " statement, " : " statements, ")
                 << (t.rowsKnown ? std::to_string(t.rows) : std::string("-")) << " rows\n";
         }
     }
-    if (!e.failure.empty()) out << "failure: " << e.failure << "\n";
-    if (const std::string shown = ShownMessage(e); !shown.empty()) out << shown << "\n";
+    if (!e.failure.empty()) out << "failure: " << shown(e.failure) << "\n";
+    if (const std::string message = ShownMessage(e); !message.empty()) out << shown(message) << "\n";
+    if (!e.settingsWritten.empty()) out << "settings: wrote " << shown(e.settingsWritten) << "\n";
     out << "outcome: " << EndingText(e.ending) << "\n";
 }
 

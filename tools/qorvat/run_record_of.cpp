@@ -6,11 +6,13 @@
 namespace qor::companion {
 namespace {
 
-journal::CategoryInput Category(std::string role, std::optional<int16_t> code) {
-    return journal::CategoryInput{std::move(role), code.value_or(-1), ""};
-}
-
-void FillInputs(const Invocation& inv, const std::optional<TransferPlan>& plan, journal::RunRecord& record) {
+void FillInputs(const Invocation& inv, const std::optional<TransferPlan>& plan, const CategoryNames& names,
+                journal::RunRecord& record) {
+    // The entry of the host's list beside each code, as the add-in records it.
+    const auto Category = [&](std::string role, std::optional<int16_t> code) {
+        const std::vector<std::string>& list = *inv.procedure == Procedure::Items ? names.vat : names.tax;
+        return journal::CategoryInput{std::move(role), code.value_or(-1), NameAt(list, code)};
+    };
     switch (*inv.procedure) {
         case Procedure::Switch: {
             const SwitchInput& in = inv.switchInput;
@@ -84,10 +86,11 @@ journal::RunRecord RunRecordOf(const Invocation& inv, const std::optional<Transf
     journal::RunRecord record =
         StampedRecord(stamp, std::string(e.mode == Mode::Plan ? "plan " : "run ") + ProcedureName(e.procedure));
     record.target = DataSourceOf(e.database);
-    FillInputs(inv, plan, record);
+    FillInputs(inv, plan, e.names, record);
     if (!e.offlineStatements) record.statements = StatementRecordsOf(e.journal.statements());
     FillOutcome(e, record);
     if (const std::string shown = ShownMessage(e); !shown.empty()) record.messages = {shown};
+    if (!e.settingsWritten.empty()) record.messages.push_back(kSettingsWrittenPrefix + e.settingsWritten);
     return record;
 }
 

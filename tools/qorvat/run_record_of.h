@@ -14,6 +14,9 @@
 namespace qor::companion {
 
 inline constexpr const char* kCompanionProgram = "qorvat";
+// The message of a run's record that says what it wrote into the settings
+// file, for the undo to say what it leaves there.
+inline constexpr const char* kSettingsWrittenPrefix = "settings file: ";
 
 // plan: the transfer's judged inputs, when they were accepted.
 journal::RunRecord RunRecordOf(const Invocation& invocation, const std::optional<TransferPlan>& plan,

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -44,5 +45,8 @@ void RunRestoreScenario(Context& context);
 void RunItemScenario(Context& context);
 void RunBusyCursorScenario(Context& context);
 void RunJournalScenario(Context& context);
+// One restore run with a [JOURNAL] Path planted in the settings file, which every user may write: its
+// record must go to expected, the first place the add-in may take, and note the path it passed over.
+void RunPlantedJournalPath(Context& context, const std::string& scenario, const std::filesystem::path& expected);
 
 }  // namespace qor::e2e

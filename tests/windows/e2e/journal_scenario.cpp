@@ -137,6 +137,36 @@ ShowingOutcome RunEqualCategories(Context& context, const std::string& scenario,
 
 }  // namespace
 
+void RunPlantedJournalPath(Context& context, const std::string& scenario, const fs::path& expected) {
+    auto& checks = context.checks;
+    const std::string settings = win32::WideToCodePage(context.IniPath(), CP_ACP);
+    const fs::path planted = fs::path(context.dllFolder) / L"planted.log";
+    std::error_code ignored;
+    try {
+        fs::remove(planted, ignored);
+        const std::string before = ReadAll(expected);
+        WritePrivateProfileStringA("JOURNAL", "Path", "planted.log", settings.c_str());
+        ExpectShowingEnded(checks, scenario, RunEqualCategories(context, scenario, [] {}));
+        const std::string after = ReadAll(expected);
+        // The run's own record: what the file holds beyond what it held before.
+        const bool appended = after.size() > before.size() && after.compare(0, before.size(), before) == 0;
+        const std::string record = appended ? after.substr(before.size()) : std::string();
+        checks.expect(Lines(record) == 1 && record.find("\"procedure\":\"ERPDoActions\"") != std::string::npos,
+                      scenario + ": the record goes to " + win32::WideToUtf8(expected.wstring()),
+                      appended ? record.substr(0, 200) : "the file gained no record");
+        const std::size_t field = record.find("\"passedOver\":[");
+        const std::string noted = field == std::string::npos ? std::string() : record.substr(field);
+        checks.expect(!fs::exists(planted) &&
+                          noted.find("QorERPSwitchTAXCategory.ini: [JOURNAL] Path=planted.log not taken") != std::string::npos,
+                      scenario + ": the settings file's [JOURNAL] Path is passed over, and the record says so",
+                      (fs::exists(planted) ? "planted.log was written; " : "") + noted.substr(0, 300));
+    } catch (const std::exception& e) {
+        checks.expect(false, scenario, e.what());
+    }
+    WritePrivateProfileStringA("JOURNAL", nullptr, nullptr, settings.c_str());
+    fs::remove(planted, ignored);
+}
+
 void RunJournalScenario(Context& context) {
     auto& checks = context.checks;
     const fs::path beside = fs::path(context.dllFolder) / kJournalName;
@@ -193,31 +223,17 @@ void RunJournalScenario(Context& context) {
         checks.expect(ReadAll(beside) == besideBefore, "journal: the locked journal is left as it was");
 
         // [JOURNAL] Path of the site file beside the DLL: the site's one journal, read when the run is
-        // recorded. The same section in the settings file, which users may write, is passed over and noted.
-        const fs::path settings = fs::path(context.dllFolder) / L"QorERPSwitchTAXCategory.ini";
+        // recorded, before the settings folder.
         const fs::path siteFile = fs::path(context.dllFolder) / L"QorERPSwitchTAXCategory.site.ini";
         const fs::path site = fs::path(context.dllFolder) / L"site journal" / kJournalName;
-        const fs::path planted = fs::path(context.dllFolder) / L"planted.log";
         fs::create_directory(site.parent_path(), ignored);
         fs::remove(site, ignored);
-        fs::remove(planted, ignored);
         const std::string sitePath = win32::WideToCodePage(site.wstring(), CP_ACP);
-        const std::string settingsPath = win32::WideToCodePage(settings.wstring(), CP_ACP);
         const std::string siteFilePath = win32::WideToCodePage(siteFile.wstring(), CP_ACP);
         WritePrivateProfileStringA("JOURNAL", "Path", sitePath.c_str(), siteFilePath.c_str());
-        WritePrivateProfileStringA("JOURNAL", "Path", "planted.log", settingsPath.c_str());
-        const auto toSite = RunEqualCategories(context, "journal path", [] {});
-        ExpectShowingEnded(checks, "journal path", toSite);
-        const std::string atSite = ReadAll(site);
-        checks.expect(Lines(atSite) == 1 && atSite.find("\"procedure\":\"ERPDoActions\"") != std::string::npos &&
-                          ReadAll(beside) == besideBefore,
-                      "journal: [JOURNAL] Path of the site file takes the record before the settings folder",
-                      atSite.substr(0, 200));
-        checks.expect(!fs::exists(planted) &&
-                          atSite.find("QorERPSwitchTAXCategory.ini: [JOURNAL] Path=planted.log not taken") != std::string::npos,
-                      "journal: the settings file's [JOURNAL] Path is passed over, and the record says so",
-                      atSite.substr(atSite.find("\"passedOver\"") == std::string::npos ? 0 : atSite.find("\"passedOver\"")));
-        WritePrivateProfileStringA("JOURNAL", nullptr, nullptr, settingsPath.c_str());
+        RunPlantedJournalPath(context, "journal path", site);
+        checks.expect(ReadAll(beside) == besideBefore,
+                      "journal: [JOURNAL] Path of the site file takes the record before the settings folder");
         fs::remove(siteFile, ignored);
         fs::remove(site, ignored);
         fs::remove(site.parent_path(), ignored);

@@ -2,13 +2,21 @@
 
 #include "safety/report_parts.h"
 #include "safety/report_text.h"
+#include "execution.h"
 #include "safety/safety_commands.h"
 
 namespace qor::companion::safety {
 
 int CheckVerdict(const RunCheck& check) {
-    if (!check.Holds()) return kExitDiffers;
-    return check.HoldsBarStatementItems() ? kExitHoldsBarStatementItems : kExitHolds;
+    switch (check.GetVerdict()) {
+        case Verdict::Holds: return kExitHolds;
+        case Verdict::HoldsWithChangesSince: return kExitHoldsWithChangesSince;
+        case Verdict::HoldsBarStatementItems: return kExitHoldsBarStatementItems;
+        case Verdict::ShowsRunDone: return kExitSnapshotShowsRunDone;
+        case Verdict::Unfit: return kExitUsage;
+        case Verdict::Differs: break;
+    }
+    return kExitDiffers;
 }
 
 std::string CheckReportHtml(const CheckReport& r) {

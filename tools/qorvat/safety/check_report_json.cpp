@@ -16,10 +16,7 @@ std::string CheckReportJson(const CheckReport& r) {
     const auto rate = [](const std::optional<double>& v) { return v ? NumberText(*v) : std::string("null"); };
     const RunClaim& run = r.check.run;
     std::ostringstream out;
-    out << "{\"verdict\":"
-        << (r.check.HoldsBarStatementItems() ? "\"holdsBarStatementItems\""
-            : r.check.Holds()                ? "\"holds\""
-                                             : "\"differs\"")
+    out << "{\"verdict\":\"" << report::VerdictName(r.check.GetVerdict()) << "\""
         << ",\"differences\":" << DifferenceCount(r) << ",\n\"run\":{\"number\":" << run.number
         << ",\"time\":" << JsonText(run.time) << ",\"user\":" << JsonText(run.user)
         << ",\"computer\":" << JsonText(run.computer) << ",\"program\":" << JsonText(run.program)
@@ -48,7 +45,11 @@ std::string CheckReportJson(const CheckReport& r) {
         const TableComparison& t = r.check.comparison.tables[ti];
         out << (ti ? ",\n" : "\n") << "{\"table\":" << JsonText(t.table) << ",\"keyColumn\":" << JsonText(t.keyColumn)
             << ",\"categoryColumn\":" << JsonText(t.categoryColumn) << ",\"holds\":" << (t.Holds() ? "true" : "false")
-            << ",\"counts\":[";
+            << ",\"leftOut\":[";
+        for (std::size_t i = 0; i < t.leftOut.size(); ++i) out << (i ? "," : "") << JsonText(t.leftOut[i]);
+        out << "],\"notCovered\":[";
+        for (std::size_t i = 0; i < t.notCovered.size(); ++i) out << (i ? "," : "") << JsonText(t.notCovered[i]);
+        out << "],\"counts\":[";
         for (std::size_t i = 0; i < t.counts.size(); ++i)
             out << (i ? "," : "") << "{\"category\":" << category(t.counts[i].category)
                 << ",\"expected\":" << t.counts[i].expected << ",\"found\":" << t.counts[i].found
@@ -59,7 +60,8 @@ std::string CheckReportJson(const CheckReport& r) {
             out << (i ? "," : "") << "{\"kind\":\"" << MismatchName(d.kind) << "\",\"key\":"
                 << (d.key.empty() ? "null" : JsonText(d.key)) << ",\"expected\":" << category(d.expected)
                 << ",\"found\":" << category(d.found) << ",\"detail\":" << JsonText(d.detail)
-                << ",\"source\":" << (d.source.empty() ? "null" : JsonText(d.source)) << "}";
+                << ",\"source\":" << (d.source.empty() ? "null" : JsonText(d.source))
+                << ",\"since\":" << (d.bearing == Bearing::ChangedSince ? "true" : "false") << "}";
         }
         const auto keyed = [&](const std::vector<KeyedRow>& rows) {
             for (std::size_t i = 0; i < rows.size(); ++i)

@@ -4,8 +4,13 @@
 
 namespace qor::companion::safety {
 
-RunCheck CheckRun(standin::StandinSession& session, const Snapshot& before, const RunClaim& run) {
-    Snapshot found = ReadSnapshot(session, SnapshotOptions{before.KeyColumns(), before.target});
+RunCheck CheckRun(standin::StandinSession& session, const Snapshot& before, const RunClaim& run,
+                  const ReadProgress& progress) {
+    // An item change's key statement is never run again: today's rows are
+    // not the snapshot's, and the check takes its items from the rows.
+    SnapshotOptions options = OptionsOf(before);
+    options.progress = progress;
+    Snapshot found = ReadSnapshot(session, options);
     return CheckRunOn(before, run, std::move(found));
 }
 

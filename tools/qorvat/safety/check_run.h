@@ -2,6 +2,7 @@
 #pragma once
 
 #include "safety/run_check.h"
+#include "safety/table_progress.h"
 #include "standin/standin_session.h"
 
 namespace qor::companion::safety {
@@ -12,6 +13,7 @@ namespace qor::companion::safety {
 // show moved (StatementItems).
 // Throws ClaimError when the record cannot be checked, HostFailure or
 // std::runtime_error when a read fails.
-RunCheck CheckRun(standin::StandinSession& session, const Snapshot& before, const RunClaim& run);
+RunCheck CheckRun(standin::StandinSession& session, const Snapshot& before, const RunClaim& run,
+                  const ReadProgress& progress = {});
 
 }  // namespace qor::companion::safety

@@ -16,21 +16,30 @@ std::string CheckSummary(const CheckReport& r, const std::string& reportPath) {
     const RunClaim& run = r.check.run;
     out << "run " << run.number << ": " << run.procedure << ", " << run.time << ", " << run.user << "@" << run.computer
         << "\n";
-    if (r.check.HoldsBarStatementItems()) {
-        const std::vector<ChosenItem> items = ChosenItems(r);
-        out << "the books hold but for the choice of the items: every other row is where the run puts it, and the "
-            << items.size() << (items.size() == 1 ? " item" : " items")
-            << " its statement chose, which no server can choose again on the snapshot's rows, each moved from its "
-               "old category to the new one (";
-        for (std::size_t i = 0; i < items.size() && i < 20; ++i)
-            out << (i ? ", " : "") << items[i].key << ": " << CategoryText(items[i].from) << " -> "
-                << CategoryText(items[i].to);
-        out << (items.size() > 20 ? ", ..." : "") << ")\n";
-    } else {
-        out << (r.check.Holds() ? "the books hold: every row is where the run puts it\n"
-                                : "the books differ from what the run must have left: " +
-                                      std::to_string(DifferenceCount(r)) +
-                                      (DifferenceCount(r) == 1 ? " difference\n" : " differences\n"));
+    switch (r.check.GetVerdict()) {
+        case Verdict::Holds: out << "the books hold: every row is where the run puts it\n"; break;
+        case Verdict::HoldsBarStatementItems: {
+            const std::vector<ChosenItem> items = ChosenItems(r);
+            out << "the books hold but for the choice of the items: every other row is where the run puts it, and the "
+                << items.size() << (items.size() == 1 ? " item" : " items")
+                << " its statement chose, which no server can choose again on the snapshot's rows, each moved from its "
+                   "old category to the new one (";
+            for (std::size_t i = 0; i < items.size() && i < 20; ++i)
+                out << (i ? ", " : "") << items[i].key << ": " << CategoryText(items[i].from) << " -> "
+                    << CategoryText(items[i].to);
+            out << (items.size() > 20 ? ", ..." : "") << ")\n";
+            break;
+        }
+        case Verdict::HoldsWithChangesSince:
+            out << "the run's effects hold, but rows changed since the snapshot: " << DifferenceCount(r)
+                << (DifferenceCount(r) == 1 ? " change" : " changes") << ", listed below\n";
+            break;
+        case Verdict::ShowsRunDone:
+            out << "the snapshot shows the run done already: it was taken after the run and proves nothing about it\n";
+            break;
+        default:
+            out << "the books differ from what the run must have left: " << DifferenceCount(r)
+                << (DifferenceCount(r) == 1 ? " difference\n" : " differences\n");
     }
     for (const std::string& problem : r.check.comparison.problems) out << "  " << problem << "\n";
     for (const TableComparison& t : r.check.comparison.tables) {
@@ -52,10 +61,12 @@ std::string CheckSummary(const CheckReport& r, const std::string& reportPath) {
                         break;
                     case Mismatch::Missing: out << d.key << ": gone"; break;
                     case Mismatch::Content: out << d.key << ": " << d.detail; break;
+                    case Mismatch::Column: out << d.key << ": " << d.detail; break;
                     case Mismatch::CopyMissing:
                         out << "no copy of " << d.source << " under category " << CategoryText(d.expected);
                         break;
                 }
+                if (d.bearing == Bearing::ChangedSince) out << " [changed since the snapshot]";
             }
             if (shown > 0 && shown <= 5) out << ")";
         }

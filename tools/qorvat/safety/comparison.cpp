@@ -59,21 +59,40 @@ std::string CopyText(const AddedRow& copy) {
     return text;
 }
 
-TableComparison CompareTable(const TableRows& expected, const TableRows& found, const ExpectedState& state,
-                             const KeyMap<FullRow>* expectedRows, const KeyMap<FullRow>* foundRows,
-                             std::optional<int> scale) {
-    TableComparison table{expected.table, expected.keyColumn, expected.categoryColumn, {}, {}, {}, {}};
+bool Moved(const TableRows& was, const Key& key, const Category& expected) {
+    const auto before = was.categories.find(key);
+    return before == was.categories.end() || before->second != expected;
+}
+
+std::string DigestOf(const TableRows& rows, const Key& key) {
+    const auto digest = rows.digests.find(key);
+    return digest == rows.digests.end() ? std::string() : digest->second;
+}
+
+TableComparison CompareTable(const TableRows& was, const TableRows& expected, const TableRows& found,
+                             const ExpectedState& state, const KeyMap<FullRow>* expectedRows,
+                             const KeyMap<FullRow>* foundRows, std::optional<int> scale) {
+    TableComparison table{expected.table, expected.keyColumn, expected.categoryColumn, {}, {}, {}, {},
+                          was.leftOut,    was.notCovered};
     Counts counts;
+    const bool digested = was.digested && found.digested;
     for (const auto& [key, category] : expected.categories) {
         ++counts[category].expected;
+        // InvVat and APMdlAcs rows change in place by the run: any of their
+        // differences is the run's.
+        const bool touched = !was.digested || Moved(was, key, category);
+        const Bearing untouched = touched ? Bearing::RunsEffect : Bearing::ChangedSince;
         const auto now = found.categories.find(key);
         if (now == found.categories.end()) {
-            table.differences.push_back({Mismatch::Missing, key, category, std::nullopt, "", ""});
+            table.differences.push_back({Mismatch::Missing, key, category, std::nullopt, "", "", untouched});
             continue;
         }
         ++counts[now->second].found;
         if (now->second != category)
             table.differences.push_back({Mismatch::Category, key, category, now->second, "", ""});
+        if (digested && DigestOf(was, key) != DigestOf(found, key))
+            table.differences.push_back({Mismatch::Column, key, category, now->second,
+                                         "another column than " + expected.categoryColumn + " differs", "", untouched});
         if (expectedRows && foundRows) {
             const auto a = expectedRows->find(key);
             const auto b = foundRows->find(key);
@@ -116,6 +135,38 @@ TableComparison CompareTable(const TableRows& expected, const TableRows& found, 
 
 }  // namespace
 
+bool TableComparison::RunsEffectsHold() const {
+    return std::all_of(differences.begin(), differences.end(),
+                       [](const RowDifference& d) { return d.bearing == Bearing::ChangedSince; });
+}
+
+bool Comparison::RunsEffectsHold() const {
+    return problems.empty() &&
+           std::all_of(tables.begin(), tables.end(), [](const TableComparison& t) { return t.RunsEffectsHold(); }) &&
+           std::none_of(rates.begin(), rates.end(), [](const RateLine& r) { return r.differs; });
+}
+
+std::vector<std::string> ColumnChanges(const Snapshot& before, const Snapshot& found) {
+    std::vector<std::string> changes;
+    const auto text = [](const ColumnType& c) {
+        return c.name + " " + c.typeName + (c.scale ? "(" + std::to_string(c.scale) + ")" : "");
+    };
+    for (const TableRows& was : before.tables) {
+        const TableRows* now = found.Table(was.table);
+        if (!now || now->columns == was.columns) continue;
+        std::string list;
+        for (const ColumnType& c : was.columns)
+            if (std::find(now->columns.begin(), now->columns.end(), c) == now->columns.end())
+                list += (list.empty() ? "" : ", ") + ("no longer " + text(c));
+        for (const ColumnType& c : now->columns)
+            if (std::find(was.columns.begin(), was.columns.end(), c) == was.columns.end())
+                list += (list.empty() ? "" : ", ") + ("now " + text(c));
+        changes.push_back(was.table + ": its columns changed since the snapshot (" +
+                          (list.empty() ? std::string("their order") : list) + ")");
+    }
+    return changes;
+}
+
 bool Comparison::Holds() const {
     return problems.empty() && std::all_of(tables.begin(), tables.end(), [](const TableComparison& t) { return t.Holds(); }) &&
            std::none_of(rates.begin(), rates.end(), [](const RateLine& r) { return r.differs; });
@@ -142,7 +193,8 @@ Comparison Compare(const Snapshot& before, const ExpectedState& expected, const 
         }
         const bool rates = table.table == "InvVat";
         const bool postings = table.table == "APMdlAcs";
-        comparison.tables.push_back(CompareTable(table, *now, expected,
+        const TableRows* was = before.Table(table.table);
+        comparison.tables.push_back(CompareTable(was ? *was : table, table, *now, expected,
                                                  rates ? &expected.rateRows : postings ? &expected.postingRows : nullptr,
                                                  rates ? &found.rateRows : postings ? &found.postingRows : nullptr,
                                                  found.rateScale));

@@ -19,6 +19,17 @@ enum class Mismatch {
     Missing,      // a row of the snapshot is gone
     Content,      // a rate or posting-model row's columns differ (detail says which)
     CopyMissing,  // a copy that the run must have written is not there
+    Column,       // another column of the row than its key and category differs (by the server's digest)
+};
+
+// How a row that differs bears on the run: a row the run moved must be in
+// the category it puts it in and differ in nothing else, and no row may move
+// that the run did not move; a row the run did not touch that changed in its
+// other columns, or that is gone, changed since the snapshot (later work, a
+// hand edit) and does not make the run wrong.
+enum class Bearing {
+    RunsEffect,
+    ChangedSince,
 };
 
 struct RowDifference {
@@ -31,6 +42,7 @@ struct RowDifference {
     std::string detail;
     // CopyMissing: the snapshot's row that the copy carries.
     Key source;
+    Bearing bearing = Bearing::RunsEffect;
 };
 
 struct CategoryCount {
@@ -55,7 +67,12 @@ struct TableComparison {
     std::vector<KeyedRow> later;
     // The run's copies as found, by the keys the server gave them.
     std::vector<KeyedRow> added;
+    // Columns left out of the rows' digests, as the snapshot has them.
+    std::vector<std::string> leftOut;
+    std::vector<std::string> notCovered;
     bool Holds() const { return differences.empty(); }
+    // Every difference is a change since the snapshot, none the run's.
+    bool RunsEffectsHold() const;
 };
 
 struct RateLine {
@@ -76,9 +93,17 @@ struct Comparison {
     // What stands in the way of a comparison row by row: a table that could
     // not be read, keys read by another column than the snapshot's.
     std::vector<std::string> problems;
+    // Every row as the run leaves it and nothing else changed.
     bool Holds() const;
+    // The run's own effects are all there; other rows may have changed since.
+    bool RunsEffectsHold() const;
     const TableComparison* Table(const std::string& name) const;
 };
+
+// The tables whose columns differ from the snapshot's (a column added,
+// dropped, renamed or of another type): no row of theirs can be proven by
+// the snapshot's digests. Each as "DocHdSal: ...".
+std::vector<std::string> ColumnChanges(const Snapshot& before, const Snapshot& found);
 
 // found: the books read now, with the snapshot's key columns.
 Comparison Compare(const Snapshot& before, const ExpectedState& expected, const Snapshot& found);

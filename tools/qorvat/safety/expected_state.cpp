@@ -211,11 +211,6 @@ ExpectedState ExpectedAfter(const Snapshot& before, const RunClaim& run, const s
     }
 
     ExpectedState expected;
-    for (const TableRows& table : before.tables) {
-        TableRows now = table;
-        now.categories = books.categories[table.table];
-        expected.tables.push_back(std::move(now));
-    }
     // The full rows carry the category their table's rows now have.
     const auto withCategories = [&](KeyMap<FullRow> rows, const std::string& table, const char* column) {
         const CategoryMap& categories = books.categories[table];
@@ -226,6 +221,11 @@ ExpectedState ExpectedAfter(const Snapshot& before, const RunClaim& run, const s
     };
     expected.rateRows = withCategories(books.rateRows, "InvVat", "TaxCat");
     expected.postingRows = withCategories(books.postingRows, "APMdlAcs", "TaxCategory");
+    // The categories only: the digests and the columns are the snapshot's,
+    // and a copy of them per row would double what a large company's check holds.
+    for (const TableRows& table : before.tables)
+        expected.tables.push_back(
+            {table.table, table.keyColumn, table.categoryColumn, std::move(books.categories[table.table]), {}, {}, {}, false, {}});
     expected.added = std::move(books.added);
     expected.addedInto = std::move(books.addedInto);
     expected.moves = std::move(books.moves);

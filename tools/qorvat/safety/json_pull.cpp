@@ -103,6 +103,10 @@ std::string JsonPull::String() {
                     const uint32_t low = hex();
                     if (!IsLowSurrogate(low)) Fail("a lone surrogate");
                     code = PairedCodePoint(code, low);
+                } else if (code >= 0xDC80 && code <= 0xDCFF) {
+                    // A byte of the rows that is no UTF-8, as the snapshot writes it.
+                    out += static_cast<char>(code - 0xDC00);
+                    break;
                 }
                 AppendUtf8(code, out);
                 break;

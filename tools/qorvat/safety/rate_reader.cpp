@@ -14,7 +14,7 @@ std::optional<int> ReadRateTexts(standin::StandinSession& session, const std::st
         throw std::runtime_error("\"" + sql + "\" failed: " + statement.Diagnostics().text);
     std::vector<standin::ColumnInfo> columns = statement.Columns();
     if (columns.size() != 2) throw std::runtime_error("\"" + sql + "\" gave no two columns");
-    const std::optional<int> scale = columns[1].scale;
+    const std::optional<int> scale = columns[1].decimalScale;
     // Both as the driver's text: a key as the snapshot names it, a decimal
     // with the point and every digit the server keeps.
     for (standin::ColumnInfo& column : columns) column.kind = standin::ColumnKind::Text;

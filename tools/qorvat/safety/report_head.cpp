@@ -73,6 +73,11 @@ void VerdictBox(std::ostringstream& out, const CheckReport& r, int verdict) {
                "κατάλογο.";
     else if (verdict == kExitHolds)
         out << "τα βιβλία συμφωνούν με την εκτέλεση.";
+    else if (verdict == kExitHoldsWithChangesSince)
+        out << "κάθε αλλαγή της εκτέλεσης είναι στη θέση της· άλλες εγγραφές άλλαξαν μετά το στιγμιότυπο ("
+            << Counted(static_cast<std::int64_t>(DifferenceCount(r)), "αλλαγή", "αλλαγές") << ") και φαίνονται παρακάτω.";
+    else if (verdict == kExitSnapshotShowsRunDone)
+        out << "πάρθηκε μετά την εκτέλεση και δεν αποδεικνύει τίποτα γι' αυτήν.";
     else
         out << "τα βιβλία δεν συμφωνούν με την εκτέλεση (" << Counted(static_cast<std::int64_t>(DifferenceCount(r)), "διαφορά", "διαφορές")
             << ").";
@@ -103,11 +108,12 @@ void DigestLine(std::ostringstream& out, const CheckReport& r, const TableCompar
             << Html(CategoryName(r.before, t.table, d.expected));
     else if (d.kind == Mismatch::Missing)
         out << "κλειδί " << Html(d.key) << ": η εγγραφή λείπει";
-    else if (d.kind == Mismatch::Content)
-        out << "κλειδί " << Html(d.key) << ": " << Html(DetailWithTitles(d.detail));
+    else if (d.kind == Mismatch::Content || d.kind == Mismatch::Column)
+        out << "κλειδί " << Html(d.key) << ": " << Html(WhatDiffers(t, d));
     else
         out << "κλειδί " << Html(d.key) << ": αναμένεται " << Html(CategoryName(r.before, t.table, d.expected))
-            << ", βρέθηκε " << Html(CategoryName(r.before, t.table, d.found));
+            << ", βρέθηκε " << Html(CategoryName(r.before, t.table, d.found))
+            << (d.bearing == Bearing::ChangedSince ? " (αλλαγή μετά το στιγμιότυπο)" : "");
     out << "</li>\n";
 }
 
@@ -135,7 +141,7 @@ const char* VerdictWord(int verdict) {
     switch (verdict) {
         case kExitHolds: return "ΕΠΙΒΕΒΑΙΩΝΕΤΑΙ";
         case kExitHoldsBarStatementItems: return "ΣΥΜΦΩΝΟΥΝ ΕΚΤΟΣ ΑΠΟ ΤΗΝ ΕΠΙΛΟΓΗ ΤΩΝ ΕΙΔΩΝ";
-        case kExitHoldsWithChangesSince: return "ΣΥΜΦΩΝΟΥΝ, ΜΕ ΑΛΛΑΓΕΣ ΜΕΤΑ ΤΟ ΣΤΙΓΜΙΟΤΥΠΟ";
+        case kExitHoldsWithChangesSince: return "Η ΕΚΤΕΛΕΣΗ ΕΠΙΒΕΒΑΙΩΝΕΤΑΙ, ΑΛΛΑ ΑΛΛΑ ΣΤΟΙΧΕΙΑ ΑΛΛΑΞΑΝ";
         case kExitSnapshotShowsRunDone: return "ΤΟ ΣΤΙΓΜΙΟΤΥΠΟ ΔΕΙΧΝΕΙ ΤΗΝ ΕΚΤΕΛΕΣΗ ΗΔΗ ΓΙΝΩΜΕΝΗ";
         default: return "ΒΡΕΘΗΚΑΝ ΔΙΑΦΟΡΕΣ";
     }

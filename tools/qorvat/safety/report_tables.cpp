@@ -27,9 +27,7 @@ void CountsTable(std::ostringstream& out, const CheckReport& r, const TableCompa
 void DifferencesTable(std::ostringstream& out, const CheckReport& r, const TableComparison& t) {
     out << TableStart({"Κλειδί", "Αναμένεται", "Βρέθηκε", "Τι διαφέρει", "Έλεγχος"});
     for (const RowDifference& d : t.differences) {
-        std::string what = MismatchTitle(d.kind);
-        if (d.kind == Mismatch::CopyMissing) what += " της εγγραφής " + d.source + ": " + DetailWithTitles(d.detail);
-        else if (!d.detail.empty()) what += ": " + DetailWithTitles(d.detail);
+        const std::string what = WhatDiffers(t, d);
         const bool gone = d.kind == Mismatch::Missing || d.kind == Mismatch::CopyMissing;
         out << "<tr class=\"diff\"><td class=\"key\">" << Html(d.key.empty() ? "—" : d.key) << "</td><td>"
             << Html(CategoryName(r.before, t.table, d.expected)) << "</td><td>"
@@ -48,6 +46,10 @@ void TableSection(std::ostringstream& out, const CheckReport& r, const TableComp
             << Counted(static_cast<std::int64_t>(t.differences.size()), "εγγραφή", "εγγραφές") << "</span>";
     out << "</h3>\n";
     CountsTable(out, r, t);
+    if (!t.leftOut.empty())
+        out << "<p>Στήλες εκτός ελέγχου κατά τη ρύθμιση (τις αλλάζουν triggers της εγκατάστασης): "
+            << Html(NameList(t.leftOut)) << "</p>\n";
+    if (!t.notCovered.empty()) out << "<p>Στήλες που δεν ελέγχονται: " << Html(NameList(t.notCovered)) << "</p>\n";
     if (!t.differences.empty()) DifferencesTable(out, r, t);
     if (!t.added.empty()) {
         out << "<p class=\"lead\">Εγγραφές που πρόσθεσε η εκτέλεση (" << t.added.size() << "):</p>\n<p class=\"keys\">";

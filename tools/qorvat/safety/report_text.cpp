@@ -112,6 +112,15 @@ std::string DetailWithTitles(const std::string& detail) {
     return out;
 }
 
+std::string WhatDiffers(const TableComparison& t, const RowDifference& d) {
+    std::string what = MismatchTitle(d.kind);
+    if (d.kind == Mismatch::Column) what = "άλλη τιμή σε στήλη εκτός της στήλης " + ColumnTitle(t.categoryColumn);
+    else if (d.kind == Mismatch::CopyMissing) what += " της εγγραφής " + d.source + ": " + DetailWithTitles(d.detail);
+    else if (!d.detail.empty()) what += ": " + DetailWithTitles(d.detail);
+    if (d.bearing == Bearing::ChangedSince) what += " (αλλαγή μετά το στιγμιότυπο, όχι της εκτέλεσης)";
+    return what;
+}
+
 std::string VatCategoryTitle(const Category& vat) {
     if (vat == 0) return "Κανονικός (0)";
     if (vat == 1) return "Μειωμένος (1)";
@@ -126,6 +135,7 @@ const char* MismatchTitle(Mismatch kind) {
         case Mismatch::Missing: return "η εγγραφή λείπει";
         case Mismatch::Content: return "άλλο περιεχόμενο";
         case Mismatch::CopyMissing: return "λείπει αντίγραφο";
+        case Mismatch::Column: return "άλλη τιμή σε άλλη στήλη";
     }
     return "";
 }
@@ -136,8 +146,27 @@ const char* MismatchName(Mismatch kind) {
         case Mismatch::Missing: return "missing";
         case Mismatch::Content: return "content";
         case Mismatch::CopyMissing: return "copyMissing";
+        case Mismatch::Column: return "column";
     }
     return "";
+}
+
+const char* VerdictName(Verdict verdict) {
+    switch (verdict) {
+        case Verdict::Holds: return "holds";
+        case Verdict::HoldsWithChangesSince: return "holdsWithChangesSince";
+        case Verdict::HoldsBarStatementItems: return "holdsBarStatementItems";
+        case Verdict::ShowsRunDone: return "snapshotShowsRunDone";
+        case Verdict::Unfit: return "unfit";
+        case Verdict::Differs: return "differs";
+    }
+    return "";
+}
+
+std::string NameList(const std::vector<std::string>& names) {
+    std::string list;
+    for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;
+    return list;
 }
 
 std::string TaxCategoryName(const Snapshot& before, const Category& category) {

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "safety/check_report.h"
 
@@ -32,9 +33,14 @@ const char* RegimeTitle(const std::string& regime);
 std::string ColumnTitle(const std::string& column);
 // "VATVal: 24 → 25; AccountCode: ..." with each column's Greek title.
 std::string DetailWithTitles(const std::string& detail);
+// What differs in a row, in Greek, and whether the run or a later change did it.
+std::string WhatDiffers(const TableComparison& t, const RowDifference& d);
 std::string VatCategoryTitle(const Category& vat);
 const char* MismatchTitle(Mismatch kind);
 const char* MismatchName(Mismatch kind);
+const char* VerdictName(Verdict verdict);
+// "a, b, c".
+std::string NameList(const std::vector<std::string>& names);
 
 // "7 Παλαιοί συντελεστές" for a tax category of the host's list.
 std::string TaxCategoryName(const Snapshot& before, const Category& category);

@@ -1,13 +1,77 @@
 #include "safety/run_check.h"
 
+#include <algorithm>
+
 #include "safety/claim_agreement.h"
 
 namespace qor::companion::safety {
+namespace {
+
+// The record says the run changed rows: a statement counted some, or the
+// record, as the add-in's do, counts none at all.
+bool ClaimsChanges(const RunClaim& run) {
+    if (!run.ran) return false;
+    const bool counted = std::any_of(run.statements.begin(), run.statements.end(),
+                                     [](const ClaimedStatement& s) { return s.rows.has_value(); });
+    return !counted || std::any_of(run.statements.begin(), run.statements.end(),
+                                   [](const ClaimedStatement& s) { return s.rows && *s.rows > 0; });
+}
+
+// Applied to the snapshot, the run moves no row and writes no copy.
+bool MovesNothing(const Snapshot& before, const ExpectedState& expected) {
+    if (!expected.added.empty() || expected.rateRows != before.rateRows) return false;
+    for (const TableRows& table : expected.tables) {
+        const TableRows* was = before.Table(table.table);
+        if (!was || was->categories != table.categories) return false;
+    }
+    return true;
+}
+
+// A transfer already done in the snapshot: each regime's category in use has
+// the new rates, its old-rates category has rates, and no document that the
+// transfer moves is left in the category in use.
+bool TransferDone(const Snapshot& before, const RunClaim& run) {
+    bool any = false;
+    for (const ClaimedRegime& regime : run.regimes) {
+        if (!regime.ran) continue;
+        any = true;
+        bool copies = false;
+        for (const auto& [key, row] : before.rateRows) {
+            const std::optional<double> category = RateOf(CellOf(row, "TaxCat"));
+            if (category && *category == regime.oldRatesTo) copies = true;
+            if (!category || *category != regime.inUse) continue;
+            const std::optional<double> vat = RateOf(CellOf(row, "VATCtgr"));
+            const std::optional<double> rate = RateOf(CellOf(row, "VATVal"));
+            for (std::size_t i = 0; i < regime.rates.size(); ++i)
+                if (vat && *vat == static_cast<double>(i) && regime.rates[i] > 0.0 && !(rate && SameRate(*rate, regime.rates[i])))
+                    return false;
+        }
+        if (!copies) return false;
+        if (const TableRows* documents = before.Table("DocHdSal"))
+            for (const auto& [key, category] : documents->categories)
+                if (category == regime.inUse && before.documentsMeetingCondition.count(key)) return false;
+    }
+    return any;
+}
+
+}  // namespace
+
+Verdict RunCheck::GetVerdict() const {
+    if (!refusals.empty()) return Verdict::Unfit;
+    if (snapshotShowsRunDone) return Verdict::ShowsRunDone;
+    if (comparison.Holds()) return statementItems ? Verdict::HoldsBarStatementItems : Verdict::Holds;
+    if (comparison.RunsEffectsHold()) return Verdict::HoldsWithChangesSince;
+    return Verdict::Differs;
+}
 
 RunCheck CheckRunOn(const Snapshot& before, const RunClaim& run, Snapshot found,
                     const std::optional<KeySet>& selectedItems) {
     RunCheck check;
     check.run = run;
+    if (!before.database.empty() && before.database != found.database)
+        check.refusals.push_back("the snapshot was taken of the database " + before.database + ", and the books read are of " +
+                                 found.database);
+    for (const std::string& change : ColumnChanges(before, found)) check.refusals.push_back(change);
     if (!selectedItems && run.ran && ChoseItemsByStatement(run))
         check.statementItems = StatementItems(before, run, found);
     check.expected = ExpectedAfter(before, run, selectedItems ? selectedItems : check.statementItems);
@@ -16,6 +80,8 @@ RunCheck CheckRunOn(const Snapshot& before, const RunClaim& run, Snapshot found,
     // A record whose parts disagree proves nothing, however the rows look.
     for (std::string& disagreement : Disagreements(run, check.expected))
         check.comparison.problems.push_back(std::move(disagreement));
+    check.snapshotShowsRunDone =
+        ClaimsChanges(run) && (run.kind == RunKind::Transfer ? TransferDone(before, run) : MovesNothing(before, check.expected));
     return check;
 }
 

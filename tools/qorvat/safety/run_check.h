@@ -4,6 +4,8 @@
 #pragma once
 
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "safety/comparison.h"
 #include "safety/expected_state.h"
@@ -11,6 +13,15 @@
 #include "safety/snapshot.h"
 
 namespace qor::companion::safety {
+
+enum class Verdict {
+    Holds,                 // every row as the run leaves it, nothing else changed
+    HoldsWithChangesSince, // the run's effects all there; other rows or columns changed since
+    HoldsBarStatementItems, // every row proven but the items an item change chose by a statement
+    ShowsRunDone,          // the snapshot's rows already show what the run did
+    Differs,               // an effect of the run is wrong or missing
+    Unfit,                 // the snapshot cannot prove this run on these books (refusals say why)
+};
 
 struct RunCheck {
     RunClaim run;
@@ -21,9 +32,16 @@ struct RunCheck {
     // An item change that chose its items by a statement: the items taken
     // as chosen (StatementItems). Its rows can hold at best bar those.
     std::optional<KeySet> statementItems;
-    // Every row as the run puts it; with statementItems, bar the choice itself.
-    bool Holds() const { return comparison.Holds(); }
-    bool HoldsBarStatementItems() const { return Holds() && statementItems.has_value(); }
+    // What makes the snapshot unfit to prove anything on the books read:
+    // another database, tables whose columns changed since.
+    std::vector<std::string> refusals;
+    // The run claims to have changed rows, yet the snapshot already shows
+    // them as the run leaves them: it was taken after the run.
+    bool snapshotShowsRunDone = false;
+
+    bool Holds() const { return GetVerdict() == Verdict::Holds; }
+    bool HoldsBarStatementItems() const { return GetVerdict() == Verdict::HoldsBarStatementItems; }
+    Verdict GetVerdict() const;
 };
 
 // The check on books read already (found). selectedItems as for

@@ -17,6 +17,7 @@
 #include "safety/check_run.h"
 #include "safety/snapshot_place.h"
 #include "safety/snapshot_reader.h"
+#include "safety/table_progress.h"
 
 namespace qor::companion::safety {
 namespace {
@@ -85,7 +86,10 @@ int RunSnapshotCommand(const SnapshotRequest& request, journal::JournalPort& jou
     Connected& c = std::get<Connected>(connected);
     Snapshot snapshot;
     try {
-        snapshot = ReadSnapshot(*c.session, SnapshotOptions{request.keyColumns, c.dataSource});
+        TableProgress progress(out, StdoutIsTerminal());
+        snapshot = ReadSnapshot(*c.session, SnapshotOptions{request.keyColumns, c.dataSource,
+                                                            LeftOutColumns(c.target.config.leftOutColumns),
+                                                            progress.Callback()});
     } catch (const std::exception& why) {
         err << "qorvat: the snapshot could not be read: " << RedactPasswords(why.what(), c.target.secrets) << "\n";
         return kExitFailed;
@@ -155,7 +159,8 @@ int RunCheckCommand(const CheckRequest& request, const std::string& checkedBy, s
     }
     RunCheck check;
     try {
-        check = CheckRun(*c.session, before, claim);
+        TableProgress progress(out, !request.json && StdoutIsTerminal());
+        check = CheckRun(*c.session, before, claim, progress.Callback());
     } catch (const ClaimError& why) {
         err << "qorvat: the record of the run cannot be borne out: " << why.what() << "\n";
         return kExitDiffers;
@@ -164,6 +169,12 @@ int RunCheckCommand(const CheckRequest& request, const std::string& checkedBy, s
         return kExitFailed;
     }
 
+    if (!check.refusals.empty()) {
+        for (const std::string& refusal : check.refusals)
+            err << "qorvat: the snapshot cannot prove this run: " << RedactPasswords(refusal) << "\n";
+        err << "qorvat: take a new snapshot of these books before the run\n";
+        return kExitUsage;
+    }
     if (datedBefore) {
         check.expected.notes.push_back("η εγγραφή της εκτέλεσης φέρει ώρα πριν από το στιγμιότυπο (" + before.serverTime +
                                        "): είτε τα ρολόγια του υπολογιστή και του διακομιστή διαφέρουν, είτε το "

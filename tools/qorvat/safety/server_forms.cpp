@@ -42,6 +42,18 @@ std::string ServerTimeQuery(ServerKind kind) {
     return "";
 }
 
+std::string DatabaseNameQuery(ServerKind kind) {
+    switch (kind) {
+        case ServerKind::MariaDB: return "select database()";
+        case ServerKind::SqlServer: return "select db_name()";
+        // The host's tables live in a schema of the database.
+        case ServerKind::Oracle:
+            return "select sys_context('USERENV', 'DB_NAME') || '.' || sys_context('USERENV', 'CURRENT_SCHEMA') from dual";
+        case ServerKind::Other: return "";
+    }
+    return "";
+}
+
 std::string ChecksumQuery(ServerKind kind, const std::string& table, const std::vector<std::string>& columns) {
     switch (kind) {
         case ServerKind::MariaDB: return "CHECKSUM TABLE " + table;

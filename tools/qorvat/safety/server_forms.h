@@ -21,6 +21,10 @@ std::string ReadOnlyTransactionStatement(ServerKind kind);
 // One row, one column: the server's clock in UTC, 2026-12-25T22:14:05.120000Z.
 std::string ServerTimeQuery(ServerKind kind);
 
+// One row, one column: the database the session works in, as the server
+// names it; a connection string that changes it after connecting cannot hide it.
+std::string DatabaseNameQuery(ServerKind kind);
+
 // One row whose last column is the server's checksum of the table: MariaDB's
 // CHECKSUM TABLE, SQL Server's aggregate of BINARY_CHECKSUM, and on Oracle,
 // which has no checksum of a whole table, the sum of ORA_HASH over the

@@ -10,34 +10,72 @@
 
 #include "file_text.h"
 #include "safety/json_pull.h"
+#include "safety/sha256.h"
 
 namespace qor::companion::safety {
 namespace {
 
-// A text as a JSON string, every byte kept: the snapshot holds the rows as
-// they are. The journal's JsonString would put U+FFFD in place of bytes
-// that are no UTF-8 (a column in a legacy code page), and the check would
-// then find the row changed.
+// The length of the UTF-8 sequence that starts at `at`; 0 when the bytes
+// there are no well-formed one (a stray continuation, an overlong form, a
+// surrogate, past U+10FFFF, cut short).
+std::size_t Utf8SequenceAt(std::string_view text, std::size_t at) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    const unsigned char lead = byte(at);
+    if (lead < 0x80) return 1;
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+    if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+    else if (lead == 0xE0) length = 3, low = 0xA0;
+    else if (lead == 0xED) length = 3, high = 0x9F;
+    else if (lead >= 0xE1 && lead <= 0xEF) length = 3;
+    else if (lead == 0xF0) length = 4, low = 0x90;
+    else if (lead == 0xF4) length = 4, high = 0x8F;
+    else if (lead >= 0xF1 && lead <= 0xF3) length = 4;
+    else return 0;
+    if (at + length > text.size()) return 0;
+    if (byte(at + 1) < low || byte(at + 1) > high) return 0;
+    for (std::size_t i = 2; i < length; ++i)
+        if (byte(at + i) < 0x80 || byte(at + i) > 0xBF) return 0;
+    return length;
+}
+
+// A text as a JSON string in valid UTF-8, every byte kept: the snapshot
+// holds the rows as they are. A byte that is no part of a UTF-8 sequence (a
+// column in a legacy code page) is written as the lone surrogate \udcXX,
+// XX the byte, which no UTF-8 text can hold, and read back as that byte;
+// the journal's U+FFFD would make the check find the row changed.
 std::string JsonString(std::string_view text) {
+    static const char* const hex = "0123456789abcdef";
     std::string out = "\"";
     out.reserve(text.size() + 2);
-    for (const char c : text) {
+    for (std::size_t at = 0; at < text.size();) {
+        const char c = text[at];
         switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    static const char* const hex = "0123456789abcdef";
-                    out += "\\u00";
-                    out += hex[(c >> 4) & 0xF];
-                    out += hex[c & 0xF];
-                } else {
-                    out += c;
-                }
+            case '"': out += "\\\""; ++at; continue;
+            case '\\': out += "\\\\"; ++at; continue;
+            case '\n': out += "\\n"; ++at; continue;
+            case '\r': out += "\\r"; ++at; continue;
+            case '\t': out += "\\t"; ++at; continue;
+            default: break;
         }
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20) {
+            out += "\\u00";
+            out += hex[u >> 4];
+            out += hex[u & 0xF];
+            ++at;
+            continue;
+        }
+        const std::size_t length = Utf8SequenceAt(text, at);
+        if (length == 0) {
+            out += "\\udc";
+            out += hex[u >> 4];
+            out += hex[u & 0xF];
+            ++at;
+            continue;
+        }
+        out.append(text.substr(at, length));
+        at += length;
     }
     return out + "\"";
 }
@@ -61,6 +99,56 @@ std::string FullRowsJson(const KeyMap<FullRow>& rows) {
         out += "}}";
     }
     return out + "]";
+}
+
+std::string NamesJson(const std::vector<std::string>& names) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < names.size(); ++i) out += (i ? "," : "") + JsonString(names[i]);
+    return out + "]";
+}
+
+std::string ColumnsJson(const std::vector<ColumnType>& columns) {
+    std::string out = "[";
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        out += (i ? "," : "") + std::string("[") + JsonString(columns[i].name) + "," + std::to_string(columns[i].sqlType) +
+               "," + JsonString(columns[i].typeName) + "," + std::to_string(columns[i].scale) + "]";
+    return out + "]";
+}
+
+std::vector<std::string> NamesFrom(JsonPull& in) {
+    std::vector<std::string> names;
+    in.BeginArray();
+    while (in.NextItem()) names.push_back(in.String());
+    return names;
+}
+
+int16_t SmallFrom(JsonPull& in) {
+    const int64_t value = in.WholeNumber();
+    if (value < INT16_MIN || value > INT16_MAX) throw std::runtime_error("a column's type code is out of range");
+    return static_cast<int16_t>(value);
+}
+
+std::vector<ColumnType> ColumnsFrom(JsonPull& in) {
+    std::vector<ColumnType> columns;
+    in.BeginArray();
+    while (in.NextItem()) {
+        ColumnType column;
+        in.BeginArray();
+        const auto next = [&] {
+            if (!in.NextItem()) throw std::runtime_error("a column is not [name, type, type name, scale]");
+        };
+        next();
+        column.name = in.String();
+        next();
+        column.sqlType = SmallFrom(in);
+        next();
+        column.typeName = in.String();
+        next();
+        column.scale = SmallFrom(in);
+        if (in.NextItem()) throw std::runtime_error("a column with more than it needs");
+        columns.push_back(std::move(column));
+    }
+    return columns;
 }
 
 // Reading back, field by field: a snapshot of a million documents is read
@@ -119,19 +207,49 @@ TableRows TableFrom(JsonPull& in) {
         if (field == "table") table.table = in.String(), named = true;
         else if (field == "keyColumn") table.keyColumn = in.String();
         else if (field == "categoryColumn") table.categoryColumn = in.String();
+        else if (field == "columns") table.columns = ColumnsFrom(in);
+        else if (field == "leftOut") table.leftOut = NamesFrom(in);
+        else if (field == "notCovered") table.notCovered = NamesFrom(in);
+        else if (field == "digested") table.digested = in.WholeNumber() != 0;
         else if (field == "rows")
             Pairs(in, [&](const Key& key, JsonPull& row) {
                 if (!row.NextItem()) throw std::runtime_error("a row of " + table.table + " is not [key, category]");
                 table.categories[key] = CategoryFrom(row);
+                if (!table.digested) return;
+                if (!row.NextItem()) throw std::runtime_error("a row of " + table.table + " is not [key, category, digest]");
+                table.digests[key] = row.String();
             });
         else in.Skip();
     }
     if (!named) throw std::runtime_error("a table has no name");
+    // A digested table whose row has no digest would pass any change of it.
+    if (table.digested && table.digests.size() != table.categories.size())
+        throw std::runtime_error("a row of " + table.table + " has no digest");
     // The check reads the books again by the snapshot's key columns, and the
     // file may have been edited since it was written.
     if (!IsPlainName(table.keyColumn))
         throw std::runtime_error("the key column \"" + table.keyColumn + "\" of " + table.table + " is no column name");
     return table;
+}
+
+constexpr std::string_view kDigestField = ",\n\"sha256\":\"";
+
+// The file's last field is the digest of every byte before it.
+void CheckOwnDigest(const std::string& text) {
+    const std::size_t at = text.rfind(kDigestField);
+    if (at == std::string::npos) {
+        // A format-1 file has no digest: say so by its format, as the fields are read.
+        if (text.find("\"format\":1,") != std::string::npos) return;
+        throw std::runtime_error("the snapshot carries no digest of its own content: it was cut short or is not one");
+    }
+    const std::size_t digestAt = at + kDigestField.size();
+    const std::string_view rest = std::string_view(text).substr(digestAt);
+    constexpr std::size_t kHexDigits = 64;
+    if (rest.size() < kHexDigits || (rest.substr(kHexDigits) != "\"}\n" && rest.substr(kHexDigits) != "\"}"))
+        throw std::runtime_error("the snapshot does not end with its digest: it was cut short or edited");
+    if (Sha256Hex(std::string_view(text).substr(0, at)) != rest.substr(0, kHexDigits))
+        throw std::runtime_error("the snapshot's content does not match its own digest: the file was edited or damaged "
+                                 "since qorvat wrote it");
 }
 
 }  // namespace
@@ -157,7 +275,8 @@ std::map<std::string, std::string> Snapshot::KeyColumns() const {
 std::string SnapshotToJson(const Snapshot& s) {
     std::ostringstream out;
     out << "{\"format\":" << s.format << ",\n\"serverTime\":" << JsonString(s.serverTime)
-        << ",\n\"target\":" << JsonString(s.target) << ",\n\"databaseKind\":" << s.databaseKind
+        << ",\n\"target\":" << JsonString(s.target) << ",\n\"database\":" << JsonString(s.database)
+        << ",\n\"databaseKind\":" << s.databaseKind
         << ",\n\"serverProduct\":" << JsonString(s.serverProduct) << ",\n\"taxCategories\":[";
     for (std::size_t i = 0; i < s.taxCategories.size(); ++i) out << (i ? "," : "") << JsonString(s.taxCategories[i]);
     out << "],\n\"checksums\":{";
@@ -171,10 +290,17 @@ std::string SnapshotToJson(const Snapshot& s) {
         const TableRows& table = s.tables[t];
         out << (t ? ",\n" : "\n") << "{\"table\":" << JsonString(table.table)
             << ",\"keyColumn\":" << JsonString(table.keyColumn)
-            << ",\"categoryColumn\":" << JsonString(table.categoryColumn) << ",\"rows\":[";
+            << ",\"categoryColumn\":" << JsonString(table.categoryColumn) << ",\"columns\":" << ColumnsJson(table.columns)
+            << ",\"leftOut\":" << NamesJson(table.leftOut) << ",\"notCovered\":" << NamesJson(table.notCovered)
+            << ",\"digested\":" << (table.digested ? 1 : 0) << ",\"rows\":[";
         bool firstRow = true;
         for (const auto& [key, category] : table.categories) {
-            out << (firstRow ? "" : ",") << "[" << JsonString(key) << "," << CategoryJson(category) << "]";
+            out << (firstRow ? "" : ",") << "[" << JsonString(key) << "," << CategoryJson(category);
+            if (table.digested) {
+                const auto digest = table.digests.find(key);
+                out << "," << JsonString(digest == table.digests.end() ? std::string() : digest->second);
+            }
+            out << "]";
             firstRow = false;
         }
         out << "]}";
@@ -198,12 +324,14 @@ std::string SnapshotToJson(const Snapshot& s) {
             << CellJson(item.groupKey) << "," << CellJson(item.groupGuide) << "]";
         first = false;
     }
-    out << "],\n\"rateRows\":" << FullRowsJson(s.rateRows) << ",\n\"postingRows\":" << FullRowsJson(s.postingRows)
-        << "}\n";
-    return out.str();
+    out << "],\n\"rateRows\":" << FullRowsJson(s.rateRows) << ",\n\"postingRows\":" << FullRowsJson(s.postingRows);
+    std::string text = out.str();
+    const std::string digest = Sha256Hex(text);
+    return text + std::string(kDigestField) + digest + "\"}\n";
 }
 
 Snapshot SnapshotFromJson(const std::string& text) {
+    CheckOwnDigest(text);
     JsonPull in(text);
     Snapshot s;
     std::set<std::string> seen;
@@ -217,11 +345,17 @@ Snapshot SnapshotFromJson(const std::string& text) {
         if (!seen.insert(field).second) throw std::runtime_error("the snapshot has \"" + field + "\" twice");
         if (field == "format") {
             const int64_t format = in.WholeNumber();
+            if (format >= 0 && format < kSnapshotFormat)
+                throw std::runtime_error("the snapshot's format " + std::to_string(format) +
+                                         " proves only the categories and is no longer read: take a new snapshot "
+                                         "before the run");
             if (format != kSnapshotFormat)
                 throw std::runtime_error("the snapshot's format " + std::to_string(format) + " is not known to this qorvat");
             s.format = static_cast<int>(format);
         } else if (field == "serverTime") s.serverTime = in.String();
         else if (field == "target") s.target = in.String();
+        else if (field == "database") s.database = in.String();
+        else if (field == "sha256") in.String();  // checked above, on the bytes
         else if (field == "databaseKind") s.databaseKind = static_cast<int32_t>(in.WholeNumber());
         else if (field == "serverProduct") s.serverProduct = in.String();
         else if (field == "taxCategories") {
@@ -258,7 +392,7 @@ Snapshot SnapshotFromJson(const std::string& text) {
         else in.Skip();  // a field a later qorvat adds
     }
     in.End();
-    for (const char* required : {"format", "serverTime", "target", "databaseKind", "serverProduct", "taxCategories",
+    for (const char* required : {"format", "serverTime", "target", "database", "sha256", "databaseKind", "serverProduct", "taxCategories",
                                  "checksums", "tables", "historyDocuments", "documentsMeetingCondition", "items",
                                  "rateRows", "postingRows"})
         if (!seen.count(required)) throw std::runtime_error(std::string("the snapshot has no field \"") + required + "\"");

@@ -11,11 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "safety/row_digest.h"
 #include "safety/row_keys.h"
 
 namespace qor::companion::safety {
 
-inline constexpr int kSnapshotFormat = 1;
+inline constexpr int kSnapshotFormat = 2;
 
 // The key and category of every row of one table.
 struct TableRows {
@@ -23,6 +24,16 @@ struct TableRows {
     std::string keyColumn = kDefaultKeyColumn;
     std::string categoryColumn;
     KeyMap<Category> categories;
+    // Every column as the server described it when the rows were read.
+    std::vector<ColumnType> columns;
+    // Columns left out of the digest: by the configuration (those a site's
+    // own triggers change), and those no digest can cover, each with why.
+    std::vector<std::string> leftOut;
+    std::vector<std::string> notCovered;
+    // Whether the rows carry the server's digest of their other columns:
+    // all tables but InvVat and APMdlAcs, which are kept in full.
+    bool digested = false;
+    KeyMap<std::string> digests;
 };
 
 struct ItemRow {
@@ -39,6 +50,9 @@ struct Snapshot {
     std::string serverTime;
     // The data source and database, never a password.
     std::string target;
+    // The database as the server names it for the session (MariaDB's
+    // database()), whatever the connection string says.
+    std::string database;
     int32_t databaseKind = 0;
     // The server's product as the driver names it (MariaDB, Microsoft SQL Server, Oracle).
     std::string serverProduct;
@@ -71,9 +85,12 @@ struct Snapshot {
     std::map<std::string, std::string> KeyColumns() const;
 };
 
-// The snapshot file: one JSON object, UTF-8.
+// The snapshot file: one JSON object, UTF-8, whose last field "sha256" is
+// the SHA-256 of every byte before that field's ",\n", so that a cut or
+// edited file is known. docs/SNAPSHOT-FORMAT.md describes the whole form.
 std::string SnapshotToJson(const Snapshot& snapshot);
-// Throws std::runtime_error saying what is wrong with the text.
+// Throws std::runtime_error saying what is wrong with the text: a digest
+// that does not match, a format this qorvat does not read.
 Snapshot SnapshotFromJson(const std::string& text);
 // Both throw std::runtime_error naming the file.
 void SaveSnapshot(const Snapshot& snapshot, const std::string& path);

@@ -1,5 +1,6 @@
 #include "safety/snapshot_reader.h"
 
+#include <algorithm>
 #include <array>
 
 #include "dialogs/value_list.h"
@@ -56,11 +57,54 @@ void AddRow(TableRows& rows, const Key& key, const Category& category) {
                                  "\" twice: name a key whose values are unique");
 }
 
-TableRows ReadCategories(standin::StandinSession& session, const TaxTable& table, const std::string& keyColumn) {
+std::vector<std::string> LeftOutOf(const SnapshotOptions& options, const std::string& table) {
+    for (const auto& [name, columns] : options.leftOut)
+        if (SameColumnName(name, table)) return columns;
+    return {};
+}
+
+// The table's columns as the server describes them, the same in every dialect.
+std::vector<ColumnType> Describe(standin::StandinSession& session, const std::string& table) {
+    std::vector<ColumnType> columns;
+    const auto described = Read(session, "select * from " + table + " where 1=0");
+    for (const standin::ColumnInfo& c : described->columns())
+        columns.push_back({c.name, c.sqlType, c.typeName, c.scale});
+    return columns;
+}
+
+// The table's key, category and the server's digest of the other columns,
+// with the columns described; `more` are read after them (material's group).
+std::shared_ptr<standin::StandinDataSet> ReadDigested(standin::StandinSession& session, ServerKind kind,
+                                                      const SnapshotOptions& options, TableRows& rows,
+                                                      const std::string& more = "") {
+    rows.columns = Describe(session, rows.table);
+    rows.leftOut = LeftOutOf(options, rows.table);
+    for (const std::string& column : rows.leftOut)
+        if (std::none_of(rows.columns.begin(), rows.columns.end(),
+                         [&](const ColumnType& c) { return SameColumnName(c.name, column); }))
+            throw std::runtime_error("the column " + column + " to leave out of " + rows.table + " is not one of its columns");
+    const RowDigestPlan plan = PlanRowDigest(kind, rows.columns, rows.keyColumn, rows.categoryColumn, rows.leftOut);
+    if (plan.expression.empty())
+        throw std::runtime_error("the server is not one whose rows qorvat can digest");
+    rows.notCovered = plan.notCovered;
+    rows.digested = true;
+    return Read(session, "select " + rows.keyColumn + ", " + rows.categoryColumn + ", " + plan.expression + more +
+                             " from " + rows.table);
+}
+
+void AddDigest(TableRows& rows, const Key& key, const Value& digest) {
+    rows.digests[key] = CellOfValue(digest).value_or("");
+}
+
+TableRows ReadCategories(standin::StandinSession& session, ServerKind kind, const SnapshotOptions& options,
+                         const TaxTable& table, const std::string& keyColumn) {
     TableRows rows{table.name, keyColumn, table.categoryColumn, {}};
-    const auto data = Read(session, "select " + keyColumn + ", " + table.categoryColumn + " from " + table.name);
-    for (const auto& row : data->rows())
-        AddRow(rows, KeyOfValue(row.at(0)), CategoryOfValue(row.at(1), std::string(table.name) + "." + table.categoryColumn));
+    const auto data = ReadDigested(session, kind, options, rows);
+    for (const auto& row : data->rows()) {
+        const Key key = KeyOfValue(row.at(0));
+        AddRow(rows, key, CategoryOfValue(row.at(1), std::string(table.name) + "." + table.categoryColumn));
+        AddDigest(rows, key, row.at(2));
+    }
     return rows;
 }
 
@@ -68,6 +112,7 @@ TableRows ReadCategories(standin::StandinSession& session, const TaxTable& table
 TableRows ReadFull(standin::StandinSession& session, const TaxTable& table, const std::string& keyColumn,
                    KeyMap<FullRow>& full) {
     TableRows rows{table.name, keyColumn, table.categoryColumn, {}};
+    rows.columns = Describe(session, table.name);
     const auto data = Read(session, std::string("select * from ") + table.name);
     const std::size_t key = ColumnIndex(*data, keyColumn, table.name);
     const std::size_t category = ColumnIndex(*data, table.categoryColumn, table.name);
@@ -158,49 +203,99 @@ std::string ServerProduct(const standin::StandinSession& session) {
     return standin::FromSqlWide(name.data(), units);
 }
 
-Snapshot ReadSnapshot(standin::StandinSession& session, const SnapshotOptions& options) {
+namespace {
+
+// Everything a snapshot holds, in whatever transaction the session is in.
+Snapshot ReadBooks(standin::StandinSession& session, const SnapshotOptions& options, ServerKind kind,
+                   const std::string& serverProduct) {
     Snapshot s;
     s.target = options.target;
     s.databaseKind = session.DatabaseKind();
-    s.serverProduct = ServerProduct(session);
+    s.serverProduct = serverProduct;
     s.taxCategories = TaxCategoryList(session);
-    const ServerKind kind = ServerKindOf(s.serverProduct);
-    {
-        const ReadOnlyTransaction transaction(session, kind);
-        const std::string timeQuery = ServerTimeQuery(kind);
-        if (timeQuery.empty())
-            throw std::runtime_error("the server \"" + s.serverProduct + "\" is not one whose clock qorvat can read");
-        s.serverTime = ScalarText(session, timeQuery);
-        for (const TaxTable& table : kTaxTables) {
-            const std::string key = KeyColumnOf(options.keyColumns, table.name);
-            if (SameColumnName(table.name, "InvVat")) {
-                s.tables.push_back(ReadFull(session, table, key, s.rateRows));
-                s.rateScale = ReadRateTexts(session, key, s.rateRows);
-            }
-            else if (SameColumnName(table.name, "APMdlAcs")) s.tables.push_back(ReadFull(session, table, key, s.postingRows));
-            else s.tables.push_back(ReadCategories(session, table, key));
+    const std::string timeQuery = ServerTimeQuery(kind);
+    if (timeQuery.empty())
+        throw std::runtime_error("the server \"" + s.serverProduct + "\" is not one whose clock qorvat can read");
+    s.serverTime = ScalarText(session, timeQuery);
+    s.database = ScalarText(session, DatabaseNameQuery(kind));
+    const std::size_t tables = kTaxTables.size() + 1;
+    const auto reading = [&](const std::string& table, std::size_t number) {
+        if (options.progress) options.progress(table, number, tables);
+    };
+    std::size_t number = 0;
+    for (const TaxTable& table : kTaxTables) {
+        reading(table.name, ++number);
+        const std::string key = KeyColumnOf(options.keyColumns, table.name);
+        if (SameColumnName(table.name, "InvVat")) {
+            s.tables.push_back(ReadFull(session, table, key, s.rateRows));
+            s.rateScale = ReadRateTexts(session, key, s.rateRows);
         }
-        const std::string historyKey = KeyColumnOf(options.keyColumns, "HistDocHdSal");
-        const auto history = Read(session, "select " + historyKey + ", DocumentAA from HistDocHdSal");
-        for (const auto& row : history->rows())
-            s.historyDocuments[KeyOfValue(row.at(0))] = CellOfValue(row.at(1));
-        const auto moving = Read(session, DocumentConditionQuery(KeyColumnOf(options.keyColumns, "DocHdSal")));
-        for (const auto& row : moving->rows())
-            s.documentsMeetingCondition.insert(KeyOfValue(row.at(0)));
-
-        const std::string itemKey = KeyColumnOf(options.keyColumns, kItemTable.name);
-        TableRows items{kItemTable.name, itemKey, kItemTable.categoryColumn, {}};
-        const auto material = Read(session, "select " + itemKey + ", vatctgr, grguideaa, GrGuide from material");
-        for (const auto& row : material->rows()) {
-            const Key key = KeyOfValue(row.at(0));
-            const Category vat = CategoryOfValue(row.at(1), "material.vatctgr");
-            AddRow(items, key, vat);
-            s.items[key] = ItemRow{vat, CellOfValue(row.at(2)), CellOfValue(row.at(3))};
-        }
-        s.tables.push_back(std::move(items));
-        s.checksums = Checksums(session, kind, options.keyColumns);
+        else if (SameColumnName(table.name, "APMdlAcs")) s.tables.push_back(ReadFull(session, table, key, s.postingRows));
+        else s.tables.push_back(ReadCategories(session, kind, options, table, key));
     }
+    const std::string historyKey = KeyColumnOf(options.keyColumns, "HistDocHdSal");
+    const auto history = Read(session, "select " + historyKey + ", DocumentAA from HistDocHdSal");
+    for (const auto& row : history->rows())
+        s.historyDocuments[KeyOfValue(row.at(0))] = CellOfValue(row.at(1));
+    const auto moving = Read(session, DocumentConditionQuery(KeyColumnOf(options.keyColumns, "DocHdSal")));
+    for (const auto& row : moving->rows())
+        s.documentsMeetingCondition.insert(KeyOfValue(row.at(0)));
+
+    const std::string itemKey = KeyColumnOf(options.keyColumns, kItemTable.name);
+    reading(kItemTable.name, ++number);
+    TableRows items{kItemTable.name, itemKey, kItemTable.categoryColumn, {}};
+    const auto material = ReadDigested(session, kind, options, items, ", grguideaa, GrGuide");
+    for (const auto& row : material->rows()) {
+        const Key key = KeyOfValue(row.at(0));
+        const Category vat = CategoryOfValue(row.at(1), "material.vatctgr");
+        AddRow(items, key, vat);
+        AddDigest(items, key, row.at(2));
+        s.items[key] = ItemRow{vat, CellOfValue(row.at(3)), CellOfValue(row.at(4))};
+    }
+    s.tables.push_back(std::move(items));
+    s.checksums = Checksums(session, kind, options.keyColumns);
     return s;
+}
+
+}  // namespace
+
+std::map<std::string, std::vector<std::string>> LeftOutColumns(const std::map<std::string, std::string>& configured) {
+    std::map<std::string, std::vector<std::string>> leftOut;
+    for (const auto& [table, list] : configured) {
+        std::vector<std::string>& columns = leftOut[table];
+        std::size_t at = 0;
+        while (at <= list.size()) {
+            const std::size_t comma = std::min(list.find(',', at), list.size());
+            const std::string word = list.substr(at, comma - at);
+            const std::size_t first = word.find_first_not_of(" \t");
+            if (first != std::string::npos) {
+                const std::string name = word.substr(first, word.find_last_not_of(" \t") - first + 1);
+                if (!IsPlainName(name)) throw std::runtime_error("leave_out." + table + " names \"" + name + "\", which is no column name");
+                columns.push_back(name);
+            }
+            at = comma + 1;
+        }
+    }
+    return leftOut;
+}
+
+SnapshotOptions OptionsOf(const Snapshot& snapshot) {
+    SnapshotOptions options{snapshot.KeyColumns(), snapshot.target, {}, {}};
+    for (const TableRows& t : snapshot.tables)
+        if (!t.leftOut.empty()) options.leftOut[t.table] = t.leftOut;
+    return options;
+}
+
+Snapshot ReadSnapshot(standin::StandinSession& session, const SnapshotOptions& options) {
+    const std::string product = ServerProduct(session);
+    const ServerKind kind = ServerKindOf(product);
+    const ReadOnlyTransaction transaction(session, kind);
+    return ReadBooks(session, options, kind, product);
+}
+
+Snapshot ReadBooksHere(standin::StandinSession& session, const SnapshotOptions& options) {
+    const std::string product = ServerProduct(session);
+    return ReadBooks(session, options, ServerKindOf(product), product);
 }
 
 std::map<std::string, std::string> ReadChecksums(standin::StandinSession& session,

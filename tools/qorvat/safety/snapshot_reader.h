@@ -5,10 +5,12 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "safety/expected_state.h"
 #include "safety/server_forms.h"
 #include "safety/snapshot.h"
+#include "safety/table_progress.h"
 #include "standin/standin_session.h"
 
 namespace qor::companion::safety {
@@ -18,7 +20,18 @@ struct SnapshotOptions {
     std::map<std::string, std::string> keyColumns;
     // The data source and database, to record (never a password).
     std::string target;
+    // Table -> the columns to leave out of its rows' digests: those the
+    // site's own triggers change. The check and the undo pass the snapshot's.
+    std::map<std::string, std::vector<std::string>> leftOut;
+    // Told as each table's read begins; may be empty.
+    ReadProgress progress;
 };
+
+// The columns to leave out as the configuration names them
+// (leave_out.<Table> = Column, Column): table -> names.
+std::map<std::string, std::vector<std::string>> LeftOutColumns(const std::map<std::string, std::string>& configured);
+// What the snapshot was read with, for reading the same books again.
+SnapshotOptions OptionsOf(const Snapshot& snapshot);
 
 // The product name the driver gives for the connection's server.
 std::string ServerProduct(const standin::StandinSession& session);
@@ -27,6 +40,10 @@ std::string ServerProduct(const standin::StandinSession& session);
 // rolled back at the end. The session must not be inside a unit of work.
 // Throws HostFailure (or std::runtime_error) naming the read that failed.
 Snapshot ReadSnapshot(standin::StandinSession& session, const SnapshotOptions& options);
+
+// The same reads inside the transaction the caller holds, which sees its
+// own changes: how the undo proves its result before its commit.
+Snapshot ReadBooksHere(standin::StandinSession& session, const SnapshotOptions& options);
 
 // The server's own checksum of each of the nine tables (none on a server
 // that has no checksum), read outside any transaction of its own.

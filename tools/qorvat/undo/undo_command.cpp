@@ -15,6 +15,7 @@
 #include "json_value.h"
 #include "journal/record_format.h"
 #include "machine_journal.h"
+#include "platform.h"
 #include "redaction.h"
 #include "run_record_of.h"
 #include "safety/check_run.h"
@@ -31,6 +32,8 @@
 #include "undo/key_condition.h"
 #include "undo/undo_inputs.h"
 #include "undo/undo_plan.h"
+#include "undo/undo_proof.h"
+#include "safety/snapshot_reader.h"
 
 namespace qor::companion::undo {
 namespace {
@@ -59,6 +62,13 @@ struct UndoExecution {
     bool inUnit = false;
     // The exit code of a stop request (Ctrl+C, SIGTERM) that cut the undo short; 0: none did.
     int stopExitCode = 0;
+    // The snapshot cannot prove the run on these books (another database,
+    // columns changed since): a usage error, as a wrong file named is.
+    bool unfit = false;
+    // The undo's result, read before its commit, was not the snapshot's: rolled back.
+    bool unproven = false;
+    // Rows the run did not touch that changed since the snapshot, left as they are.
+    std::map<std::string, std::vector<std::string>> changedSince;
 };
 
 int ExitOf(const UndoExecution& e) {
@@ -66,6 +76,8 @@ int ExitOf(const UndoExecution& e) {
     if (e.ending == Ending::ConnectionFailed) return kExitConnection;
     if (!e.raised.empty()) return kExitHostFailure;
     if (!e.failed.empty()) return kExitFailed;
+    if (e.unfit) return kExitUsage;
+    if (e.unproven) return kExitRefused;
     if (e.ending == Ending::Refused) return kExitRefused;
     return kExitDone;
 }
@@ -89,7 +101,7 @@ std::vector<std::string> CheckRefusals(const safety::Comparison& comparison, int
     for (const safety::TableComparison& table : comparison.tables) {
         std::map<std::tuple<int, std::string, std::string>, std::vector<std::string>> groups;
         for (const safety::RowDifference& d : table.differences)
-            groups[{static_cast<int>(d.kind), safety::CategoryText(d.expected), safety::CategoryText(d.found)}].push_back(
+            if (d.bearing == safety::Bearing::RunsEffect) groups[{static_cast<int>(d.kind), safety::CategoryText(d.expected), safety::CategoryText(d.found)}].push_back(
                 d.key.empty() ? d.detail : d.key);
         for (const auto& [group, keys] : groups) {
             const auto& [kind, expected, found] = group;
@@ -99,6 +111,7 @@ std::vector<std::string> CheckRefusals(const safety::Comparison& comparison, int
                 case safety::Mismatch::Missing: what = "category " + expected + ", rows of the snapshot that are gone"; break;
                 case safety::Mismatch::Content: what = "category " + expected + ", columns that differ from the run's"; break;
                 case safety::Mismatch::CopyMissing: what = "category " + expected + ", copies of the run that are not there"; break;
+                case safety::Mismatch::Column: what = "category " + expected + ", other columns changed on rows the run moved"; break;
             }
             std::string list;
             for (std::size_t i = 0; i < keys.size() && i < 20; ++i) list += (i ? ", " : "") + keys[i];
@@ -140,6 +153,13 @@ void WriteUndoReport(std::ostream& out, const UndoExecution& e) {
     for (const auto& [table, keys] : e.later)
         out << "written after the run, left as they are: " << table << " " << keys.size() << " (keys " << ShownKeys(keys)
             << ")\n";
+    for (const auto& [table, rows] : e.changedSince) {
+        std::string list;
+        for (std::size_t i = 0; i < rows.size() && i < 20; ++i) list += (i ? ", " : "") + rows[i];
+        if (rows.size() > 20) list += " ... (" + std::to_string(rows.size()) + ")";
+        out << "changed since the snapshot, not by the run, left as they are: " << table << " " << rows.size() << " (keys "
+            << list << ")\n";
+    }
     for (const std::string& reason : e.refusals) out << "refused: " << reason << "\n";
     if (!e.failed.empty()) out << "failed: " << e.failed << "\n";
     if (!e.raised.empty()) out << "failure: " << e.raised << "\n";
@@ -220,7 +240,7 @@ std::string RecordText(const JsonValue& record, const char* field) {
 
 }  // namespace
 
-int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err) {
+int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err, const UndoConsent& consent) {
     Target target;
     safety::Snapshot before;
     safety::JournalRun chosen;
@@ -321,16 +341,40 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err) {
     };
 
     UndoPlan plan;
+    safety::RunCheck check;
     try {
-        const safety::RunCheck check = safety::CheckRun(*session, before, claim);
+        safety::TableProgress progress(out, StdoutIsTerminal());
+        check = safety::CheckRun(*session, before, claim, progress.Callback());
         stop.Here();
-        e.checkHolds = check.Holds();
-        e.barStatementItems = check.HoldsBarStatementItems();
-        if (!check.Holds()) {
+        const safety::Verdict verdict = check.GetVerdict();
+        // Rows changed since the snapshot that the run did not touch stay as
+        // they are; the undo puts back only the run's own rows. An item
+        // change chosen by a statement takes its keys from the snapshot.
+        e.checkHolds = verdict == safety::Verdict::Holds || verdict == safety::Verdict::HoldsWithChangesSince ||
+                       verdict == safety::Verdict::HoldsBarStatementItems;
+        e.barStatementItems = verdict == safety::Verdict::HoldsBarStatementItems;
+        if (verdict == safety::Verdict::Unfit) {
+            e.refusals = check.refusals;
+            e.unfit = true;
+            return end();
+        }
+        if (verdict == safety::Verdict::ShowsRunDone) {
+            e.refusals.push_back("the snapshot shows run " + std::to_string(chosen.number) +
+                                 " done already: it was taken after the run, and putting it back would undo nothing");
+            return end();
+        }
+        if (!*e.checkHolds) {
             e.refusals = CheckRefusals(check.comparison, chosen.number);
             return end();
         }
+        for (const safety::TableComparison& table : check.comparison.tables)
+            for (const safety::RowDifference& d : table.differences)
+                e.changedSince[table.table].push_back(d.key + (d.kind == safety::Mismatch::Missing ? " (gone)" : " (" + d.detail + ")"));
         plan = PlanUndo(UndoInputsOf(before, check.found, claim));
+        // The proof before the commit needs the check's differences alone:
+        // the books it read and the state it worked out go before the books are read again.
+        check.found = {};
+        check.expected = {};
     } catch (const NotAKey& failure) {
         plan.refusals.push_back(failure.what());
     } catch (const safety::ClaimError& failure) {
@@ -348,6 +392,9 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err) {
         return end();
     }
 
+    // Asked with no unit of work open; a no ends it unrecorded, as nothing began.
+    if (!consent(chosen, plan.statements.size(), [&stops] { return stops.Requested() != 0; }))
+        return stops.Requested() ? stops.Requested() : kExitDeclined;
     try {
         stop.Here();
         standin::HostUnitOfWork unit(*session);
@@ -361,8 +408,22 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err) {
             unit.End(1);
             return end();
         }
-        const bool sent = Send(plan, unit.pLockedObj(), *session, e, target, stop);
+        bool sent = Send(plan, unit.pLockedObj(), *session, e, target, stop);
         stop.Here();
+        if (sent) {
+            // Before the commit: the books as the undo leaves them, read in its own unit.
+            safety::TableProgress progress(out, StdoutIsTerminal());
+            safety::SnapshotOptions options = safety::OptionsOf(before);
+            options.progress = progress.Callback();
+            const safety::Snapshot now = safety::ReadBooksHere(*session, options);
+            progress.Finish();
+            const std::vector<std::string> shortfalls = UndoShortfalls(before, check, now);
+            stop.Here();
+            for (const std::string& shortfall : shortfalls)
+                e.refusals.push_back("the undo does not give back the snapshot: " + shortfall);
+            e.unproven = !shortfalls.empty();
+            sent = shortfalls.empty();
+        }
         const bool commit = sent && req.mode == Mode::Run;
         e.ending = req.mode == Mode::Plan && sent ? Ending::Planned
                    : commit                       ? Ending::Committed

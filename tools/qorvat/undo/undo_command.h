@@ -7,9 +7,11 @@
 #include <ostream>
 
 #include "undo/undo_request.h"
+#include "undo_consent.h"
 
 namespace qor::companion::undo {
 
-int ExecuteUndo(const UndoRequest& request, std::ostream& out, std::ostream& err);
+// consent is asked once the statements are known, before the unit of work opens.
+int ExecuteUndo(const UndoRequest& request, std::ostream& out, std::ostream& err, const UndoConsent& consent);
 
 }  // namespace qor::companion::undo

@@ -3,6 +3,8 @@
 #include <set>
 
 #include "safety/expected_state.h"
+#include "safety/row_digest.h"
+#include "safety/server_forms.h"
 #include "undo/key_condition.h"
 
 namespace qor::companion::undo {
@@ -18,9 +20,32 @@ Category CategoryOf(const safety::Category& category) {
     return category ? Category(*category) : std::nullopt;
 }
 
-std::map<int64_t, Category> Categories(const safety::KeyMap<safety::Category>& rows) {
+// The undo names rows by whole-number keys, in ranges: only a key column
+// that the server describes as of an integer type is read so, and only keys
+// as the server writes a number. A text column's '07' and '7' are two rows,
+// and a number would fold them into one.
+void CheckKeyColumn(const safety::TableRows& table, const safety::Snapshot& before) {
+    const safety::ServerKind kind = safety::ServerKindOf(before.serverProduct);
+    for (const safety::ColumnType& column : table.columns) {
+        if (!safety::SameColumnName(column.name, table.keyColumn)) continue;
+        const safety::ColumnClass c = safety::ClassOf(kind, column);
+        // Oracle describes every NUMBER as a decimal: its keys are whole numbers when its scale is 0.
+        const bool whole = c == safety::ColumnClass::Integer ||
+                           (c == safety::ColumnClass::Decimal && column.scale == 0 && kind == safety::ServerKind::Oracle);
+        if (!whole)
+            throw NotAKey("the key column " + table.keyColumn + " of " + table.table + " is of the type " +
+                          column.typeName + ", not a whole number: the undo names rows only by whole-number keys");
+    }
+}
+
+std::map<int64_t, Category> Categories(const safety::KeyMap<safety::Category>& rows, const std::string& table) {
     std::map<int64_t, Category> out;
-    for (const auto& [key, category] : rows) out[KeyOf(key)] = CategoryOf(category);
+    for (const auto& [key, category] : rows) {
+        const int64_t number = KeyOf(key);
+        if (std::to_string(number) != key)
+            throw NotAKey("the key \"" + key + "\" of " + table + " is not a whole number as the server writes one");
+        out[number] = CategoryOf(category);
+    }
     return out;
 }
 
@@ -69,8 +94,9 @@ UndoInputs UndoInputsOf(const safety::Snapshot& before, const safety::Snapshot& 
         if (current->keyColumn != table.keyColumn)
             throw NotAKey("the table " + table.table + " was read by " + current->keyColumn + ", the snapshot by " +
                           table.keyColumn);
-        in.tables.push_back({table.table, table.keyColumn, table.categoryColumn, Categories(table.categories),
-                             Categories(current->categories), DocumentTables().count(table.table) > 0});
+        CheckKeyColumn(table, before);
+        in.tables.push_back({table.table, table.keyColumn, table.categoryColumn, Categories(table.categories, table.table),
+                             Categories(current->categories, table.table), DocumentTables().count(table.table) > 0});
     }
     const std::string rateCategory = CategoryColumn(before, in.ratesTable, "TaxCat");
     const std::string accountCategory = CategoryColumn(before, in.accountsTable, "TaxCategory");

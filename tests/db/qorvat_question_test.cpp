@@ -1,0 +1,180 @@
+// The question before a run, asked on a real pseudo-terminal: what the run
+// will do with the categories by name, then a yes runs it and anything else
+// ends it with nothing run and nothing recorded; without a terminal a run
+// needs --yes. And what is refused before any statement because it could
+// only fail: an old-rates category that already holds rates.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "qorvat_process_support.h"
+#include "support/temp_folder.h"
+#include "table_rows.h"
+#include "throwaway_server.h"
+#include "undo_rig.h"
+
+namespace qor::dbtest {
+namespace {
+
+class QorvatQuestion : public FreshDatabase {
+protected:
+    std::string Connection() const { return ConfigFor(kDatabase).connection; }
+    std::string Log() const { return (folder.path() / "night.log").string(); }
+    qor::testing::TempFolder folder;
+};
+
+struct AnswerCase {
+    std::string name;
+    std::string typed;
+    int exitCode;
+};
+
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.name; }
+
+class QorvatAnswers : public QorvatQuestion, public ::testing::WithParamInterface<AnswerCase> {};
+
+TEST_P(QorvatAnswers, OnlyAYesRunsAndAnyOtherAnswerLeavesNoTrace) {
+    const auto before = DumpHostTables(*session);
+    const ProcessResult run = RunQorvatOnTerminal({"run", "transfer", "--connect", Connection(), "--log", Log(),
+                                                   "--normal-rates", "25", "--normal-to", "10"},
+                                                  GetParam().typed);
+    EXPECT_EQ(run.exitCode, GetParam().exitCode) << run.out;
+    // What it will do comes before the question, each category with its name and the rates old and new.
+    const std::size_t question = run.out.find("Να ξεκινήσει η εκτέλεση;");
+    ASSERT_NE(question, std::string::npos) << run.out;
+    const std::size_t what = run.out.find("the rates of category 0 Κανονικό καθεστώς are copied to the old-rates "
+                                          "category 10 Παλαιοί συντελεστές κανονικού");
+    EXPECT_LT(what, question) << run.out;
+    EXPECT_LT(run.out.find("high (VAT category 0 Κανονικός): 24 -> 25"), question) << run.out;
+    EXPECT_LT(run.out.find("low (VAT category 1 Μειωμένος): 13, left as it is"), question) << run.out;
+
+    if (GetParam().exitCode == 0) {
+        EXPECT_NE(run.out.find("outcome: committed"), std::string::npos) << run.out;
+        ASSERT_EQ(JournalRecords(Log()).size(), 1u);
+        EXPECT_EQ(Column(*Connect(), "select VATVal from InvVat where TaxCat = 0 and VATCtgr = 0").at(0), "25");
+        return;
+    }
+    EXPECT_NE(run.out.find("not run: the answer was not yes"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("outcome:"), std::string::npos) << run.out;
+    EXPECT_FALSE(std::filesystem::exists(Log()) && !ReadWholeFile(Log()).empty()) << ReadWholeFile(Log());
+    EXPECT_EQ(DumpHostTables(*Connect()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Typed, QorvatAnswers,
+                         ::testing::Values(AnswerCase{"GreekYes", "Ναι", 0}, AnswerCase{"GreekLetter", "ν", 0},
+                                           AnswerCase{"EnglishCapital", "Y", 0}, AnswerCase{"GreekNo", "όχι", 10},
+                                           AnswerCase{"JustEnter", "", 10}, AnswerCase{"Typo", "yess", 10},
+                                           // Ctrl+C at the question: nothing began, so nothing is recorded.
+                                           AnswerCase{"CtrlC", "\x03", 130}));
+
+TEST_F(QorvatQuestion, WithoutATerminalARunWithoutYesIsRefusedBeforeAnyConnection) {
+    // A data source that does not exist: had it tried to connect, the exit would be 5.
+    for (const std::vector<std::string>& line :
+         {std::vector<std::string>{"run", "switch", "--connect", "DSN=qor-no-such-source", "--log", Log()},
+          std::vector<std::string>{"run", "undo", "--before", "s.json", "--run", "1", "--connect",
+                                   "DSN=qor-no-such-source", "--journal", Log()}}) {
+        const ProcessResult run = RunQorvatAsWritten(line);
+        EXPECT_EQ(run.exitCode, 2) << run.out << run.err;
+        EXPECT_NE(run.err.find("give --yes"), std::string::npos) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(Log()));
+    }
+    // A plan asks nothing, so --yes does not belong to it.
+    EXPECT_EQ(RunQorvatAsWritten({"plan", "--yes", "switch", "--connect", Connection()}).exitCode, 2);
+}
+
+struct HeldCase {
+    std::string name;
+    std::vector<std::string> regimes;
+    std::string said;
+};
+
+void PrintTo(const HeldCase& c, std::ostream* os) { *os << c.name; }
+
+class QorvatOldRatesHeld : public QorvatQuestion, public ::testing::WithParamInterface<HeldCase> {};
+
+TEST_P(QorvatOldRatesHeld, AreRefusedBeforeAnyStatementWithTheCategoryNamed) {
+    const auto before = DumpHostTables(*session);
+    for (const char* mode : {"plan", "run"}) {
+        std::vector<std::string> line{mode, "transfer", "--connect", Connection(), "--log", Log()};
+        line.insert(line.end(), GetParam().regimes.begin(), GetParam().regimes.end());
+        const ProcessResult run = RunQorvat(line);
+        EXPECT_EQ(run.exitCode, 3) << run.out << run.err;
+        EXPECT_NE(run.out.find(GetParam().said), std::string::npos) << run.out;
+        EXPECT_EQ(ReportedStatements(run.out).size(), 0u) << run.out;
+    }
+    const auto records = JournalRecords(Log());
+    ASSERT_EQ(records.size(), 2u);
+    for (const JsonValue& record : records) {
+        EXPECT_EQ(record["outcome"].text(), "refused");
+        EXPECT_TRUE(record["statements"].array().empty());
+        EXPECT_NE(record["detail"].text().find(GetParam().said), std::string::npos) << record["detail"].text();
+    }
+    EXPECT_EQ(DumpHostTables(*Connect()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Transfers, QorvatOldRatesHeld,
+    ::testing::Values(
+        // The two regimes' old-rates categories swapped onto categories in use.
+        HeldCase{"OntoTheOtherRegimesCategory",
+                 {"--normal-rates", "25", "--normal-to", "1"},
+                 "the old-rates category 1 Μειωμένο καθεστώς of the normal regime already holds rates (4 rows of InvVat)"},
+        HeldCase{"OntoACategoryWithRatesOfItsOwn",
+                 {"--reduced-rates", "18", "--reduced-to", "5"},
+                 "the old-rates category 5 Νέοι συντελεστές κανονικού of the reduced regime already holds rates"},
+        HeldCase{"BothRegimesOntoOne",
+                 {"--normal-rates", "25", "--normal-to", "10", "--reduced-rates", "18", "--reduced-to", "10"},
+                 "the normal and the reduced regime both copy their rates to category 10 Παλαιοί συντελεστές κανονικού"}));
+
+// The undo asks too, once it knows its statements, and a no leaves no trace.
+class QorvatUndoQuestion : public UndoRig {};
+
+TEST_F(QorvatUndoQuestion, NamesTheRunItTakesBackAndANoLeavesNoRecord) {
+    TakeSnapshot();
+    const int run = Run(NightRun::NewRates);
+    const auto afterRun = ChecksumsNow();
+    const std::size_t records = Journal().size();
+    const std::vector<std::string> line{"run", "undo", "--before", snapshotPath, "--run", std::to_string(run),
+                                        "--journal", JournalPath(), "--config", config};
+    const ProcessResult no = RunQorvatOnTerminal(line, "n");
+    EXPECT_EQ(no.exitCode, 10) << no.out;
+    EXPECT_LT(no.out.find("the undo will take back run " + std::to_string(run) + ": NewVATApply"),
+              no.out.find("Να ξεκινήσει η εκτέλεση;"))
+        << no.out;
+    EXPECT_NE(no.out.find("CategNormal, CategReduced"), std::string::npos) << no.out;
+    EXPECT_EQ(Journal().size(), records);
+    EXPECT_EQ(ChecksumsNow(), afterRun);
+
+    const ProcessResult stopped = RunQorvatOnTerminal(line, "\x03");
+    EXPECT_EQ(stopped.exitCode, 130) << stopped.out;
+    EXPECT_EQ(Journal().size(), records);
+
+    const ProcessResult yes = RunQorvatOnTerminal(line, "ναι");
+    EXPECT_EQ(yes.exitCode, 0) << yes.out;
+    EXPECT_EQ(ChecksumsNow(), SnapshotChecksums());
+}
+
+// The settings file lives outside the books: the undo names what the run wrote
+// there, from the run's record, and says that it leaves it.
+TEST_F(QorvatUndoQuestion, SaysWhatTheRunWroteIntoTheSettingsFileAndLeavesIt) {
+    const std::string settings = files.Write("QorERPSwitchTAXCategory.ini", "[NEWVATSNORMAL]\r\nVatHigh=23\r\n").string();
+    TakeSnapshot();
+    const ProcessResult run = RunQorvat({"run", "transfer", "--config", config, "--settings", settings, "--normal-rates",
+                                         "24,13,6", "--normal-to", "10", "--log", JournalPath()});
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    const std::string written = ReadWholeFile(settings);
+    const int number = static_cast<int>(Journal().size());
+    for (const char* mode : {"plan", "run"}) {
+        const ProcessResult undo = Undo(mode, number);
+        EXPECT_EQ(undo.exitCode, 0) << undo.out << undo.err;
+        EXPECT_NE(undo.out.find("the run wrote CategNormal = 10 Παλαιοί συντελεστές κανονικού, CategReduced = -1 "
+                                "(none) into " + std::filesystem::absolute(settings).string() +
+                                "; the undo does not put the settings file back"),
+                  std::string::npos)
+            << undo.out;
+    }
+    EXPECT_EQ(ReadWholeFile(settings), written);
+}
+
+}  // namespace
+}  // namespace qor::dbtest

@@ -1,0 +1,102 @@
+// The row digest each server computes, to the letter: every column but the
+// key and the category, converted by its type, NULL marked apart, the
+// columns no digest can cover named, and joins that cannot overflow.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "safety/row_digest.h"
+
+namespace qor::companion::safety {
+namespace {
+
+// A document with a column of each kind the digest converts, and one of
+// each it cannot cover.
+const std::vector<ColumnType> kDocumentColumns{
+    {"AA", 4, "int", 0},        {"TaxCat", 5, "smallint", 0}, {"VatValue", 3, "decimal", 2},
+    {"DocDate", 91, "date", 0}, {"Name", -9, "varchar", 0},    {"AFM", -8, "char", 0},
+    {"Notes", -10, "text", 0},  {"Stamp", -2, "timestamp", 0}, {"ChangedAt", 93, "datetime", 0},
+};
+
+TEST(SafetyRowDigest, MariaDbJoinsEachColumnByItsLengthAndMarksNullApart) {
+    // Left out by the configuration in another letter case than the server's.
+    const RowDigestPlan plan = PlanRowDigest(ServerKind::MariaDB, kDocumentColumns, "aa", "TaxCat", {"changedat"});
+    EXPECT_EQ(plan.covered, (std::vector<std::string>{"VatValue", "DocDate", "Name", "AFM", "Stamp"}));
+    EXPECT_EQ(plan.notCovered, std::vector<std::string>{"Notes (a large object)"});
+    EXPECT_EQ(plan.expression,
+              "md5(concat_ws('|', "
+              "case when `VatValue` is null then 'N' else concat(length(cast(`VatValue` as char)), ':', "
+              "cast(`VatValue` as char)) end, "
+              "case when `DocDate` is null then 'N' else concat(length(date_format(`DocDate`, '%Y-%m-%d')), ':', "
+              "date_format(`DocDate`, '%Y-%m-%d')) end, "
+              "case when `Name` is null then 'N' else concat(length(hex(`Name`)), ':', hex(`Name`)) end, "
+              "case when `AFM` is null then 'N' else concat(length(hex(rtrim(`AFM`))), ':', hex(rtrim(`AFM`))) end, "
+              "case when `Stamp` is null then 'N' else concat(length(hex(`Stamp`)), ':', hex(`Stamp`)) end))");
+    // A MariaDB TIMESTAMP reads in the session's zone; its epoch seconds do not.
+    const RowDigestPlan instant =
+        PlanRowDigest(ServerKind::MariaDB, {{"AA", 4, "int", 0}, {"At", 93, "timestamp", 0}}, "AA", "TaxCat", {});
+    EXPECT_EQ(instant.expression,
+              "md5(concat_ws('|', case when `At` is null then 'N' else concat(length(cast(unix_timestamp(`At`) as "
+              "char)), ':', cast(unix_timestamp(`At`) as char)) end))");
+}
+
+TEST(SafetyRowDigest, SqlServerHashesEachColumnAndLeavesTheRowVersionOut) {
+    const RowDigestPlan plan = PlanRowDigest(ServerKind::SqlServer, kDocumentColumns, "AA", "TaxCat", {});
+    EXPECT_EQ(plan.notCovered,
+              (std::vector<std::string>{"Notes (a large object)",
+                                        "Stamp (a row version, which the server changes with every write)"}));
+    EXPECT_EQ(plan.expression,
+              "convert(char(32), hashbytes('MD5', "
+              "coalesce(convert(char(32), hashbytes('MD5', convert(varchar(50), [VatValue])), 2), 'N') + "
+              "coalesce(convert(char(32), hashbytes('MD5', convert(varchar(10), [DocDate], 23)), 2), 'N') + "
+              "coalesce(convert(char(32), hashbytes('MD5', [Name]), 2), 'N') + "
+              "coalesce(convert(char(32), hashbytes('MD5', [AFM]), 2), 'N') + "
+              "coalesce(convert(char(32), hashbytes('MD5', convert(varchar(27), [ChangedAt], 121)), 2), 'N')), 2)");
+}
+
+TEST(SafetyRowDigest, OracleConvertsNumbersAndTimesWithoutTheSessionsSettings) {
+    const std::vector<ColumnType> columns{{"AA", 3, "NUMBER", 0},       {"TAXCAT", 3, "NUMBER", 0},
+                                          {"VATVALUE", 3, "NUMBER", 2}, {"DOCDATE", 93, "DATE", 0},
+                                          {"NAME", -9, "NVARCHAR2", 0}, {"NOTES", -10, "NCLOB", 0},
+                                          {"AT", 93, "TIMESTAMP(6) WITH TIME ZONE", 6}};
+    const RowDigestPlan plan = PlanRowDigest(ServerKind::Oracle, columns, "AA", "TaxCat", {});
+    EXPECT_EQ(plan.notCovered, std::vector<std::string>{"NOTES (a large object)"});
+    EXPECT_EQ(plan.expression,
+              "rawtohex(standard_hash("
+              "nvl(rawtohex(standard_hash(to_char(\"VATVALUE\", 'TM9', 'NLS_NUMERIC_CHARACTERS=''.,'''), 'MD5')), "
+              "'N') || "
+              "nvl(rawtohex(standard_hash(to_char(\"DOCDATE\", 'YYYY-MM-DD HH24:MI:SS'), 'MD5')), 'N') || "
+              "nvl(rawtohex(standard_hash(\"NAME\", 'MD5')), 'N') || "
+              "nvl(rawtohex(standard_hash(to_char(sys_extract_utc(\"AT\"), 'YYYY-MM-DD HH24:MI:SS.FF9'), 'MD5')), "
+              "'N'), 'MD5'))");
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& word) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;
+    return n;
+}
+
+TEST(SafetyRowDigest, ManyColumnsAreHashedInGroupsThatCannotOverflow) {
+    std::vector<ColumnType> wide{{"AA", 4, "int", 0}, {"TaxCat", 5, "smallint", 0}};
+    for (int i = 0; i < 300; ++i) wide.push_back({"C" + std::to_string(i), 4, "int", 0});
+    // 300 column hashes; then groups of 32-digit hashes short of the limit
+    // (120 in Oracle's 4000 bytes, 240 in HASHBYTES's 8000), then one.
+    const std::string oracle = PlanRowDigest(ServerKind::Oracle, wide, "AA", "TaxCat", {}).expression;
+    EXPECT_EQ(Occurrences(oracle, "standard_hash("), 300u + 3u + 1u);
+    const std::string server = PlanRowDigest(ServerKind::SqlServer, wide, "AA", "TaxCat", {}).expression;
+    EXPECT_EQ(Occurrences(server, "hashbytes("), 300u + 2u + 1u);
+    EXPECT_NE(server.find("[C299]"), std::string::npos);
+}
+
+TEST(SafetyRowDigest, NamesAreQuotedInEachDialectsOwnWay) {
+    EXPECT_EQ(QuotedName(ServerKind::MariaDB, "a`b"), "`a``b`");
+    EXPECT_EQ(QuotedName(ServerKind::SqlServer, "a]b"), "[a]]b]");
+    EXPECT_EQ(QuotedName(ServerKind::Oracle, "a\"b"), "\"a\"\"b\"");
+    EXPECT_EQ(DatabaseNameQuery(ServerKind::MariaDB), "select database()");
+    EXPECT_EQ(DatabaseNameQuery(ServerKind::SqlServer), "select db_name()");
+}
+
+}  // namespace
+}  // namespace qor::companion::safety

@@ -1,0 +1,56 @@
+// The undo reads keys as numbers only where the server describes the key
+// column as one, and only keys written as the server writes a number: a
+// text column's '07' and '7' are two rows that a number would fold into one.
+#include <gtest/gtest.h>
+
+#include "qorvat_safety_fixture.h"
+#include "undo/key_condition.h"
+#include "undo/undo_inputs.h"
+
+namespace qor::companion::undo {
+namespace {
+
+using namespace safety::fixture;
+
+TEST(UndoInputs, OnlyAnIntegerKeyColumnIsReadAsNumbers) {
+    struct Case {
+        const char* name;
+        safety::ColumnType keyColumn;
+        std::vector<const char*> keys;
+        const char* refusal;  // nullptr: taken
+    };
+    const std::vector<Case> cases{
+        {"an integer column", {"AA", 4, "int", 0}, {"7", "8"}, nullptr},
+        {"a text column, '07' and '7'", {"AA", -9, "varchar", 0}, {"07", "7"}, "of the type varchar"},
+        {"a text column of numbers alone", {"AA", -9, "varchar", 0}, {"7"}, "of the type varchar"},
+        {"a decimal column", {"AA", 3, "decimal", 2}, {"7"}, "of the type decimal"},
+        {"an integer written with a zero before it", {"AA", 4, "int", 0}, {"07"}, "not a whole number as the server"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        safety::Snapshot books = Books();
+        safety::TableRows& clients = *books.Table("Client");
+        clients.columns = {c.keyColumn, {"TaxCat", 5, "smallint", 0}};
+        clients.categories.clear();
+        for (const char* key : c.keys) clients.categories[key] = 0;
+        journal::RunRecord record = Record("NewVATApply");
+        record.categories = {Role("normalInUse", 0), Role("normalOldRatesTo", 7), Role("reducedInUse", 1),
+                             Role("reducedOldRatesTo", 8)};
+        record.rates = {{"normal", {25, 14, 0}}, {"reduced", {0, 0, 0}}};
+        record.statements = {RatesCopy(0, 7)};
+        const safety::RunClaim claim = Claim(record);
+        if (!c.refusal) {
+            EXPECT_NO_THROW(UndoInputsOf(books, books, claim));
+            continue;
+        }
+        try {
+            UndoInputsOf(books, books, claim);
+            ADD_FAILURE() << "taken";
+        } catch (const NotAKey& why) {
+            EXPECT_NE(std::string(why.what()).find(c.refusal), std::string::npos) << why.what();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace qor::companion::undo

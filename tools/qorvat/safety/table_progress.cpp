@@ -1,0 +1,25 @@
+#include "safety/table_progress.h"
+
+#include <cstdio>
+
+namespace qor::companion::safety {
+
+ReadProgress TableProgress::Callback() {
+    if (!enabled_) return {};
+    return [this](const std::string& table, std::size_t number, std::size_t of) {
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+        char elapsed[32];
+        std::snprintf(elapsed, sizeof elapsed, "%.1f s", seconds);
+        out_ << "\r" << std::string(60, ' ') << "\rreading " << table << " (" << number << " of " << of << "), "
+             << elapsed << std::flush;
+        shown_ = true;
+    };
+}
+
+void TableProgress::Finish() {
+    if (!shown_) return;
+    out_ << "\r" << std::string(60, ' ') << "\r" << std::flush;
+    shown_ = false;
+}
+
+}  // namespace qor::companion::safety
