@@ -280,8 +280,16 @@ TEST_F(SafetyNet, ASnapshotIsTakenOnlyInItsPlaceAndAsItWasWritten) {
     EXPECT_EQ(after.exitCode, 2) << after.out << after.err;
     EXPECT_NE(after.err.find("records the snapshot after run 1"), std::string::npos) << after.err;
     EXPECT_EQ(Undo(1).exitCode, 2);
-    // The first snapshot, edited by hand: a blank added still reads as JSON.
+    // The first snapshot, edited by hand: a blank added still reads as JSON,
+    // but no longer ends with its own digest.
     folder.Write("night.json", written + " ");
+    EXPECT_EQ(Check({"--run", "1"}).exitCode, 2);
+    EXPECT_EQ(Undo(1).exitCode, 2);
+    // Edited and written again whole, its own digest matching: only the
+    // journal's record of the file tells.
+    companion::safety::Snapshot changed = companion::safety::LoadSnapshot(Path("first.json"));
+    changed.Table("Client")->categories.begin()->second = 9;
+    companion::safety::SaveSnapshot(changed, Path("night.json"));
     const ProcessResult edited = Check({"--run", "1"});
     EXPECT_EQ(edited.exitCode, 2) << edited.out << edited.err;
     EXPECT_NE(edited.err.find("is not the one that the journal recorded"), std::string::npos) << edited.err;
@@ -612,7 +620,9 @@ TEST_F(SafetyNet, ASnapshotTakenAfterTheRunShowsItDone) {
         ASSERT_NO_FATAL_FAILURE(LoadFreshDatabase(kDatabase));
         std::filesystem::remove(Path("night.log"));
         ASSERT_NO_FATAL_FAILURE(Run(procedure));
-        ASSERT_NO_FATAL_FAILURE(Snapshot());
+        // Into another journal: the run's journal does not place it, and
+        // only the rows can tell.
+        ASSERT_NO_FATAL_FAILURE(Snapshot({"--journal", Path("elsewhere.log")}));
         const ProcessResult check = Check({"--run", "1"});
         EXPECT_EQ(check.exitCode, 8) << check.out << check.err;
         EXPECT_EQ(ParseJson(check.out)["verdict"].text(), "snapshotShowsRunDone");

@@ -355,6 +355,16 @@ TEST_F(UndoOfTheNewRates, AnUndoWhoseResultIsNotTheSnapshotsRollsBack) {
     companion::safety::Snapshot edited = companion::safety::LoadSnapshot(snapshotPath);
     edited.Table("HistDocHdSal")->categories.at("2") = 3;
     companion::safety::SaveSnapshot(edited, snapshotPath);
+    // The journal's record of the snapshot would refuse the edited file
+    // outright; without it (a snapshot recorded elsewhere) the undo's own
+    // proof is all that stands in the way.
+    std::istringstream lines(ReadWholeFile(JournalPath()));
+    std::string kept;
+    for (std::string line; std::getline(lines, line);)
+        if (line.find("\"procedure\":\"snapshot\"") == std::string::npos) kept += line + "\n";
+    files.Write("without-snapshot.jsonl", kept);
+    std::filesystem::copy_file(files.path() / "without-snapshot.jsonl", JournalPath(),
+                               std::filesystem::copy_options::overwrite_existing);
     const auto before = CaptureHostTables(*Connect());
 
     for (const char* mode : {"plan", "run"}) {

@@ -58,6 +58,17 @@ bool TransferDone(const Snapshot& before, const RunClaim& run) {
 
 Verdict RunCheck::GetVerdict() const {
     if (!refusals.empty()) return Verdict::Unfit;
+    // A snapshot taken after the run leaves the record's row counts without
+    // rows to move. A transfer is known done by the snapshot's own rates and
+    // categories; any other run only where the books are still exactly as the
+    // snapshot has them. Where they differ, something else came between
+    // (another run), and a record that then disagrees with itself proves
+    // nothing.
+    const bool rowsAsSnapshot =
+        std::all_of(comparison.tables.begin(), comparison.tables.end(), [](const TableComparison& t) { return t.Holds(); }) &&
+        std::none_of(comparison.rates.begin(), comparison.rates.end(), [](const RateLine& r) { return r.differs; });
+    if (snapshotShowsRunDone && (run.kind == RunKind::Transfer || rowsAsSnapshot)) return Verdict::ShowsRunDone;
+    if (!comparison.problems.empty()) return Verdict::Differs;
     if (snapshotShowsRunDone) return Verdict::ShowsRunDone;
     if (comparison.Holds()) return statementItems ? Verdict::HoldsBarStatementItems : Verdict::Holds;
     if (comparison.RunsEffectsHold()) return Verdict::HoldsWithChangesSince;
