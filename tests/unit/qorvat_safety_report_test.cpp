@@ -179,5 +179,38 @@ TEST(SafetyReport, TheHeadNamesTheCheckAndTheNextStepAndTheDifferingTablesComeFi
     EXPECT_LT(At(differs, "<h3>Συντελεστές ΦΠΑ"), At(differs, "<h3>Πελάτες"));
 }
 
+// Each verdict that is no plain "holds" tells its own next step, in its
+// own words at the head and at the foot of every printed page.
+TEST(SafetyReport, EachVerdictTellsItsOwnNextStep) {
+    struct Case {
+        const char* name;
+        std::function<void(Checked&)> make;
+        const char* word;
+        const char* next;
+    };
+    const std::vector<Case> cases{
+        {"changed since", [](Checked& c) {
+             RowDifference later{Mismatch::Column, "1", 10, 10, "another column than TaxCat differs", ""};
+             later.bearing = Bearing::ChangedSince;
+             for (TableComparison& t : c.check.comparison.tables)
+                 if (t.table == "Client") t.differences.push_back(later);
+         },
+         "Η ΕΚΤΕΛΕΣΗ ΕΠΙΒΕΒΑΙΩΝΕΤΑΙ, ΑΛΛΑ ΑΛΛΑ ΣΤΟΙΧΕΙΑ ΑΛΛΑΞΑΝ", "πριν εξετάσετε τις εγγραφές που άλλαξαν"},
+        {"run done", [](Checked& c) { c.check.snapshotShowsRunDone = true; },
+         "ΤΟ ΣΤΙΓΜΙΟΤΥΠΟ ΔΕΙΧΝΕΙ ΤΗΝ ΕΚΤΕΛΕΣΗ ΗΔΗ ΓΙΝΩΜΕΝΗ", "μην αναιρέσετε με αυτό το στιγμιότυπο"},
+    };
+    for (const Case& test : cases) {
+        Checked c = Restore([](Snapshot&) {}, "Νέοι");
+        test.make(c);
+        ASSERT_NE(c.check.GetVerdict(), Verdict::Holds) << test.name;
+        const std::string html = CheckReportHtml(ReportOf(c));
+        const std::string head = html.substr(html.find("<body>"));
+        EXPECT_NE(head.find(test.word), std::string::npos) << test.name;
+        EXPECT_NE(head.find(test.next), std::string::npos) << test.name;
+        EXPECT_EQ(head.find("υπογράψτε"), std::string::npos) << test.name;
+        EXPECT_NE(html.find(std::string("ρ. 1 · ") + test.word + "\""), std::string::npos) << test.name << ": the foot";
+    }
+}
+
 }  // namespace
 }  // namespace qor::companion::safety
