@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <regex>
 #include <set>
 
 #include "json_value.h"
@@ -47,7 +48,8 @@ TEST(SafetyReport, TextsFromTheBooksAndTheJournalAreEscaped) {
     const std::string html = CheckReportHtml(report);
     // Every tag is one of the page's own, and none of them reaches outside.
     const std::set<std::string> own{"!DOCTYPE", "html", "head", "meta", "title", "style", "body", "h1", "h2", "h3",
-                                    "div", "p", "span", "ul", "li", "table", "tr", "th", "td"};
+                                    "div", "p", "span", "ul", "li", "table", "thead", "tbody", "tr", "th",
+                                    "td"};
     for (std::size_t at = html.find('<'); at != std::string::npos; at = html.find('<', at + 1)) {
         std::size_t end = at + 1;
         if (end < html.size() && html[end] == '/') ++end;
@@ -73,14 +75,141 @@ TEST(SafetyReport, ARateWithoutACodeIsAWarningNotAFailure) {
     for (const EbooksLine& l : lines)
         shown.push_back(CategoryText(l.category) + " " + l.regime + " " + NumberText(l.rate) + " " + l.code.value_or("-"));
     // After the restore, category 0 holds the new rates (25, no code yet) and
-    // 10 the old ones; the reduced regime's 1 keeps its own.
-    EXPECT_EQ(shown, (std::vector<std::string>{"0 normal 25 -", "1  17 -", "1  9 -", "1  4 -", "10 normal 24 1",
-                                               "10 normal 13 2", "10 normal 6 3"}));
+    // 10 the old ones; the reduced regime's 1, which the run never named,
+    // has rows in the tables but is no concern of this run's.
+    EXPECT_EQ(shown, (std::vector<std::string>{"0 normal 25 -", "10 normal 24 1", "10 normal 13 2", "10 normal 6 3"}));
     const CheckReport report{c.before, c.check, lines, "codes.csv", {}};
     const std::string html = CheckReportHtml(report);
     EXPECT_NE(html.find("ΕΠΙΒΕΒΑΙΩΝΕΤΑΙ"), std::string::npos);
     EXPECT_NE(html.find("χωρίς κωδικό (προειδοποίηση)"), std::string::npos);
     EXPECT_EQ(ParseJson(CheckReportJson(report))["verdict"].text(), "holds");
+}
+
+CheckReport ReportOf(const Checked& c) { return {c.before, c.check, EbooksLinesOf(c.check, c.codes), "codes.csv", {}, {}, "ελεγκτής@λογιστήριο"}; }
+
+std::size_t At(const std::string& html, const std::string& text) {
+    const std::size_t at = html.find(text);
+    EXPECT_NE(at, std::string::npos) << text;
+    return at;
+}
+
+// What one spoilt row or rate does to the head, the count and the table,
+// each counted once and told in the number it takes.
+TEST(SafetyReport, EachDifferenceIsCountedOnceInItsNumber) {
+    struct Case {
+        const char* name;
+        std::function<void(Snapshot&)> spoil;
+        int differences;
+        std::vector<std::string> shown;
+    };
+    const std::vector<Case> cases{
+        {"one client", [](Snapshot& s) { s.Table("Client")->categories["1"] = 3; }, 1,
+         {"(1 διαφορά)", "ΔΙΑΦΟΡΑ σε 1 εγγραφή<", "αναμένεται 10 (χωρίς όνομα στον κατάλογο), βρέθηκε 3 Ενδοκοινοτικό"}},
+        {"two clients",
+         [](Snapshot& s) {
+             s.Table("Client")->categories["1"] = 3;
+             s.Table("Client")->categories["2"] = 4;
+         },
+         2, {"(2 διαφορές)", "ΔΙΑΦΟΡΑ σε 2 εγγραφές<"}},
+        // The rate row that the restore moved to category 0 carries another
+        // rate: one row of InvVat, and the same rate in the rates' table.
+        {"one rate", [](Snapshot& s) { SetColumn(s.rateRows["7"], "VATVal", "26"); }, 1,
+         {"(1 διαφορά)", "Συντελεστής ΦΠΑ: 25 → 26", "ΔΙΑΦΟΡΑ σε 1 εγγραφή<"}},
+    };
+    for (const Case& test : cases) {
+        const Checked c = Restore(test.spoil, "Νέοι");
+        const CheckReport report = ReportOf(c);
+        const std::string html = CheckReportHtml(report);
+        for (const std::string& text : test.shown) EXPECT_NE(html.find(text), std::string::npos) << test.name << ": " << text;
+        EXPECT_EQ(html.find("VATVal:"), std::string::npos) << test.name;
+        EXPECT_EQ(ParseJson(CheckReportJson(report))["differences"].number(), test.differences) << test.name;
+        EXPECT_NE(CheckSummary(report, "").find(std::to_string(test.differences) +
+                                                 (test.differences == 1 ? " difference\n" : " differences\n")),
+                  std::string::npos)
+            << test.name;
+    }
+}
+
+// Every table reads alike: a head over every column, the same words for
+// what is expected and what is found, a category by its name, and the
+// server's column names only where the page names the table itself.
+TEST(SafetyReport, EveryTableHasTheSameLabelledHeadsAndNamedCategories) {
+    const Checked c = Restore([](Snapshot& s) { s.Table("material")->categories["12"] = 2; }, "Νέοι");
+    const std::string html = CheckReportHtml(ReportOf(c));
+    const std::regex head("<thead><tr>(.*?)</tr></thead>");
+    const std::regex cell("<th>([^<]*)</th>");
+    int heads = 0;
+    for (auto h = std::sregex_iterator(html.begin(), html.end(), head); h != std::sregex_iterator(); ++h, ++heads) {
+        const std::string row = (*h)[1];
+        for (auto th = std::sregex_iterator(row.begin(), row.end(), cell); th != std::sregex_iterator(); ++th) {
+            const std::string label = (*th)[1];
+            EXPECT_FALSE(label.empty()) << row;
+            for (const char* other : {"Βρέθηκαν", "Αναμένονται", "Αναμενόμενη"}) EXPECT_EQ(label.find(other), std::string::npos) << row;
+        }
+    }
+    EXPECT_GE(heads, 4);
+    EXPECT_EQ(html.find("<th></th>"), std::string::npos);
+    EXPECT_EQ(html.find("<td></td>"), std::string::npos);
+    // No plain cell holds a bare code: counts and keys are marked as such.
+    EXPECT_FALSE(std::regex_search(html, std::regex("<td>[0-9]+</td>"))) << html;
+    EXPECT_NE(html.find("αναμένεται Μειωμένος (1), βρέθηκε Υπερμειωμένος (2)"), std::string::npos);
+    for (const char* column : {"VATVal", "VATCtgr", "TaxCat", "TaxCategory", "vatctgr"}) {
+        const std::string text = std::regex_replace(html.substr(html.find("<body>")), std::regex("<[^>]*>"), " ");
+        EXPECT_FALSE(std::regex_search(text, std::regex(std::string("\\b") + column + "\\b"))) << column;
+    }
+}
+
+// The head says what was checked, where, when and by whom, and what to do
+// next for the verdict found; the tables that differ come before the rest.
+TEST(SafetyReport, TheHeadNamesTheCheckAndTheNextStepAndTheDifferingTablesComeFirst) {
+    const Checked held = Restore([](Snapshot& s) { s.serverTime = "2026-12-26T01:30:00.000000Z"; }, "Νέοι");
+    const std::string holds = CheckReportHtml(ReportOf(held));
+    const std::size_t run = At(holds, "<h2>Η εκτέλεση");
+    for (const char* fact : {"ΕΠΙΒΕΒΑΙΩΝΕΤΑΙ", "υπογράψτε την αναφορά και αρχειοθετήστε τη", "Βάση της εταιρείας</th><td>erp",
+                             "Διακομιστής</th><td>MariaDB", "2026-12-26 01:30:00 UTC", "ελεγκτής@λογιστήριο"})
+        EXPECT_LT(At(holds, fact), run) << fact;
+    EXPECT_EQ(holds.find("qorvat run undo"), std::string::npos);
+
+    const Checked spoilt = Restore([](Snapshot& s) { s.Table("DocHdSal")->categories["101"] = 3; }, "Νέοι");
+    const std::string differs = CheckReportHtml(ReportOf(spoilt));
+    EXPECT_LT(At(differs, "μην αναιρέσετε"), At(differs, "<h2>Η εκτέλεση")) << differs;
+    EXPECT_LT(At(differs, "qorvat plan undo"), At(differs, "qorvat run undo"));
+    EXPECT_EQ(differs.find("υπογράψτε την αναφορά"), std::string::npos);
+    EXPECT_LT(At(differs, "<h3>Παραστατικά πωλήσεων"), At(differs, "<h3>Συντελεστές ΦΠΑ"));
+    EXPECT_LT(At(differs, "<h3>Συντελεστές ΦΠΑ"), At(differs, "<h3>Πελάτες"));
+}
+
+// Each verdict that is no plain "holds" tells its own next step, in its
+// own words at the head and at the foot of every printed page.
+TEST(SafetyReport, EachVerdictTellsItsOwnNextStep) {
+    struct Case {
+        const char* name;
+        std::function<void(Checked&)> make;
+        const char* word;
+        const char* next;
+    };
+    const std::vector<Case> cases{
+        {"changed since", [](Checked& c) {
+             RowDifference later{Mismatch::Column, "1", 10, 10, "another column than TaxCat differs", ""};
+             later.bearing = Bearing::ChangedSince;
+             for (TableComparison& t : c.check.comparison.tables)
+                 if (t.table == "Client") t.differences.push_back(later);
+         },
+         "Η ΕΚΤΕΛΕΣΗ ΕΠΙΒΕΒΑΙΩΝΕΤΑΙ, ΑΛΛΑ ΑΛΛΑ ΣΤΟΙΧΕΙΑ ΑΛΛΑΞΑΝ", "πριν εξετάσετε τις εγγραφές που άλλαξαν"},
+        {"run done", [](Checked& c) { c.check.snapshotShowsRunDone = true; },
+         "ΤΟ ΣΤΙΓΜΙΟΤΥΠΟ ΔΕΙΧΝΕΙ ΤΗΝ ΕΚΤΕΛΕΣΗ ΗΔΗ ΓΙΝΩΜΕΝΗ", "μην αναιρέσετε με αυτό το στιγμιότυπο"},
+    };
+    for (const Case& test : cases) {
+        Checked c = Restore([](Snapshot&) {}, "Νέοι");
+        test.make(c);
+        ASSERT_NE(c.check.GetVerdict(), Verdict::Holds) << test.name;
+        const std::string html = CheckReportHtml(ReportOf(c));
+        const std::string head = html.substr(html.find("<body>"));
+        EXPECT_NE(head.find(test.word), std::string::npos) << test.name;
+        EXPECT_NE(head.find(test.next), std::string::npos) << test.name;
+        EXPECT_EQ(head.find("υπογράψτε"), std::string::npos) << test.name;
+        EXPECT_NE(html.find(std::string("ρ. 1 · ") + test.word + "\""), std::string::npos) << test.name << ": the foot";
+    }
 }
 
 }  // namespace

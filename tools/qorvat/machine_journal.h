@@ -35,4 +35,13 @@ inline journal::FileJournal MachineJournal(std::vector<std::filesystem::path> ca
 #endif
 }
 
+// Who runs this program where, and the local time, as a journal record has them.
+inline journal::Stamp MachineStamp() {
+#ifdef _WIN32
+    return win32::JournalStamp();
+#else
+    return posix::JournalStamp();
+#endif
+}
+
 }  // namespace qor::companion

@@ -65,7 +65,8 @@ int main(int argc, char** argv) {
                 std::cout << safety::CheckHelpText();
                 return kExitDone;
             }
-            return safety::RunCheckCommand(request, std::cout, std::cerr);
+            const qor::journal::Stamp checker = MachineStamp();
+            return safety::RunCheckCommand(request, checker.user + "@" + checker.computer, std::cout, std::cerr);
         } catch (const UsageError& failure) {
             std::cerr << "qorvat: " << TerminalText(RedactPasswords(failure.what())) << "\n(qorvat " << argv[1]
                       << " --help tells how to use it)\n";

@@ -1,6 +1,6 @@
-// The check's report: one Greek HTML page that an accountant can print and
-// file (no script, nothing from outside), the same for machines as JSON, and
-// the few lines the terminal shows.
+// The check's report: one self-contained Greek HTML document that an
+// accountant prints on A4 and files (no script, nothing from outside), the
+// same for machines as JSON, and the few lines the terminal shows.
 #pragma once
 
 #include <optional>
@@ -21,9 +21,8 @@ struct EbooksLine {
     std::optional<std::string> code;
 };
 
-// The e-books code of each rate of each category in use after the run: the
-// categories the run names and those with rows in the tables, with the rates
-// found in InvVat.
+// The e-books code of each rate found in InvVat of each category the run
+// wrote or put in use; a category the run never named is not its concern.
 std::vector<EbooksLine> EbooksLinesOf(const RunCheck& check, const EbooksCodes& codes);
 
 struct CheckReport {
@@ -37,7 +36,12 @@ struct CheckReport {
     // The journal's records that the administrator passed over (made on
     // another company), as Described names them: at the top of every form.
     std::vector<std::string> passedOver;
+    // Who ran the check, user@computer; the time is the server's, read with the books.
+    std::string checkedBy;
 };
+
+// The check's verdict, as its exit code (safety_commands.h names them).
+int CheckVerdict(const RunCheck& check);
 
 std::string CheckReportHtml(const CheckReport& report);
 std::string CheckReportJson(const CheckReport& report);

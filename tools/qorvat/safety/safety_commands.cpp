@@ -118,7 +118,7 @@ int RunSnapshotCommand(const SnapshotRequest& request, journal::JournalPort& jou
     return kExitDone;
 }
 
-int RunCheckCommand(const CheckRequest& request, std::ostream& out, std::ostream& err) {
+int RunCheckCommand(const CheckRequest& request, const std::string& checkedBy, std::ostream& out, std::ostream& err) {
     Snapshot before;
     std::vector<JournalRun> runs;
     EbooksCodes codes;
@@ -181,7 +181,8 @@ int RunCheckCommand(const CheckRequest& request, std::ostream& out, std::ostream
                                        "στιγμιότυπο πάρθηκε μετά την εκτέλεση και ο έλεγχος δεν ισχύει");
     }
     PlacementNotes(place, check.expected.notes);
-    CheckReport report{before, check, EbooksLinesOf(check, codes), codesPath, PlacementWarnings(place), PassedOver(place)};
+    CheckReport report{before, check, EbooksLinesOf(check, codes), codesPath, PlacementWarnings(place),
+                       PassedOver(place), checkedBy};
     if (datedBefore)
         report.warnings.push_back("run " + std::to_string(claim.number) + " is recorded at " + claim.time +
                                   ", before the snapshot (" + before.serverTime +
@@ -208,15 +209,7 @@ int RunCheckCommand(const CheckRequest& request, std::ostream& out, std::ostream
     }
     if (request.json) out << CheckReportJson(report);
     else out << RedactPasswords(CheckSummary(report, reportPath));
-    switch (check.GetVerdict()) {
-        case Verdict::Holds: return kExitHolds;
-        case Verdict::HoldsWithChangesSince: return kExitHoldsWithChangesSince;
-        case Verdict::HoldsBarStatementItems: return kExitHoldsBarStatementItems;
-        case Verdict::ShowsRunDone: return kExitSnapshotShowsRunDone;
-        case Verdict::Unfit: return kExitUsage;
-        case Verdict::Differs: break;
-    }
-    return kExitDiffers;
+    return CheckVerdict(check);
 }
 
 }  // namespace qor::companion::safety

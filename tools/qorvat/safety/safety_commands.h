@@ -27,6 +27,7 @@ inline constexpr int kExitHoldsBarStatementItems = 9;
 // journal: the one SnapshotJournalPath names, on the machine's own writer.
 int RunSnapshotCommand(const SnapshotRequest& request, journal::JournalPort& journal, std::ostream& out,
                        std::ostream& err);
-int RunCheckCommand(const CheckRequest& request, std::ostream& out, std::ostream& err);
+// checkedBy: user@computer of whoever runs the check, for its report.
+int RunCheckCommand(const CheckRequest& request, const std::string& checkedBy, std::ostream& out, std::ostream& err);
 
 }  // namespace qor::companion::safety

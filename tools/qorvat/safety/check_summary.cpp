@@ -1,0 +1,88 @@
+// The check's verdict and the tables that differ, in the few lines the
+// terminal shows.
+#include "safety/check_report.h"
+#include "safety/report_parts.h"
+#include "safety/report_text.h"
+
+namespace qor::companion::safety {
+
+using report::ChosenItem;
+using report::ChosenItems;
+using report::DifferenceCount;
+
+std::string CheckSummary(const CheckReport& r, const std::string& reportPath) {
+    std::ostringstream out;
+    for (const std::string& record : r.passedOver) out << "passed over, made on another company: " << record << "\n";
+    const RunClaim& run = r.check.run;
+    out << "run " << run.number << ": " << run.procedure << ", " << run.time << ", " << run.user << "@" << run.computer
+        << "\n";
+    switch (r.check.GetVerdict()) {
+        case Verdict::Holds: out << "the books hold: every row is where the run puts it\n"; break;
+        case Verdict::HoldsBarStatementItems: {
+            const std::vector<ChosenItem> items = ChosenItems(r);
+            out << "the books hold but for the choice of the items: every other row is where the run puts it, and the "
+                << items.size() << (items.size() == 1 ? " item" : " items")
+                << " its statement chose, which no server can choose again on the snapshot's rows, each moved from its "
+                   "old category to the new one (";
+            for (std::size_t i = 0; i < items.size() && i < 20; ++i)
+                out << (i ? ", " : "") << items[i].key << ": " << CategoryText(items[i].from) << " -> "
+                    << CategoryText(items[i].to);
+            out << (items.size() > 20 ? ", ..." : "") << ")\n";
+            break;
+        }
+        case Verdict::HoldsWithChangesSince:
+            out << "the run's effects hold, but rows changed since the snapshot: " << DifferenceCount(r)
+                << (DifferenceCount(r) == 1 ? " change" : " changes") << ", listed below\n";
+            break;
+        case Verdict::ShowsRunDone:
+            out << "the snapshot shows the run done already: it was taken after the run and proves nothing about it\n";
+            break;
+        default:
+            out << "the books differ from what the run must have left: " << DifferenceCount(r)
+                << (DifferenceCount(r) == 1 ? " difference\n" : " differences\n");
+    }
+    for (const std::string& problem : r.check.comparison.problems) out << "  " << problem << "\n";
+    for (const TableComparison& t : r.check.comparison.tables) {
+        if (t.Holds() && t.later.empty()) continue;
+        out << "  " << t.table << ": ";
+        if (!t.Holds()) {
+            out << t.differences.size() << (t.differences.size() == 1 ? " row differs" : " rows differ");
+            std::size_t shown = 0;
+            for (const RowDifference& d : t.differences) {
+                if (shown++ == 5) {
+                    out << " ...";
+                    break;
+                }
+                out << (shown == 1 ? " (" : ", ");
+                switch (d.kind) {
+                    case Mismatch::Category:
+                        out << d.key << ": category " << CategoryText(d.expected) << " expected, " << CategoryText(d.found)
+                            << " found";
+                        break;
+                    case Mismatch::Missing: out << d.key << ": gone"; break;
+                    case Mismatch::Content: out << d.key << ": " << d.detail; break;
+                    case Mismatch::Column: out << d.key << ": " << d.detail; break;
+                    case Mismatch::CopyMissing:
+                        out << "no copy of " << d.source << " under category " << CategoryText(d.expected);
+                        break;
+                }
+                if (d.bearing == Bearing::ChangedSince) out << " [changed since the snapshot]";
+            }
+            if (shown > 0 && shown <= 5) out << ")";
+        }
+        if (!t.later.empty())
+            out << (t.Holds() ? "" : "; ") << t.later.size() << (t.later.size() == 1 ? " row" : " rows")
+                << " written since, shown apart";
+        out << "\n";
+    }
+    for (const RateLine& line : r.check.comparison.rates)
+        if (line.differs)
+            out << "  rate of category " << CategoryText(line.category) << ", VAT category "
+                << CategoryText(line.vatCategory) << ": " << line.expectedText.value_or("none") << " expected, "
+                << line.foundText.value_or("none") << " found\n";
+    for (const std::string& w : r.warnings) out << "warning: " << w << "\n";
+    if (!reportPath.empty()) out << "report: " << reportPath << "\n";
+    return out.str();
+}
+
+}  // namespace qor::companion::safety
