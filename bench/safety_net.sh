@@ -44,7 +44,7 @@ safety_cycle() {  # DATABASE LABEL PROCEDURE REPEATS
   for r in $(seq "$repeats"); do
     local snap=$night/before-$r.json journal=$night/QorERPSwitchTAXCategory.log
     local s_ms s_kb c_ms c_kb u_ms u_kb run_ms bytes runs statements rows same=yes
-    timed_qorvat "$night/snapshot.out" snapshot --config "$night/company.conf" --out "$snap" --journal "$journal" ||
+    timed_qorvat "$night/snapshot.out" snapshot --config "$night/company.conf" --out "$snap" --journal "$journal" --replace ||
       { echo "   snapshot failed: $(tail -3 "$night/snapshot.out")" >&2; break; }
     s_ms=$took_ms s_kb=$peak_kb bytes=$(stat -c %s "$snap")
     timed_qorvat "$night/run.out" run "${run_words[@]}" --yes --config "$night/company.conf" --log "$journal" ||
@@ -53,7 +53,7 @@ safety_cycle() {  # DATABASE LABEL PROCEDURE REPEATS
     # The snapshots' records take no run number.
     runs=$(grep -vc '"procedure":"snapshot"' "$journal")
     timed_qorvat "$night/check.out" check --config "$night/company.conf" --before "$snap" --run "$runs" \
-      --journal "$journal" --out "$night/check.html" ||
+      --journal "$journal" --out "$night/check.html" --replace ||
       { echo "   the check did not hold: $(head -5 "$night/check.out")" >&2; break; }
     c_ms=$took_ms c_kb=$peak_kb
     timed_qorvat "$night/undo.out" run undo --yes --config "$night/company.conf" --before "$snap" --run "$runs" \

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <regex>
 
 #include "journal/record_format.h"
 #include "json_value.h"
@@ -41,6 +43,19 @@ protected:
 
     ProcessResult Undo(int run, const std::vector<std::string>& more = {}) {
         return RunQorvat(UndoWords("run", run, more));
+    }
+
+    // Reports beside the snapshot named for run N and a check's minute, taken out
+    // once counted so that the next procedure's report is its own.
+    std::size_t ReportsNamedForRun(int run) const {
+        const std::regex name("night\\.run-" + std::to_string(run) + "\\.\\d{4}-\\d\\d-\\d\\dT\\d{4}Z\\.check\\.html");
+        std::size_t found = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(Path("night.json")).parent_path()))
+            if (std::regex_match(entry.path().filename().string(), name)) {
+                ++found;
+                std::filesystem::remove(entry.path());
+            }
+        return found;
     }
 
     // The differences the JSON report names, "table key expected->found".
@@ -93,8 +108,44 @@ TEST_F(SafetyNet, EachProcedureRunThroughQorvatIsBorneOutByTheBooks) {
         EXPECT_EQ(Named(check), std::vector<std::string>{});
         // Snapshot and check leave the journal as it was.
         EXPECT_EQ(ReadWholeFile(Path("night.log")), journalBefore);
-        EXPECT_TRUE(std::filesystem::exists(Path("night.check.html")));
+        EXPECT_EQ(ReportsNamedForRun(1), 1u);
     }
+}
+
+TEST_F(SafetyNet, NoSnapshotOrReportIsWrittenOverUnlessAsked) {
+    ASSERT_NO_FATAL_FAILURE(Snapshot());
+    ASSERT_NO_FATAL_FAILURE(Run(kTransfer));
+    const std::string report = Path("filed.html");
+    std::ofstream(report, std::ios::binary) << "the report an accountant signed";
+    const std::string snapshotBefore = ReadWholeFile(snapshotPath);
+    // Refused before any connection: the server named here does not exist.
+    const std::string nowhere = "Driver={no such driver};Server=nowhere";
+    struct Case {
+        const char* name;
+        std::vector<std::string> words;
+        std::string kept;
+    };
+    const std::vector<Case> cases{
+        {"a second snapshot in the same file",
+         {"snapshot", "--connect", nowhere, "--out", snapshotPath, "--journal", journalPath},
+         snapshotPath},
+        {"a report over a filed one",
+         {"check", "--before", snapshotPath, "--connect", nowhere, "--journal", journalPath, "--out", report},
+         report},
+    };
+    for (const auto& [name, words, kept] : cases) {
+        SCOPED_TRACE(name);
+        const ProcessResult refused = RunQorvat(words);
+        EXPECT_TRUE(ExitedWith(refused, 2));
+        EXPECT_NE(refused.err.find(kept), std::string::npos) << refused.err;
+        EXPECT_NE(refused.err.find("--replace"), std::string::npos) << refused.err;
+    }
+    EXPECT_EQ(ReadWholeFile(snapshotPath), snapshotBefore);
+    EXPECT_EQ(ReadWholeFile(report), "the report an accountant signed");
+    // Asked, the check writes over the earlier report.
+    const ProcessResult replaced = RunQorvat(CheckWords({"--out", report}));
+    EXPECT_TRUE(ExitedWith(replaced, 0));
+    EXPECT_NE(ReadWholeFile(report), "the report an accountant signed");
 }
 
 TEST_F(SafetyNet, AHistoryRowOfAnotherCategoryMovesWithItsDocument) {
@@ -438,7 +489,8 @@ TEST_F(SafetyNet, BadUsageIsExitTwoBeforeAnythingIsRead) {
     const std::string journalText = ReadWholeFile(Path("night.log"));
     EXPECT_EQ(RunQorvat({"snapshot", "--config", config, "--out", Path("night.log")}).exitCode, 2);
     EXPECT_EQ(ReadWholeFile(Path("night.log")), journalText);
-    EXPECT_EQ(RunQorvat({"snapshot", "--config", config, "--out", Path("night.json")}).exitCode, 0);
+    // An earlier snapshot is taken over when asked.
+    EXPECT_EQ(RunQorvat({"snapshot", "--config", config, "--out", Path("night.json"), "--replace"}).exitCode, 0);
     // No committed run after the snapshot.
     folder.Write("night.log", "");
     EXPECT_EQ(Check().exitCode, 2);

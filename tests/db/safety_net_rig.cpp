@@ -28,14 +28,16 @@ SafetyNetRig::SafetyNetRig(const std::string& database, const NightFileNames& na
       reportPath(names.report ? std::optional<std::string>(Path(*names.report)) : std::nullopt) {}
 
 std::vector<std::string> SafetyNetRig::SnapshotWords(const std::vector<std::string>& more) const {
-    std::vector<std::string> words{"snapshot", "--config", config, "--out", snapshotPath};
+    // The rig takes each night's snapshot and report in the same files, on purpose.
+    std::vector<std::string> words{"snapshot", "--config", config, "--out", snapshotPath, "--replace"};
     if (std::find(more.begin(), more.end(), "--journal") == more.end())
         words.insert(words.end(), {"--journal", journalPath});
     return Joined(std::move(words), more);
 }
 
 std::vector<std::string> SafetyNetRig::CheckWords(const std::vector<std::string>& more) const {
-    std::vector<std::string> words{"check", "--before", snapshotPath, "--config", config, "--journal", journalPath};
+    std::vector<std::string> words{"check",   "--before",    snapshotPath, "--config",
+                                   config,    "--journal",   journalPath,  "--replace"};
     if (reportPath) words.insert(words.end(), {"--out", *reportPath});
     return Joined(std::move(words), more);
 }

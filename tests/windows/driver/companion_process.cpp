@@ -56,7 +56,8 @@ NightFiles NightFilesAt(const std::wstring& stem) {
 int TakeSnapshot(const std::wstring& companion, const std::wstring& database, const NightFiles& files,
                  const std::wstring& journal) {
     return RunCompanion(companion,
-                        L"snapshot " + database + L" --out " + Quoted(files.snapshot) + L" --journal " + Quoted(journal),
+                        L"snapshot " + database + L" --out " + Quoted(files.snapshot) + L" --journal " + Quoted(journal) +
+                            L" --replace",
                         files.snapshotLog);
 }
 
@@ -64,7 +65,8 @@ int CheckRun(const std::wstring& companion, const std::wstring& database, const 
              const std::wstring& journal) {
     return RunCompanion(companion,
                         L"check " + database + L" --before " + Quoted(files.snapshot) + L" --run " +
-                            std::to_wstring(run) + L" --journal " + Quoted(journal) + L" --out " + Quoted(files.report),
+                            std::to_wstring(run) + L" --journal " + Quoted(journal) + L" --out " + Quoted(files.report) +
+                            L" --replace",
                         files.checkLog);
 }
 

@@ -1,6 +1,7 @@
 #include "safety/safety_arguments.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -116,7 +117,7 @@ SnapshotRequest ParseSnapshotArguments(int argc, const char* const* argv) {
             }
             return false;
         },
-        [](const std::string&) { return false; });
+        [&](const std::string& word) { return word == "--replace" && (request.replace = true); });
     if (request.help) return request;
     RequireDatabase(request.database);
     if (request.out.empty()) throw UsageError("name the snapshot's file with --out");
@@ -150,8 +151,9 @@ CheckRequest ParseCheckArguments(int argc, const char* const* argv) {
             return false;
         },
         [&](const std::string& word) {
-            if (word != "--json") return false;
-            request.json = true;
+            bool* flag = word == "--json" ? &request.json : word == "--replace" ? &request.replace : nullptr;
+            if (!flag) return false;
+            *flag = true;
             return true;
         });
     if (request.help) return request;
@@ -168,10 +170,22 @@ std::string SnapshotJournalPath(const SnapshotRequest& request) {
     return request.journal.empty() ? DefaultJournalPath(request.settingsPath) : request.journal;
 }
 
-std::string CheckReportPath(const CheckRequest& request) {
+std::string CheckReportPath(const CheckRequest& request, int run, const std::string& checkedAt) {
     if (!request.out.empty()) return request.out;
     std::filesystem::path snapshot(request.before);
-    return (snapshot.parent_path() / (snapshot.stem().string() + ".check.html")).string();
+    const std::string name = snapshot.stem().string() + ".run-" + std::to_string(run) + "." + checkedAt + ".check.html";
+    return (snapshot.parent_path() / name).string();
+}
+
+std::string ReportNameTime(std::chrono::system_clock::time_point when) {
+    const auto minutes = std::chrono::floor<std::chrono::minutes>(when);
+    const std::chrono::year_month_day day{std::chrono::floor<std::chrono::days>(minutes)};
+    const std::chrono::hh_mm_ss clock{minutes - std::chrono::floor<std::chrono::days>(minutes)};
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02uT%02d%02dZ", static_cast<int>(day.year()),
+                  static_cast<unsigned>(day.month()), static_cast<unsigned>(day.day()),
+                  static_cast<int>(clock.hours().count()), static_cast<int>(clock.minutes().count()));
+    return text;
 }
 
 std::string CheckCodesPath(const CheckRequest& request, const std::string& programFolder) {
@@ -181,6 +195,7 @@ std::string CheckCodesPath(const CheckRequest& request, const std::string& progr
 
 std::string SnapshotHelpText() {
     return R"(usage: qorvat snapshot --config FILE --out SNAP.json [--journal FILE] [--key TABLE=COLUMN]...
+                       [--replace]
 
 Reads, in one read-only transaction, what a run can change or what decides what
 it changes, and writes it to SNAP.json: the key and tax category of every row of
@@ -198,8 +213,11 @@ Take it after the backup and just before the run; qorvat check --before SNAP.jso
 then checks the run.
 
   --connect STRING, --config FILE, --database-kind N   as for qorvat run
-  --out FILE           the snapshot to write (an earlier snapshot may be taken
-                       over; any other file is kept, and the command refused)
+  --out FILE           the snapshot to write; an existing file is kept and the
+                       command refused (exit 2) unless --replace is given
+  --replace            write over an earlier snapshot in --out (never over a
+                       file that is no snapshot: an earlier run's undo may
+                       need the one it replaces)
   --journal FILE       the journal of the runs; else QorERPSwitchTAXCategory.log
                        beside --settings, else in the current folder
   --key TABLE=COLUMN   the key column of a table whose key is not AA (repeatable;
@@ -214,6 +232,7 @@ exit codes: 0 written and recorded, 2 bad usage (or a journal that takes no
 std::string CheckHelpText() {
     return R"(usage: qorvat check --before SNAP.json --config FILE [--run N] [--journal FILE]
                     [--pass-over N[,M]] [--out REPORT.html] [--json] [--codes FILE]
+                    [--replace]
 
 Checks one run against the books: from the snapshot taken before it and the
 run's record in the journal it works out the category that every row must have
@@ -245,8 +264,12 @@ rows the snapshot shows it moving; a record whose parts disagree is exit 1,
 and the report says which parts.
   --journal FILE       the journal of the runs; else QorERPSwitchTAXCategory.log
                        beside --settings, else in the current folder
-  --out FILE           the report; else beside the snapshot, NAME.check.html
-                       (never the snapshot or the journal)
+  --out FILE           the report; else beside the snapshot, named for the run
+                       and the time of the check (UTC, to the minute):
+                       NAME.run-N.2026-12-26T0314Z.check.html. Never the
+                       snapshot or the journal; an existing report is kept and
+                       the command refused (exit 2) unless --replace is given
+  --replace            write over an earlier report
   --json               the same report for machines, on standard output
   --codes FILE         the e-books codes (regime,rate,code lines); else
                        ebooks_vat_codes.csv beside qorvat. A rate without a

@@ -2,6 +2,7 @@
 // options of the other procedures, and each command's own.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -24,6 +25,7 @@ struct SnapshotRequest {
     std::map<std::string, std::string> keyColumns;
     std::string journal;       // --journal: where the snapshot's record goes
     std::string settingsPath;  // --settings: the journal beside it
+    bool replace = false;      // --replace: an earlier snapshot in --out may be written over
 };
 
 struct CheckRequest {
@@ -36,6 +38,7 @@ struct CheckRequest {
     std::string out;           // --out
     std::string codes;         // --codes: the e-books codes
     bool json = false;
+    bool replace = false;  // --replace: an earlier report may be written over
     // --pass-over N,...: records of runs made on another company.
     std::set<int> passOver;
 };
@@ -50,8 +53,12 @@ CheckRequest ParseCheckArguments(int argc, const char* const* argv);
 // --journal, else the journal beside --settings, else in the current folder.
 std::string CheckJournalPath(const CheckRequest& request);
 std::string SnapshotJournalPath(const SnapshotRequest& request);
-// --out, else beside the snapshot: night.json -> night.check.html.
-std::string CheckReportPath(const CheckRequest& request);
+// --out, else beside the snapshot, named for the run and the time of the
+// check: night.json, run 3 -> night.run-3.2026-12-26T0314Z.check.html.
+std::string CheckReportPath(const CheckRequest& request, int run, const std::string& checkedAt);
+// The time in a report's name, UTC to the minute, with no character that
+// Windows refuses in a file name: 2026-12-26T0314Z.
+std::string ReportNameTime(std::chrono::system_clock::time_point when);
 // --codes, else the file shipped beside the program.
 std::string CheckCodesPath(const CheckRequest& request, const std::string& programFolder);
 

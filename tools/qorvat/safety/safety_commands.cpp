@@ -1,6 +1,8 @@
 #include "safety/safety_commands.h"
 
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <fstream>
 #include <sstream>
 
@@ -54,6 +56,21 @@ void WriteFile(const std::string& path, const std::string& text) {
     if (!out) throw std::runtime_error("the file " + path + " cannot be written");
 }
 
+// Why the report may not be written at reportPath, known before anything is
+// read: it must not take the place of the snapshot or the journal, which the
+// undo of a wrong run needs, nor of an earlier report unless asked.
+std::optional<std::string> ReportRefusal(const CheckRequest& request, const std::string& reportPath,
+                                         const std::string& journalPath) {
+    for (const std::string& kept : {request.before, journalPath}) {
+        std::error_code unknown;
+        if (std::filesystem::equivalent(std::filesystem::path(reportPath), std::filesystem::path(kept), unknown))
+            return "the report would overwrite " + kept + "; name another file with --out";
+    }
+    if (!request.replace && std::filesystem::exists(std::filesystem::path(reportPath)))
+        return "the report " + reportPath + " exists; give --replace to write over it, or name another file with --out";
+    return std::nullopt;
+}
+
 std::size_t RowCount(const Snapshot& s) {
     std::size_t rows = 0;
     for (const TableRows& t : s.tables) rows += t.categories.size();
@@ -64,13 +81,19 @@ std::size_t RowCount(const Snapshot& s) {
 
 int RunSnapshotCommand(const SnapshotRequest& request, journal::JournalPort& journal, std::ostream& out,
                        std::ostream& err) {
-    // Another snapshot may be taken over; any other file (the journal, a
+    // An earlier snapshot may be what an earlier run's undo needs: it is
+    // written over only when asked, and any other file (the journal, a
     // report) is kept.
     if (std::filesystem::exists(std::filesystem::path(request.out))) {
         try {
             LoadSnapshot(request.out);
         } catch (const std::exception&) {
             err << "qorvat: " << request.out << " exists and is no snapshot; name another file with --out\n";
+            return kExitUsage;
+        }
+        if (!request.replace) {
+            err << "qorvat: the snapshot " << request.out
+                << " exists; give --replace to write over it, or name another file with --out\n";
             return kExitUsage;
         }
     }
@@ -149,6 +172,12 @@ int RunCheckCommand(const CheckRequest& request, const std::string& checkedBy, s
         return kExitDiffers;
     }
 
+    const std::string reportPath = CheckReportPath(request, claim.number, ReportNameTime(std::chrono::system_clock::now()));
+    if (const std::optional<std::string> refusal = ReportRefusal(request, reportPath, journalPath)) {
+        err << "qorvat: " << *refusal << "\n";
+        return kExitUsage;
+    }
+
     auto connected = Connect(request.database, err);
     if (const int* code = std::get_if<int>(&connected)) return *code;
     Connected& c = std::get<Connected>(connected);
@@ -191,16 +220,6 @@ int RunCheckCommand(const CheckRequest& request, const std::string& checkedBy, s
         if (!line.code)
             report.warnings.push_back("the rate " + NumberText(line.rate) + " % of category " +
                                       CategoryText(line.category) + " has no e-books code in " + codesPath);
-    const std::string reportPath = CheckReportPath(request);
-    // The report must not take the place of the snapshot or the journal: the
-    // undo of a wrong run needs both.
-    for (const std::string& kept : {request.before, journalPath}) {
-        std::error_code unknown;
-        if (std::filesystem::equivalent(std::filesystem::path(reportPath), std::filesystem::path(kept), unknown)) {
-            err << "qorvat: the report would overwrite " << kept << "; name another file with --out\n";
-            return kExitUsage;
-        }
-    }
     try {
         WriteFile(reportPath, CheckReportHtml(report));
     } catch (const std::exception& why) {
