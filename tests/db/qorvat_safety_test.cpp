@@ -199,7 +199,7 @@ TEST_F(SafetyNet, EveryWrongStateIsNamedByTableCategoryAndKey) {
     // Without --json, the terminal names them as well.
     const ProcessResult text = RunQorvat(CheckWords({"--out", Path("wrong.html")}));
     EXPECT_EQ(text.exitCode, 1);
-    EXPECT_NE(text.out.find("DocHdSal: 1 row differs (1002: category 10 expected, 0 found)"), std::string::npos)
+    EXPECT_NE(text.out.find("DocHdSal: 1 row differs (1002: category 10 Παλαιοί συντελεστές κανονικού expected, 0 Κανονικό καθεστώς found)"), std::string::npos)
         << text.out;
 }
 

@@ -172,7 +172,8 @@ TEST_F(UndoOfACompanionRun, ItemsChosenByAStatementHoldBarTheirChoice) {
     const ProcessResult check = Check(1);
     EXPECT_EQ(check.exitCode, 9) << check.out << check.err;
     EXPECT_NE(check.out.find("the books hold but for the choice of the items"), std::string::npos) << check.out;
-    EXPECT_NE(check.out.find("(1: 1 -> 3, 11: 1 -> 3, 12: 1 -> 3, 101: 1 -> 3, 102: 1 -> 3)"), std::string::npos)
+    EXPECT_NE(check.out.find("(1: Μειωμένος (1) -> 3 (χωρίς όνομα), 11: Μειωμένος (1) -> 3 (χωρίς όνομα), 12: Μειωμένος (1) -> 3 "
+                             "(χωρίς όνομα), 101: Μειωμένος (1) -> 3 (χωρίς όνομα), 102: Μειωμένος (1) -> 3 (χωρίς όνομα))"), std::string::npos)
         << check.out;
     const std::string page = ReadWholeFile((folder.path() / "report.html").string());
     EXPECT_NE(page.find("ΣΥΜΦΩΝΟΥΝ ΕΚΤΟΣ ΑΠΟ ΤΗΝ ΕΠΙΛΟΓΗ ΤΩΝ ΕΙΔΩΝ"), std::string::npos);

@@ -130,6 +130,23 @@ TEST(SafetyReport, EachDifferenceIsCountedOnceInItsNumber) {
     }
 }
 
+// The terminal's summary names a category as the page does, from the host's
+// list in the snapshot, and a name from the books reaches it escaped.
+TEST(SafetyReport, TheSummaryNamesEachCategory) {
+    Checked c = Restore(
+        [](Snapshot& s) {
+            s.Table("Client")->categories["1"] = 3;
+            SetColumn(s.rateRows["7"], "VATVal", "26");
+        },
+        "Νέοι");
+    c.before.taxCategories[3] = "Ενδοκοινοτικό\x1b[2J";
+    const std::string summary = CheckSummary(ReportOf(c), "");
+    for (const char* shown : {"1: category 10 (χωρίς όνομα στον κατάλογο) expected, 3 Ενδοκοινοτικό\\u001b[2J found",
+                              "rate of category 0 Κανονικό, VAT category Κανονικός (0): 25 expected, 26 found"})
+        EXPECT_NE(summary.find(shown), std::string::npos) << shown << "\n" << summary;
+    EXPECT_EQ(summary.find('\x1b'), std::string::npos) << summary;
+}
+
 // Every table reads alike: a head over every column, the same words for
 // what is expected and what is found, a category by its name, and the
 // server's column names only where the page names the table itself.

@@ -3,14 +3,24 @@
 #include "safety/check_report.h"
 #include "safety/report_parts.h"
 #include "safety/report_text.h"
+#include "terminal_text.h"
 
 namespace qor::companion::safety {
 
 using report::ChosenItem;
 using report::ChosenItems;
+using report::CategoryName;
 using report::DifferenceCount;
+using report::TaxCategoryName;
+using report::VatCategoryTitle;
 
 std::string CheckSummary(const CheckReport& r, const std::string& reportPath) {
+    // A category by the name the page gives it, from the host's list in the
+    // snapshot: a bare code lets a swap of two categories slip by. The names
+    // and the keys come from the books, so they reach the terminal escaped.
+    const auto named = [&](const std::string& table, const Category& category) {
+        return TerminalText(CategoryName(r.before, table, category));
+    };
     std::ostringstream out;
     for (const std::string& record : r.passedOver) out << "passed over, made on another company: " << record << "\n";
     const RunClaim& run = r.check.run;
@@ -25,8 +35,8 @@ std::string CheckSummary(const CheckReport& r, const std::string& reportPath) {
                 << " its statement chose, which no server can choose again on the snapshot's rows, each moved from its "
                    "old category to the new one (";
             for (std::size_t i = 0; i < items.size() && i < 20; ++i)
-                out << (i ? ", " : "") << items[i].key << ": " << CategoryText(items[i].from) << " -> "
-                    << CategoryText(items[i].to);
+                out << (i ? ", " : "") << TerminalText(items[i].key) << ": " << named(kItemTable.name, items[i].from)
+                    << " -> " << named(kItemTable.name, items[i].to);
             out << (items.size() > 20 ? ", ..." : "") << ")\n";
             break;
         }
@@ -56,14 +66,14 @@ std::string CheckSummary(const CheckReport& r, const std::string& reportPath) {
                 out << (shown == 1 ? " (" : ", ");
                 switch (d.kind) {
                     case Mismatch::Category:
-                        out << d.key << ": category " << CategoryText(d.expected) << " expected, " << CategoryText(d.found)
-                            << " found";
+                        out << TerminalText(d.key) << ": category " << named(t.table, d.expected) << " expected, "
+                            << named(t.table, d.found) << " found";
                         break;
-                    case Mismatch::Missing: out << d.key << ": gone"; break;
-                    case Mismatch::Content: out << d.key << ": " << d.detail; break;
-                    case Mismatch::Column: out << d.key << ": " << d.detail; break;
+                    case Mismatch::Missing: out << TerminalText(d.key) << ": gone"; break;
+                    case Mismatch::Content:
+                    case Mismatch::Column: out << TerminalText(d.key) << ": " << TerminalText(d.detail); break;
                     case Mismatch::CopyMissing:
-                        out << "no copy of " << d.source << " under category " << CategoryText(d.expected);
+                        out << "no copy of " << TerminalText(d.source) << " under category " << named(t.table, d.expected);
                         break;
                 }
                 if (d.bearing == Bearing::ChangedSince) out << " [changed since the snapshot]";
@@ -77,8 +87,8 @@ std::string CheckSummary(const CheckReport& r, const std::string& reportPath) {
     }
     for (const RateLine& line : r.check.comparison.rates)
         if (line.differs)
-            out << "  rate of category " << CategoryText(line.category) << ", VAT category "
-                << CategoryText(line.vatCategory) << ": " << line.expectedText.value_or("none") << " expected, "
+            out << "  rate of category " << TerminalText(TaxCategoryName(r.before, line.category)) << ", VAT category "
+                << TerminalText(VatCategoryTitle(line.vatCategory)) << ": " << line.expectedText.value_or("none") << " expected, "
                 << line.foundText.value_or("none") << " found\n";
     for (const std::string& w : r.warnings) out << "warning: " << w << "\n";
     if (!reportPath.empty()) out << "report: " << reportPath << "\n";
