@@ -112,6 +112,21 @@ TEST_F(SafetyNet, EachProcedureRunThroughQorvatIsBorneOutByTheBooks) {
     }
 }
 
+TEST_F(SafetyNet, AFileThatCannotBeReadIsNamedWithTheSystemsReason) {
+    const std::string missing = ": No such file or directory";
+    const ProcessResult noSnapshot = Check();
+    EXPECT_TRUE(ExitedWith(noSnapshot, 2));
+    EXPECT_NE(noSnapshot.err.find("the snapshot " + snapshotPath + " cannot be read" + missing), std::string::npos)
+        << noSnapshot.err;
+    ASSERT_NO_FATAL_FAILURE(Snapshot());
+    std::filesystem::remove(journalPath);
+    for (const ProcessResult& noJournal : {Check(), Undo(1), RunQorvat(UndoWords("plan", 1, {}))}) {
+        EXPECT_TRUE(ExitedWith(noJournal, 2));
+        EXPECT_NE(noJournal.err.find("the journal " + journalPath + " cannot be read" + missing), std::string::npos)
+            << noJournal.err;
+    }
+}
+
 TEST_F(SafetyNet, NoSnapshotOrReportIsWrittenOverUnlessAsked) {
     ASSERT_NO_FATAL_FAILURE(Snapshot());
     ASSERT_NO_FATAL_FAILURE(Run(kTransfer));

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "terminal_text.h"
+
 namespace qor::companion {
 
 std::string FullPath(const std::string& path) {
@@ -29,6 +31,11 @@ std::string UnreadableBecause(const std::string& path) {
 #endif
     if (file) return "";
     return errno != 0 ? std::strerror(errno) : "it cannot be opened";
+}
+
+std::string CannotBeRead(const std::string& what, const std::string& path) {
+    const std::string why = UnreadableBecause(path);
+    return what + " " + TerminalText(FullPath(path)) + " cannot be read: " + (why.empty() ? "it cannot be opened" : why);
 }
 
 }  // namespace qor::companion

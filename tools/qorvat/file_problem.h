@@ -13,4 +13,8 @@ std::string FullPath(const std::string& path);
 // the system's reason ("No such file or directory", "Permission denied").
 std::string UnreadableBecause(const std::string& path);
 
+// "the journal /night/q.log cannot be read: Permission denied": what names
+// the file, its full path escaped for the terminal, and the system's reason.
+std::string CannotBeRead(const std::string& what, const std::string& path);
+
 }  // namespace qor::companion

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "file_problem.h"
 #include "file_text.h"
 #include "safety/expected_state.h"
 
@@ -61,7 +62,7 @@ EbooksCodes ParseEbooksCodes(const std::string& text) {
 
 EbooksCodes LoadEbooksCodes(const std::string& path) {
     const std::optional<std::string> text = ReadFileText(path);
-    if (!text) throw std::runtime_error("the e-books codes " + path + " cannot be read");
+    if (!text) throw std::runtime_error(CannotBeRead("the e-books codes", path));
     try {
         return ParseEbooksCodes(*text);
     } catch (const std::exception& why) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "file_problem.h"
 #include "append_reason.h"
 #include "database_target.h"
 #include "execution.h"
@@ -150,7 +151,7 @@ int RunCheckCommand(const CheckRequest& request, const std::string& checkedBy, s
     try {
         before = LoadSnapshot(request.before);
         std::ifstream journal(std::filesystem::path(journalPath), std::ios::binary);
-        if (!journal) throw UsageError("the journal " + journalPath + " cannot be read");
+        if (!journal) throw UsageError(CannotBeRead("the journal", journalPath));
         runs = ReadJournalRuns(journal, err);
         codes = LoadEbooksCodes(codesPath);
     } catch (const std::exception& why) {

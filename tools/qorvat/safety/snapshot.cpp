@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "file_problem.h"
 #include "file_text.h"
 #include "safety/json_pull.h"
 #include "safety/sha256.h"
@@ -421,7 +422,7 @@ void SaveSnapshot(const Snapshot& snapshot, const std::string& path) {
 
 Snapshot LoadSnapshot(const std::string& path) {
     const std::optional<std::string> text = ReadFileText(path);
-    if (!text) throw std::runtime_error("the snapshot " + path + " cannot be read");
+    if (!text) throw std::runtime_error(CannotBeRead("the snapshot", path));
     try {
         return SnapshotFromJson(*text);
     } catch (const std::exception& why) {

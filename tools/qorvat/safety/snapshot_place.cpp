@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string_view>
 
+#include "file_problem.h"
 #include "invocation.h"
 #include "journal_table.h"
 #include "safety/sha256.h"
@@ -83,7 +84,7 @@ std::string SnapshotDatabase(const Snapshot& snapshot) { return snapshot.target;
 SnapshotFacts FactsOf(const Snapshot& snapshot, const std::string& path) {
     // In pieces: a company's snapshot is large, and its text is not kept.
     std::ifstream in(std::filesystem::path(path), std::ios::binary);
-    if (!in) throw UsageError("the snapshot " + path + " cannot be read");
+    if (!in) throw UsageError(CannotBeRead("the snapshot", path));
     Sha256 digest;
     std::string piece(1 << 16, '\0');
     while (in.read(piece.data(), static_cast<std::streamsize>(piece.size())) || in.gcount() > 0)

@@ -9,6 +9,8 @@
 #include <tuple>
 #include <vector>
 
+#include "file_problem.h"
+#include "terminal_text.h"
 #include "database_target.h"
 #include "execution.h"
 #include "journal.h"
@@ -129,11 +131,15 @@ std::vector<std::string> CheckRefusals(const safety::Comparison& comparison, int
 
 void WriteUndoReport(std::ostream& out, const UndoExecution& e) {
     out << "qorvat " << (e.mode == Mode::Plan ? "plan" : "run") << " undo\n";
-    for (const std::string& record : e.passedOver) out << "passed over, made on another company: " << record << "\n";
-    out << "database: " << e.database << "\n";
+    // What the journal, the books and the driver wrote reaches the terminal
+    // escaped, as every other command of qorvat shows it.
+    const auto shown = [](const std::string& text) { return TerminalText(text); };
+    for (const std::string& record : e.passedOver)
+        out << "passed over, made on another company: " << shown(record) << "\n";
+    out << "database: " << shown(e.database) << "\n";
     if (e.undone.run > 0)
-        out << "undoes: run " << e.undone.run << ", " << e.undone.procedure << ", " << e.undone.time
-            << (e.undoneBy.empty() ? "" : ", " + e.undoneBy) << "\n";
+        out << "undoes: run " << e.undone.run << ", " << shown(e.undone.procedure) << ", " << shown(e.undone.time)
+            << (e.undoneBy.empty() ? "" : ", " + shown(e.undoneBy)) << "\n";
     if (e.checkHolds)
         out << "check of the run: "
             << (!*e.checkHolds          ? "does not hold"
@@ -141,7 +147,7 @@ void WriteUndoReport(std::ostream& out, const UndoExecution& e) {
                                       : "holds")
             << "\n";
     std::size_t n = 0;
-    for (const StatementEntry& s : e.statements) out << "[" << ++n << "] " << s.sql << "\n    " << StatementDetails(s) << "\n";
+    for (const StatementEntry& s : e.statements) out << "[" << ++n << "] " << shown(s.sql) << "\n    " << shown(StatementDetails(s)) << "\n";
     if (!e.statements.empty()) {
         out << "rows per table:\n";
         // The rows that are known, always as a number: a statement without
@@ -151,18 +157,18 @@ void WriteUndoReport(std::ostream& out, const UndoExecution& e) {
                 << t.rows << " rows\n";
     }
     for (const auto& [table, keys] : e.later)
-        out << "written after the run, left as they are: " << table << " " << keys.size() << " (keys " << ShownKeys(keys)
-            << ")\n";
+        out << "written after the run, left as they are: " << shown(table) << " " << keys.size() << " (keys "
+            << shown(ShownKeys(keys)) << ")\n";
     for (const auto& [table, rows] : e.changedSince) {
         std::string list;
         for (std::size_t i = 0; i < rows.size() && i < 20; ++i) list += (i ? ", " : "") + rows[i];
         if (rows.size() > 20) list += " ... (" + std::to_string(rows.size()) + ")";
-        out << "changed since the snapshot, not by the run, left as they are: " << table << " " << rows.size() << " (keys "
-            << list << ")\n";
+        out << "changed since the snapshot, not by the run, left as they are: " << shown(table) << " " << rows.size()
+            << " (keys " << shown(list) << ")\n";
     }
-    for (const std::string& reason : e.refusals) out << "refused: " << reason << "\n";
-    if (!e.failed.empty()) out << "failed: " << e.failed << "\n";
-    if (!e.raised.empty()) out << "failure: " << e.raised << "\n";
+    for (const std::string& reason : e.refusals) out << "refused: " << shown(reason) << "\n";
+    if (!e.failed.empty()) out << "failed: " << shown(e.failed) << "\n";
+    if (!e.raised.empty()) out << "failure: " << shown(e.raised) << "\n";
     out << "outcome: " << EndingText(e) << "\n";
 }
 
@@ -254,7 +260,7 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err, co
         target = ResolveTarget(req.connect, req.configPath, req.databaseKind);
         before = safety::LoadSnapshot(req.beforePath);
         std::ifstream in(std::filesystem::path(journalPath), std::ios::binary);
-        if (!in) throw UsageError("the journal " + journalPath + " cannot be read");
+        if (!in) throw UsageError(CannotBeRead("the journal", journalPath));
         const std::vector<safety::JournalRun> runs = safety::ReadJournalRuns(in, err);
         const safety::RunPlace place =
             safety::PlaceRun(runs, safety::FactsOf(before, req.beforePath), req.run, req.passOver);
