@@ -5,7 +5,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "json_value.h"
+#include "json/json_value.h"
 
 namespace qor::tools {
 namespace {

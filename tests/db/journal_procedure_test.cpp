@@ -10,7 +10,7 @@
 
 #include "child_process.h"
 #include "procedure_rig.h"
-#include "json_value.h"
+#include "json/json_value.h"
 #include "support/strict_journal.h"
 #include "support/temp_folder.h"
 

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "json_value.h"
+#include "json/json_value.h"
 
 namespace qor::dbtest {
 

@@ -9,7 +9,7 @@
 #include <regex>
 
 #include "journal/record_format.h"
-#include "json_value.h"
+#include "json/json_value.h"
 #include "qorvat_process_support.h"
 #include "safety_net_rig.h"
 #include "safety/sha256.h"

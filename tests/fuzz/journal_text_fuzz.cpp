@@ -11,7 +11,7 @@
 #include "journal/password_scrub.h"
 #include "journal/record_format.h"
 #include "journal_table.h"
-#include "json_value.h"
+#include "json/json_value.h"
 
 namespace {
 

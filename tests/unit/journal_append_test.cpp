@@ -19,7 +19,7 @@
 #include "journal/file_journal.h"
 #include "journal/locked_append.h"
 #include "journal/record_format.h"
-#include "json_value.h"
+#include "json/json_value.h"
 #include "posix_journal_file.h"
 #include "support/temp_folder.h"
 

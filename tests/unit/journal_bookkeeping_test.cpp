@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "journal/run_recorder.h"
-#include "json_value.h"
+#include "json/json_value.h"
 #include "out_of_memory.h"
 #include "support/memory_journal.h"
 

@@ -5,7 +5,7 @@
 
 #include "journal/password_scrub.h"
 #include "journal/record_format.h"
-#include "json_value.h"
+#include "json/json_value.h"
 #include "support/strict_journal.h"
 #include "support/temp_folder.h"
 

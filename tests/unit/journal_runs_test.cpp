@@ -4,7 +4,7 @@
 
 #include "addin/clsMain.h"
 #include "support/dialog_rig.h"
-#include "json_value.h"
+#include "json/json_value.h"
 #include "support/strict_journal.h"
 #include "support/temp_folder.h"
 

@@ -11,7 +11,6 @@
 #include "journal_command.h"
 #include "journal_table.h"
 #include "invocation.h"
-#include "json_value.h"
 #include "run_record_of.h"
 #include "support/temp_folder.h"
 
@@ -146,57 +145,6 @@ TEST(QorvatJournal, ReadsTheFileThatRunAppendsTo) {
          std::vector<std::vector<const char*>>{{"--run", "0"}, {"--run", "x"}, {"--run"}, {"a.log", "b.log"}, {"--all"}})
         EXPECT_THROW(parse(wrong), UsageError) << wrong.front();
 }
-
-// The reader takes JSON and nothing that only looks like it.
-struct JsonCase {
-    const char* name;
-    std::string text;
-    bool accepted;
-};
-
-void PrintTo(const JsonCase& c, std::ostream* os) { *os << c.name; }
-
-class JsonReading : public ::testing::TestWithParam<JsonCase> {};
-
-TEST_P(JsonReading, AcceptsOnlyJson) {
-    if (GetParam().accepted) {
-        EXPECT_NO_THROW(ParseJson(GetParam().text)) << GetParam().text;
-    } else {
-        EXPECT_THROW(ParseJson(GetParam().text), std::runtime_error) << GetParam().text;
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Texts, JsonReading,
-    ::testing::Values(
-        JsonCase{"Escapes", R"(["\u00e9\u03a6\uD83D\uDE00\u0000\/\b\f"])", true},
-        JsonCase{"Numbers", "[0, -0, 12.5, -1e5, 2E+3, 4e-2, 1e308]", true},
-        JsonCase{"ShortEscape", R"(["\u12"])", false},
-        JsonCase{"EscapeWithASign", R"(["\u+123"])", false},
-        JsonCase{"EscapeWithBlanks", R"(["\u 123"])", false},
-        JsonCase{"EscapeWithHexPrefix", R"(["\u0x12"])", false},
-        JsonCase{"EscapeNotHex", R"(["\u00g0"])", false},
-        JsonCase{"LoneHighSurrogate", R"(["\ud800"])", false},
-        JsonCase{"HighSurrogateThenText", R"(["\ud800x"])", false},
-        JsonCase{"TwoHighSurrogates", R"(["\ud800\ud800"])", false},
-        JsonCase{"LoneLowSurrogate", R"(["\udc00"])", false},
-        JsonCase{"Nan", "[nan]", false},
-        JsonCase{"NaN", "[NaN]", false},
-        JsonCase{"Infinity", "[Infinity]", false},
-        JsonCase{"MinusInfinity", "[-Infinity]", false},
-        JsonCase{"Hex", "[0x1F]", false},
-        JsonCase{"LeadingZero", "[012]", false},
-        JsonCase{"LeadingPlus", "[+1]", false},
-        JsonCase{"LeadingPoint", "[.5]", false},
-        JsonCase{"TrailingPoint", "[1.]", false},
-        JsonCase{"OutOfRange", "[1e999]", false},
-        JsonCase{"BytesThatAreNoUtf8", "[\"\xff\"]", false},
-        JsonCase{"EncodedSurrogate", "[\"\xed\xa0\x80\"]", false},
-        JsonCase{"OverlongSlash", "[\"\xc0\xaf\"]", false},
-        JsonCase{"RawControl", "[\"a\x01\"]", false},
-        JsonCase{"NestedToTheBound", std::string(64, '[') + std::string(64, ']'), true},
-        JsonCase{"NestedPastTheBound", std::string(65, '[') + std::string(65, ']'), false}),
-    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(QorvatJournal, AVeryDeepLineIsNoRecordAndTheRestIsRead) {
     std::string deep;

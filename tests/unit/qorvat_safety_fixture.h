@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "journal/record_format.h"
-#include "json_value.h"
+#include "json/json_value.h"
 #include "safety/run_claim.h"
 #include "safety/snapshot.h"
 

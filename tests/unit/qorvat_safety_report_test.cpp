@@ -7,7 +7,7 @@
 #include <regex>
 #include <set>
 
-#include "json_value.h"
+#include "json/json_value.h"
 #include "qorvat_safety_fixture.h"
 #include "safety/check_report.h"
 

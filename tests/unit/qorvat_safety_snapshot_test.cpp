@@ -95,13 +95,30 @@ TEST(SafetySnapshotFile, BytesThatAreNoUtf8AreEscapedAndComeBackWhole) {
         Snapshot s = fixture::Books();
         s.postingRows["1"]["AccountCode"] = text;
         const std::string json = SnapshotToJson(s);
-        // Only well-formed UTF-8 in the file: each stray byte is \udcXX.
+        // Only well-formed UTF-8 in the file: such a text is its bytes in hex.
         EXPECT_TRUE(DecodesAsUtf8(json)) << text;
         EXPECT_EQ(SnapshotFromJson(json).postingRows.at("1").at("AccountCode"), Cell(text));
     }
     Snapshot s = fixture::Books();
     s.postingRows["1"]["AccountCode"] = std::string("\xC1x");
-    EXPECT_NE(SnapshotToJson(s).find("\"\\udcc1x\""), std::string::npos);
+    EXPECT_NE(SnapshotToJson(s).find("{\"bytes\":\"c178\"}"), std::string::npos);
+}
+
+// A field's name can only be a JSON string: one that is no UTF-8 stops the
+// writer rather than leave a file that no reader takes.
+TEST(SafetySnapshotFile, ANameThatIsNoUtf8IsRefusedWhenWritten) {
+    Snapshot column = fixture::Books();
+    column.postingRows["1"]["Account\xC1"] = "x";
+    Snapshot table = fixture::Books();
+    table.checksums["InvVat\xFF"] = "1";
+    for (const Snapshot& s : {column, table}) {
+        try {
+            SnapshotToJson(s);
+            ADD_FAILURE() << "written";
+        } catch (const std::runtime_error& why) {
+            EXPECT_NE(std::string(why.what()).find("is no UTF-8 text"), std::string::npos) << why.what();
+        }
+    }
 }
 
 TEST(SafetySnapshotFile, ReadsEscapesThatAnEditorMayWrite) {

@@ -14,7 +14,7 @@
 
 #include "execution.h"
 #include "journal.h"
-#include "json_value.h"
+#include "json/json_value.h"
 #include "terminal_text.h"
 
 namespace qor::companion {

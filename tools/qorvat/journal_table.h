@@ -7,7 +7,7 @@
 #include <optional>
 #include <ostream>
 
-#include "json_value.h"
+#include "json/json_value.h"
 
 namespace qor::companion {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "json_value.h"
+#include "json/json_value.h"
 
 namespace qor::companion::safety {
 

@@ -10,75 +10,29 @@
 
 #include "file_problem.h"
 #include "file_text.h"
-#include "safety/json_pull.h"
+#include "json/json_pull.h"
+#include "json/json_text.h"
 #include "safety/sha256.h"
 
 namespace qor::companion::safety {
 namespace {
 
-// The length of the UTF-8 sequence that starts at `at`; 0 when the bytes
-// there are no well-formed one (a stray continuation, an overlong form, a
-// surrogate, past U+10FFFF, cut short).
-std::size_t Utf8SequenceAt(std::string_view text, std::size_t at) {
-    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-    const unsigned char lead = byte(at);
-    if (lead < 0x80) return 1;
-    std::size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) length = 2;
-    else if (lead == 0xE0) length = 3, low = 0xA0;
-    else if (lead == 0xED) length = 3, high = 0x9F;
-    else if (lead >= 0xE1 && lead <= 0xEF) length = 3;
-    else if (lead == 0xF0) length = 4, low = 0x90;
-    else if (lead == 0xF4) length = 4, high = 0x8F;
-    else if (lead >= 0xF1 && lead <= 0xF3) length = 4;
-    else return 0;
-    if (at + length > text.size()) return 0;
-    if (byte(at + 1) < low || byte(at + 1) > high) return 0;
-    for (std::size_t i = 2; i < length; ++i)
-        if (byte(at + i) < 0x80 || byte(at + i) > 0xBF) return 0;
-    return length;
+// A text as the snapshot writes it: a plain string, or the bytes of a
+// text that is no UTF-8 (a column in a legacy code page), so that the rows'
+// texts come back byte for byte.
+std::string JsonString(std::string_view text) { return JsonTextOrBytes(text); }
+
+// A text that is a field's name, where only a string can stand.
+std::string JsonName(std::string_view name) {
+    if (!IsWellFormedUtf8(name)) throw std::runtime_error("the name " + JsonTextOrBytes(name) + " is no UTF-8 text");
+    return JsonQuoted(name);
 }
 
-// A text as a JSON string in valid UTF-8, every byte kept: the snapshot
-// holds the rows as they are. A byte that is no part of a UTF-8 sequence (a
-// column in a legacy code page) is written as the lone surrogate \udcXX,
-// XX the byte, which no UTF-8 text can hold, and read back as that byte;
-// the journal's U+FFFD would make the check find the row changed.
-std::string JsonString(std::string_view text) {
-    static const char* const hex = "0123456789abcdef";
-    std::string out = "\"";
-    out.reserve(text.size() + 2);
-    for (std::size_t at = 0; at < text.size();) {
-        const char c = text[at];
-        switch (c) {
-            case '"': out += "\\\""; ++at; continue;
-            case '\\': out += "\\\\"; ++at; continue;
-            case '\n': out += "\\n"; ++at; continue;
-            case '\r': out += "\\r"; ++at; continue;
-            case '\t': out += "\\t"; ++at; continue;
-            default: break;
-        }
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (u < 0x20) {
-            out += "\\u00";
-            out += hex[u >> 4];
-            out += hex[u & 0xF];
-            ++at;
-            continue;
-        }
-        const std::size_t length = Utf8SequenceAt(text, at);
-        if (length == 0) {
-            out += "\\udc";
-            out += hex[u >> 4];
-            out += hex[u & 0xF];
-            ++at;
-            continue;
-        }
-        out.append(text.substr(at, length));
-        at += length;
-    }
-    return out + "\"";
+// A text read back where it cannot be null.
+std::string TextFrom(JsonPull& in) {
+    std::optional<std::string> text = in.TextOrNull();
+    if (!text) throw std::runtime_error("a text is null where it cannot be");
+    return std::move(*text);
 }
 
 std::string CellJson(const Cell& cell) { return cell ? JsonString(*cell) : "null"; }
@@ -95,7 +49,7 @@ std::string FullRowsJson(const KeyMap<FullRow>& rows) {
         for (const auto& [column, cell] : row) {
             if (!first) out += ',';
             first = false;
-            out += JsonString(column) + ":" + CellJson(cell);
+            out += JsonName(column) + ":" + CellJson(cell);
         }
         out += "}}";
     }
@@ -119,7 +73,7 @@ std::string ColumnsJson(const std::vector<ColumnType>& columns) {
 std::vector<std::string> NamesFrom(JsonPull& in) {
     std::vector<std::string> names;
     in.BeginArray();
-    while (in.NextItem()) names.push_back(in.String());
+    while (in.NextItem()) names.push_back(TextFrom(in));
     return names;
 }
 
@@ -139,11 +93,11 @@ std::vector<ColumnType> ColumnsFrom(JsonPull& in) {
             if (!in.NextItem()) throw std::runtime_error("a column is not [name, type, type name, scale]");
         };
         next();
-        column.name = in.String();
+        column.name = TextFrom(in);
         next();
         column.sqlType = SmallFrom(in);
         next();
-        column.typeName = in.String();
+        column.typeName = TextFrom(in);
         next();
         column.scale = SmallFrom(in);
         if (in.NextItem()) throw std::runtime_error("a column with more than it needs");
@@ -168,7 +122,7 @@ void Pairs(JsonPull& in, Read read) {
     while (in.NextItem()) {
         in.BeginArray();
         if (!in.NextItem()) throw std::runtime_error("an empty row");
-        Key key = in.String();
+        Key key = TextFrom(in);
         read(key, in);
         if (in.NextItem()) throw std::runtime_error("a row with more than it needs");
     }
@@ -184,11 +138,11 @@ KeyMap<FullRow> FullRowsFrom(JsonPull& in) {
         FullRow row;
         while (in.NextField(field)) {
             if (field == "key") {
-                key = in.String();
+                key = TextFrom(in);
             } else if (field == "columns") {
                 in.BeginObject();
                 std::string column;
-                while (in.NextField(column)) row[column] = in.StringOrNull();
+                while (in.NextField(column)) row[column] = in.TextOrNull();
             } else {
                 in.Skip();
             }
@@ -205,9 +159,9 @@ TableRows TableFrom(JsonPull& in) {
     in.BeginObject();
     std::string field;
     while (in.NextField(field)) {
-        if (field == "table") table.table = in.String(), named = true;
-        else if (field == "keyColumn") table.keyColumn = in.String();
-        else if (field == "categoryColumn") table.categoryColumn = in.String();
+        if (field == "table") table.table = TextFrom(in), named = true;
+        else if (field == "keyColumn") table.keyColumn = TextFrom(in);
+        else if (field == "categoryColumn") table.categoryColumn = TextFrom(in);
         else if (field == "columns") table.columns = ColumnsFrom(in);
         else if (field == "leftOut") table.leftOut = NamesFrom(in);
         else if (field == "notCovered") table.notCovered = NamesFrom(in);
@@ -218,7 +172,7 @@ TableRows TableFrom(JsonPull& in) {
                 table.categories[key] = CategoryFrom(row);
                 if (!table.digested) return;
                 if (!row.NextItem()) throw std::runtime_error("a row of " + table.table + " is not [key, category, digest]");
-                table.digests[key] = row.String();
+                table.digests[key] = TextFrom(row);
             });
         else in.Skip();
     }
@@ -283,7 +237,7 @@ std::string SnapshotToJson(const Snapshot& s) {
     out << "],\n\"checksums\":{";
     bool first = true;
     for (const auto& [table, sum] : s.checksums) {
-        out << (first ? "" : ",") << JsonString(table) << ":" << JsonString(sum);
+        out << (first ? "" : ",") << JsonName(table) << ":" << JsonString(sum);
         first = false;
     }
     out << "},\n\"tables\":[";
@@ -353,39 +307,39 @@ Snapshot SnapshotFromJson(const std::string& text) {
             if (format != kSnapshotFormat)
                 throw std::runtime_error("the snapshot's format " + std::to_string(format) + " is not known to this qorvat");
             s.format = static_cast<int>(format);
-        } else if (field == "serverTime") s.serverTime = in.String();
-        else if (field == "target") s.target = in.String();
-        else if (field == "database") s.database = in.String();
-        else if (field == "sha256") in.String();  // checked above, on the bytes
+        } else if (field == "serverTime") s.serverTime = TextFrom(in);
+        else if (field == "target") s.target = TextFrom(in);
+        else if (field == "database") s.database = TextFrom(in);
+        else if (field == "sha256") TextFrom(in);  // checked above, on the bytes
         else if (field == "databaseKind") s.databaseKind = static_cast<int32_t>(in.WholeNumber());
-        else if (field == "serverProduct") s.serverProduct = in.String();
+        else if (field == "serverProduct") s.serverProduct = TextFrom(in);
         else if (field == "taxCategories") {
             in.BeginArray();
-            while (in.NextItem()) s.taxCategories.push_back(in.String());
+            while (in.NextItem()) s.taxCategories.push_back(TextFrom(in));
         } else if (field == "checksums") {
             in.BeginObject();
             std::string table;
-            while (in.NextField(table)) s.checksums[table] = in.String();
+            while (in.NextField(table)) s.checksums[table] = TextFrom(in);
         } else if (field == "tables") {
             in.BeginArray();
             while (in.NextItem()) s.tables.push_back(TableFrom(in));
         } else if (field == "historyDocuments") {
             Pairs(in, [&](const Key& key, JsonPull& row) {
                 if (!row.NextItem()) throw std::runtime_error("a history row is not [key, document]");
-                s.historyDocuments[key] = row.StringOrNull();
+                s.historyDocuments[key] = row.TextOrNull();
             });
         } else if (field == "documentsMeetingCondition") {
             in.BeginArray();
-            while (in.NextItem()) s.documentsMeetingCondition.insert(in.String());
+            while (in.NextItem()) s.documentsMeetingCondition.insert(TextFrom(in));
         } else if (field == "items") {
             Pairs(in, [&](const Key& key, JsonPull& row) {
                 ItemRow item;
                 if (!row.NextItem()) throw std::runtime_error("an item is not [key, vatctgr, grguideaa, GrGuide]");
                 item.vatCategory = CategoryFrom(row);
                 if (!row.NextItem()) throw std::runtime_error("an item is not [key, vatctgr, grguideaa, GrGuide]");
-                item.groupKey = row.StringOrNull();
+                item.groupKey = row.TextOrNull();
                 if (!row.NextItem()) throw std::runtime_error("an item is not [key, vatctgr, grguideaa, GrGuide]");
-                item.groupGuide = row.StringOrNull();
+                item.groupGuide = row.TextOrNull();
                 s.items[key] = std::move(item);
             });
         } else if (field == "rateRows") s.rateRows = FullRowsFrom(in);

@@ -14,7 +14,7 @@
 #include "database_target.h"
 #include "execution.h"
 #include "journal.h"
-#include "json_value.h"
+#include "json/json_value.h"
 #include "journal/record_format.h"
 #include "machine_journal.h"
 #include "platform.h"

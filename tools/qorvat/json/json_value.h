@@ -35,9 +35,9 @@ struct JsonValue {
 };
 
 // The one JSON value of text (blanks around it allowed); throws
-// std::runtime_error otherwise. Only JSON passes: a \u escape of four hex
-// digits, surrogates in pairs, UTF-8 text, JSON's number form (no nan, no
-// hex), and at most 64 levels of nesting.
+// std::runtime_error otherwise. Only strict JSON passes, as the tokenizer
+// reads it (json_tokenizer.h): at most 64 levels of nesting, and numbers
+// within the range of a double.
 JsonValue ParseJson(const std::string& text);
 
 }  // namespace qor::companion

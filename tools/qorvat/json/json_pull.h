@@ -1,20 +1,22 @@
 // Reading a large JSON text front to back without building it in memory:
 // the snapshot of a million documents is read field by field into its own
-// structures, at a fraction of the memory a tree of values would take.
+// structures, at a fraction of the memory a tree of values would take. It
+// stands on the same tokenizer as the tree, so it takes the same texts.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
-namespace qor::companion::safety {
+#include "json/json_tokenizer.h"
+
+namespace qor::companion {
 
 // Every method throws std::runtime_error saying what was expected where.
 class JsonPull {
 public:
-    explicit JsonPull(std::string_view text) : text_(text) {}
+    explicit JsonPull(std::string_view text) : in_(text) {}
 
     void BeginObject();
     // The next field's name, with its ':' taken; false at the object's end.
@@ -26,6 +28,11 @@ public:
     bool NextIsNull();  // takes the null when it is one
     std::string String();
     std::optional<std::string> StringOrNull();
+    // A text as JsonTextOrBytes writes it: null, a string, or
+    // {"bytes":"<lower-case hex>"}; anything else is refused.
+    std::optional<std::string> TextOrNull();
+    // A number written as a whole number (no fraction, no exponent) that
+    // int64_t holds exactly.
     int64_t WholeNumber();
     std::optional<int64_t> WholeNumberOrNull();
     // Any value, passed over.
@@ -34,15 +41,9 @@ public:
     void End();
 
 private:
-    [[noreturn]] void Fail(const std::string& what) const;
-    void Blanks();
-    char Peek();
-    void Expect(char c);
+    void Expect(JsonToken token, const char* what);
 
-    std::string_view text_;
-    std::size_t at_ = 0;
-    // Per open object or array: whether its first member is still to come.
-    std::vector<bool> first_;
+    JsonTokenizer in_;
 };
 
-}  // namespace qor::companion::safety
+}  // namespace qor::companion

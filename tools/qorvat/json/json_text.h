@@ -1,7 +1,6 @@
-// What the companion's two JSON readers (the journal's and the snapshot's)
-// read alike: the blanks between values, and inside a string its escapes.
-// What each accepts around them (a lone surrogate, bytes that are no UTF-8)
-// stays its own.
+// The pieces of JSON text that the tokenizer reads and the companion's
+// writers write: the blanks between values, a string's escapes and its
+// UTF-8, and a text that may hold bytes that are no UTF-8.
 #pragma once
 
 #include <cstddef>
@@ -70,5 +69,27 @@ inline std::optional<char> SimpleEscape(char letter) {
         default: return std::nullopt;
     }
 }
+
+// The length of the UTF-8 sequence that starts at text[at]; 0 when the
+// bytes there are no well-formed one (a stray continuation, an overlong
+// form, a surrogate, past U+10FFFF, cut short).
+std::size_t Utf8SequenceAt(std::string_view text, std::size_t at);
+
+// Whether every byte of text is part of a well-formed UTF-8 sequence.
+bool IsWellFormedUtf8(std::string_view text);
+
+// A UTF-8 text as a JSON string: '"', '\' and the control characters
+// escaped, everything else as it stands.
+std::string JsonQuoted(std::string_view utf8);
+
+// A text as JSON with every byte kept: a plain string when the text is
+// well-formed UTF-8, otherwise {"bytes":"<lower-case hex of every byte>"},
+// since a JSON string can hold no byte that is no UTF-8. A column in a
+// legacy code page comes back byte for byte, not with U+FFFD in it.
+std::string JsonTextOrBytes(std::string_view text);
+
+// The bytes that the lower-case hex of JsonTextOrBytes stands for; none
+// when it is no such hex (odd, upper case, not hex).
+std::optional<std::string> BytesOfHex(std::string_view hex);
 
 }  // namespace qor::companion
