@@ -117,7 +117,11 @@ JsonToken JsonTokenizer::ValueAt(char c) {
 JsonToken JsonTokenizer::NameAt(char c) {
     if (c != '"') Fail("a name expected");
     ReadString();
-    if (!open_.back().names.insert(text_of_).second) Fail("the key " + JsonQuoted(text_of_) + " twice");
+    if (!open_.back().names.insert(text_of_).second) {
+        // Named when it is short enough to read; a hostile one may be megabytes.
+        constexpr std::size_t kShownName = 64;
+        Fail(text_of_.size() <= kShownName ? "the key " + JsonQuoted(text_of_) + " twice" : "a long key twice");
+    }
     Blanks();
     if (Current() != ':') Fail("':' expected");
     ++at_;
