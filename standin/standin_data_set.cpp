@@ -1,54 +1,20 @@
 #include "standin/standin_data_set.h"
 
 #include "standin/standin_business_object.h"
-#include "standin/standin_session.h"
 
 namespace qor::standin {
 
-StandinDataSet::StandinDataSet(std::shared_ptr<StandinSession> session, std::string sql)
-    : session_(std::move(session)), sql_(std::move(sql)) {}
+StandinDataSet::StandinDataSet(std::shared_ptr<StandinSessionBase> session, StandinRows rows)
+    : session_(std::move(session)), rows_(std::move(rows)) {}
 
-std::shared_ptr<StandinDataSet> StandinDataSet::Open(std::shared_ptr<StandinSession> session, std::string sql,
+std::shared_ptr<StandinDataSet> StandinDataSet::Open(std::shared_ptr<StandinSessionBase> session, std::string sql,
                                                      bool raiseOnFailure) {
-    auto dataSet = std::make_shared<StandinDataSet>(std::move(session), std::move(sql));
-    dataSet->Load(raiseOnFailure);
-    return dataSet;
-}
-
-void StandinDataSet::Load(bool raiseOnFailure) {
-    OdbcStatement statement(session_->connection());
-    if (!statement.ExecuteDirect(sql_)) {
-        error_ = statement.Diagnostics().text;
-        session_->NoteQuery(false, error_, 1);
-        if (raiseOnFailure) throw HostFailure("the query failed: " + error_ + " [" + sql_ + "]");
-        return;
-    }
-    columns_ = statement.Columns();
-    rows_ = statement.ReadAllRows(columns_);
-    ok_ = true;
-    session_->NoteQuery(true, "", 1 + static_cast<int64_t>(rows_.size()));
-}
-
-int16_t StandinDataSet::Fetch() {
-    if (!ok_) return 1;
-    if (current_ < static_cast<std::ptrdiff_t>(rows_.size())) ++current_;
-    return 0;
-}
-
-int16_t StandinDataSet::AtEnd(int32_t) {
-    return (current_ >= 0 && current_ < static_cast<std::ptrdiff_t>(rows_.size())) ? 0 : -1;
-}
-
-Value StandinDataSet::FieldValue(int32_t column) {
-    if (AtEnd(0) != 0) throw HostFailure("FieldValue: the data set has no current row [" + sql_ + "]");
-    const auto& row = rows_[static_cast<std::size_t>(current_)];
-    if (column < 0 || static_cast<std::size_t>(column) >= row.size())
-        throw HostFailure("FieldValue: no column " + std::to_string(column) + " [" + sql_ + "]");
-    return row[static_cast<std::size_t>(column)];
+    StandinRows rows = StandinRows::Read(*session, std::move(sql), raiseOnFailure);
+    return std::make_shared<StandinDataSet>(std::move(session), std::move(rows));
 }
 
 std::shared_ptr<HostBusinessObject> StandinDataSet::BusinessObject() {
-    return std::make_shared<StandinBusinessObject>(session_, sql_, /*locked=*/false);
+    return std::make_shared<StandinBusinessObject>(session_, rows_.sql(), /*locked=*/false);
 }
 
 }  // namespace qor::standin

@@ -1,5 +1,6 @@
 // A data set of the stand-in: the rows of one query, read at once when it
-// is opened, with a current row that Fetch moves forward.
+// is opened, with a current row that Fetch moves forward, and the business
+// object it belongs to.
 #pragma once
 
 #include <memory>
@@ -7,46 +8,37 @@
 #include <vector>
 
 #include "host/host_model.h"
-#include "standin/odbc_statement.h"
+#include "standin/standin_rows.h"
+#include "standin/standin_session_base.h"
 
 namespace qor::standin {
-
-class StandinSession;
 
 class StandinDataSet : public HostDataSet {
 public:
     // raiseOnFailure: a failing query throws HostFailure; otherwise the data
     // set remembers the failure and its Fetch returns non-zero.
-    static std::shared_ptr<StandinDataSet> Open(std::shared_ptr<StandinSession> session, std::string sql,
+    static std::shared_ptr<StandinDataSet> Open(std::shared_ptr<StandinSessionBase> session, std::string sql,
                                                 bool raiseOnFailure);
 
     // The first call moves to the first row, each later one to the next.
     // 0 when the query ran, even when no row is left (AtEnd says so).
-    int16_t Fetch() override;
-    int16_t AtEnd(int32_t reserved) override;
+    int16_t Fetch() override { return rows_.Fetch(); }
+    int16_t AtEnd(int32_t) override { return rows_.AtEnd(); }
     // Throws HostFailure without a current row or for a column out of range.
-    Value FieldValue(int32_t column) override;
+    Value FieldValue(int32_t column) override { return rows_.FieldValue(column); }
     std::shared_ptr<HostBusinessObject> BusinessObject() override;
 
-    const std::string& sql() const { return sql_; }
-    bool ok() const { return ok_; }
-    const std::string& error() const { return error_; }
-    const std::vector<ColumnInfo>& columns() const { return columns_; }
-    const std::vector<std::vector<Value>>& rows() const { return rows_; }
+    const std::string& sql() const { return rows_.sql(); }
+    bool ok() const { return rows_.ok(); }
+    const std::string& error() const { return rows_.error(); }
+    const std::vector<ColumnInfo>& columns() const { return rows_.columns(); }
+    const std::vector<std::vector<Value>>& rows() const { return rows_.rows(); }
 
-    StandinDataSet(std::shared_ptr<StandinSession> session, std::string sql);
+    StandinDataSet(std::shared_ptr<StandinSessionBase> session, StandinRows rows);
 
 private:
-    void Load(bool raiseOnFailure);
-
-    std::shared_ptr<StandinSession> session_;
-    std::string sql_;
-    bool ok_ = false;
-    std::string error_;
-    std::vector<ColumnInfo> columns_;
-    std::vector<std::vector<Value>> rows_;
-    // -1 before the first Fetch.
-    std::ptrdiff_t current_ = -1;
+    std::shared_ptr<StandinSessionBase> session_;
+    StandinRows rows_;
 };
 
 }  // namespace qor::standin

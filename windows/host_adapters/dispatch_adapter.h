@@ -7,6 +7,7 @@
 
 #include "host_adapters/dispatch_caller.h"
 #include "host_adapters/host_adapters.h"
+#include "host_adapters/variant_value.h"
 
 namespace qor::win32 {
 

@@ -14,7 +14,7 @@
 
 #include "host/host_model.h"
 #include "host_adapters/com_ptr.h"
-#include "host_adapters/variant_value.h"
+#include "host_adapters/variant.h"
 
 namespace qor::win32 {
 
