@@ -63,6 +63,23 @@ bool OdbcStatement::ExecuteWithDouble(const std::string& sql, double parameter) 
     return Succeeded(Execute(text));
 }
 
+bool OdbcStatement::ExecuteWithTexts(const std::string& sql, const std::vector<std::string>& parameters) {
+    std::vector<SQLWCHAR> text = ToSqlWide(sql);
+    boundTexts_.clear();
+    boundLengths_.assign(parameters.size(), 0);
+    for (const std::string& parameter : parameters) boundTexts_.push_back(ToSqlWide(parameter));
+    for (std::size_t i = 0; i < boundTexts_.size(); ++i) {
+        std::vector<SQLWCHAR>& value = boundTexts_[i];
+        const std::size_t units = value.size() - 1;  // less the terminator
+        boundLengths_[i] = static_cast<SQLLEN>(units * sizeof(SQLWCHAR));
+        if (!Succeeded(SQLBindParameter(stmt_.get(), static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, SQL_C_WCHAR,
+                                        SQL_WVARCHAR, std::max<std::size_t>(units, 1), 0, value.data(),
+                                        static_cast<SQLLEN>(value.size() * sizeof(SQLWCHAR)), &boundLengths_[i])))
+            return false;
+    }
+    return Succeeded(Execute(text));
+}
+
 int64_t OdbcStatement::RowCount() {
     SQLLEN count = -1;
     if (!SQL_SUCCEEDED(SQLRowCount(stmt_.get(), &count))) return -1;

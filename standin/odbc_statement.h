@@ -38,6 +38,9 @@ public:
     // says why. An update that touches no row succeeds.
     bool ExecuteDirect(const std::string& sql);
     bool ExecuteWithDouble(const std::string& sql, double parameter);
+    // Each text bound to its '?' in order, as wide text: a value from
+    // outside never becomes part of the statement's own text.
+    bool ExecuteWithTexts(const std::string& sql, const std::vector<std::string>& parameters);
 
     // The rows the last statement changed; -1 when the driver cannot tell.
     int64_t RowCount();
@@ -55,6 +58,8 @@ private:
     const OdbcConnection& connection_;
     OdbcHandle stmt_;
     double boundParameter_ = 0.0;  // must outlive the SQLExecute that reads it
+    std::vector<std::vector<SQLWCHAR>> boundTexts_;  // as must these, with their lengths
+    std::vector<SQLLEN> boundLengths_;
 };
 
 }  // namespace qor::standin

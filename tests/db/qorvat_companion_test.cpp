@@ -4,6 +4,7 @@
 // both dialects; a password never reaches the output or the journal.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/category_switch.h"
@@ -221,8 +222,9 @@ TEST_F(QorvatOnDatabase, ItemsPlanReadsTheCategoryAndTheRunChangesTheItems) {
 // row whose rate is already the new one as untouched.
 TEST_F(QorvatOnDatabase, ARateUpdateOfNoRowSaysWhetherTheRateWasAlreadySoOrHasNoRow) {
     RunClient(kDatabase, "delete from InvVat where TaxCat = 6 and VATCtgr = 2");
+    const std::string log = (folder.path() / "notes.log").string();
     const ProcessResult plan = RunQorvat({"plan", "transfer", "--connect", Connection(), "--normal-old", "6",
-                                          "--normal-rates", "18,11,5", "--normal-to", "10"});
+                                          "--normal-rates", "18,11,5", "--normal-to", "10", "--log", log});
     ASSERT_EQ(plan.exitCode, 0) << plan.out << plan.err;
     const auto statements = ReportedStatements(plan.out);
     ASSERT_GE(statements.size(), 4u) << plan.out;
@@ -239,6 +241,27 @@ TEST_F(QorvatOnDatabase, ARateUpdateOfNoRowSaysWhetherTheRateWasAlreadySoOrHasNo
               "    (0 rows: there is no rate row of VAT category 2 in tax category 6, so no rate was written)");
     // A rate that changed its row has no note.
     EXPECT_EQ(noteAfter("Update InvVat set VATVal=? where TaxCat=6 and VatCtgr=1").rfind("    (", 0), std::string::npos);
+    // The journal keeps the notes among the record's messages, and shows each under its statement.
+    const auto records = JournalRecords(log);
+    ASSERT_EQ(records.size(), 1u);
+    std::size_t first = 0;
+    for (const JsonValue& s : records[0]["statements"].array()) {
+        ++first;
+        if (s["sql"].text() == "Update InvVat set VATVal=? where TaxCat=6 and VatCtgr=0") break;
+    }
+    std::vector<std::string> messages;
+    for (const JsonValue& m : records[0]["messages"].array()) messages.push_back(m.text());
+    EXPECT_NE(std::find(messages.begin(), messages.end(),
+                        "statement " + std::to_string(first) + ": 0 rows: the rate was already 18, so nothing changed"),
+              messages.end())
+        << ReadWholeFile(log);
+    EXPECT_EQ(messages.size(), 2u) << ReadWholeFile(log);  // the two notes, and no success text for a plan
+    const ProcessResult shown = RunQorvat({"journal", log, "--run", "1"});
+    EXPECT_NE(shown.out.find("] Update InvVat set VATVal=? where TaxCat=6 and VatCtgr=0\n    ? = 18, status 0, "),
+              std::string::npos)
+        << shown.out;
+    EXPECT_NE(shown.out.find(", rows 0\n    (0 rows: the rate was already 18, so nothing changed)\n"), std::string::npos)
+        << shown.out;
     // The preview says so before it runs, too.
     EXPECT_NE(plan.out.find("super-reduced (VAT category 2 Υπερμειωμένος): no rate -> 5"), std::string::npos) << plan.out;
 }

@@ -110,6 +110,54 @@ TEST_F(QorvatHostile, ControlsInTheHostsNamesAndTheStatementsAreEscaped) {
     EXPECT_EQ(records[1]["inputs"]["keys"].text(), select);
 }
 
+// Before any connection the configuration's lists are those the host will
+// give: a run refused there, or one whose connection fails, names its
+// categories as a run does, escaped, with its exit code as before. An
+// offline plan has no list anywhere, and says so once.
+TEST_F(QorvatHostile, CategoriesAreNamedBeforeTheConnectionOrSaidToBeUnnamed) {
+    const auto config = folder.Write("nowhere.conf",
+                                     "connection = DSN=qor-no-such-source\nvaluelist.TradePerson.TaxCat = "
+                                     "Κανονικό\x1b[2J,Μειωμένο,Γ,Δ,Ε,Ζ,Η,Θ,Ι,Κ,Παλαιοί\xe2\x80\xae,Λ\n");
+    const std::string log = (folder.path() / "before.log").string();
+    struct Case {
+        const char* name;
+        std::vector<std::string> line;
+        int exitCode;
+        std::string inputs;
+    };
+    const std::vector<Case> cases{
+        {"refused by the engine", {"run", "transfer", "--normal-rates", "25", "--normal-to", "0"}, 3,
+         "inputs: normal 0 Κανονικό\\u001b[2J -> 0 Κανονικό\\u001b[2J, rates 25,,; reduced not run (no rate)\n"},
+        {"refused restore", {"run", "switch", "--to-old-cat", "0"}, 3, "old-cat 0 Κανονικό\\u001b[2J"},
+        {"no connection", {"run", "transfer", "--normal-rates", "25", "--normal-to", "10"}, 5,
+         "inputs: normal 0 Κανονικό\\u001b[2J -> 10 Παλαιοί\\u202e, rates 25,,; reduced not run (no rate)\n"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> line = c.line;
+        line.insert(line.end(), {"--config", config.string(), "--log", log});
+        const ProcessResult run = RunQorvat(line);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.name << "\n" << run.out << run.err;
+        EXPECT_NE(run.out.find(c.inputs), std::string::npos) << c.name << "\n" << run.out;
+        EXPECT_EQ(run.out.find("names not read"), std::string::npos) << c.name << "\n" << run.out;
+        EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << c.name;
+    }
+    const auto records = JournalRecords(log);
+    ASSERT_EQ(records.size(), cases.size());
+    EXPECT_EQ(records[0]["inputs"]["categories"].array().at(0)["text"].text(), "Κανονικό\x1b[2J");
+
+    for (const std::vector<std::string>& line :
+         {std::vector<std::string>{"plan", "--offline", "transfer", "--normal-rates", "25", "--normal-to", "10"},
+          std::vector<std::string>{"plan", "--offline", "items", "--keys", "11", "--current-category", "1",
+                                   "--new-category", "2"}}) {
+        const ProcessResult plan = RunQorvat(line);
+        EXPECT_EQ(plan.exitCode, 0) << plan.out << plan.err;
+        const std::size_t said = plan.out.find(" (names not read: no connection)\n");
+        EXPECT_NE(said, std::string::npos) << plan.out;
+        EXPECT_EQ(plan.out.find("names not read", said + 3), std::string::npos) << plan.out;
+        EXPECT_EQ(plan.out.find("Κανονικ"), std::string::npos) << plan.out;
+    }
+}
+
 struct NoConnectionCase {
     std::string name;
     std::string config;  // the file's text; "/" for a folder in its place

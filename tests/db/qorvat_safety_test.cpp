@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 
 #include "journal/record_format.h"
 #include "json/json_value.h"
 #include "qorvat_process_support.h"
 #include "safety_net_rig.h"
+#include "safety/item_name_reader.h"
 #include "safety/sha256.h"
 #include "safety/snapshot.h"
 #include "support/temp_folder.h"
@@ -669,6 +671,54 @@ TEST_F(SafetyNet, ASnapshotTakenAfterTheRunShowsItDone) {
         EXPECT_EQ(undo.exitCode, 3) << undo.out << undo.err;
         EXPECT_NE(undo.out.find("done already"), std::string::npos) << undo.out;
     }
+}
+
+
+// The check names the items it lists by the code and name the books give
+// them at the check: an item renamed since by its name of now, one deleted
+// since by its key alone, and every text of theirs escaped.
+TEST_F(SafetyNet, TheCheckNamesItemsByTheirCodeAndNameAsTheBooksHaveThemNow) {
+    ASSERT_NO_FATAL_FAILURE(Snapshot());
+    ASSERT_NO_FATAL_FAILURE(Run({"items", "--keys", "1, 101", "--new-category", "2"}));
+    const std::string hostile = "Γιαούρτι\x1b[31m <script>\xe2\x80\xae";
+    int32_t unused = 0;
+    ASSERT_EQ(session->ExecuteSql("update material set name = '" + hostile + "' where aa = 12", Value::null(), unused), 0);
+    ASSERT_EQ(session->ExecuteSql("delete from material where aa = 11", Value::null(), unused), 0);
+
+    const ProcessResult check = Check({"--out", Path("items.html")});
+    const companion::JsonValue report = ParseJson(check.out);
+    std::map<std::string, std::string> named;
+    for (const auto& item : report["items"].array())
+        named[item["key"].text()] = item["code"].isNull() ? "-" : item["code"].text() + " " + item["name"].text();
+    EXPECT_EQ(named, (std::map<std::string, std::string>{{"1", "ΟΜ-ΓΑΛ Ομάδα γαλακτοκομικών"},
+                                                         {"11", "-"},
+                                                         {"12", "ΓΑΛ-002 " + hostile},
+                                                         {"101", "ΕΙΔ-101 Καφές ελληνικός 200 γρ."}}))
+        << check.out;
+    const std::string page = ReadWholeFile(Path("items.html"));
+    for (const char* shown : {"<td class=\"key\">101</td><td>ΕΙΔ-101</td><td>Καφές ελληνικός 200 γρ.</td>",
+                              "<td class=\"key\">11</td><td>—</td><td>—</td>", "Γιαούρτι\x1b[31m &lt;script&gt;",
+                              "όπως τα έχουν τα βιβλία τώρα"})
+        EXPECT_NE(page.find(shown), std::string::npos) << shown;
+
+    const ProcessResult terminal = RunQorvat(CheckWords({"--out", Path("items.html")}));
+    EXPECT_NE(terminal.out.find("11: gone"), std::string::npos) << terminal.out << terminal.err;
+    EXPECT_NE(terminal.out.find("12 ΓΑΛ-002 Γιαούρτι\\u001b[31m <script>\\u202e: "), std::string::npos) << terminal.out;
+    EXPECT_EQ(terminal.out.find('\x1b'), std::string::npos);
+}
+
+// The keys go to the server as parameters, a few hundred a statement: a key
+// that would be a statement's text if it were spliced in is a key like any.
+TEST_F(SafetyNet, ItemNamesAreReadByKeysBoundAsParametersInBatches) {
+    const companion::safety::KeySet keys{"1", "11", "12", "101", "102", "') or ('1'='1", "9999"};
+    const companion::safety::ItemNames names = companion::safety::ReadItemNames(*session, "aa", keys, 2);
+    EXPECT_EQ(names.notRead, "");
+    std::vector<std::string> found;
+    for (const auto& [key, item] : names.found) found.push_back(key + " " + item.code);
+    EXPECT_EQ(found, (std::vector<std::string>{"1 ΟΜ-ΓΑΛ", "11 ΓΑΛ-001", "12 ΓΑΛ-002", "101 ΕΙΔ-101", "102 ΕΙΔ-102"}));
+    const companion::safety::ItemNames unfit = companion::safety::ReadItemNames(*session, "aa; drop", keys);
+    EXPECT_TRUE(unfit.found.empty());
+    EXPECT_NE(unfit.notRead.find("cannot be named"), std::string::npos);
 }
 
 }  // namespace

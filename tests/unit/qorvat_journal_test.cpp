@@ -301,5 +301,30 @@ TEST(QorvatJournal, InputsOfAnotherKindLeaveTheRecordARecord) {
     EXPECT_NE(one.out.find("normalOldRatesTo ? Παλαιοί"), std::string::npos) << one.out;
 }
 
+
+// A note on a statement stands under the statement it numbers; one that
+// numbers none of the record's, or is no note, stays a message of its own.
+TEST(QorvatJournal, AStatementsNoteStandsUnderItsStatement) {
+    RunRecord r = StampedRecord({"2025-03-02T08:00:00.000+02:00", "admin", "laptop"}, "run transfer");
+    r.outcome = Outcome::Committed;
+    r.statements = {{"Update InvVat set VATVal=? where TaxCat=6 and VatCtgr=0", 18.0, 0, 1, 0, ""},
+                    {"Update InvVat set VATVal=? where TaxCat=6 and VatCtgr=1", 11.0, 0, 1, 1, ""}};
+    r.messages = {"Η μετατροπή ολοκληρώθηκε επιτυχώς", StatementNoteMessage(0, "0 rows: the rate was already 18\x1b[2J"),
+                  StatementNoteMessage(2, "names no statement of the record"), "statement 01x: no number",
+                  "statement 0: no statement 0"};
+    const Printed p = Print(journal::FormatRecord(r), 1);
+    EXPECT_NE(p.out.find("[1] Update InvVat set VATVal=? where TaxCat=6 and VatCtgr=0\n"
+                         "    ? = 18, status 0, 1 ms, rows 0\n"
+                         "    (0 rows: the rate was already 18\\u001b[2J)\n"
+                         "[2] Update InvVat set VATVal=? where TaxCat=6 and VatCtgr=1\n"
+                         "    ? = 11, status 0, 1 ms, rows 1\n"
+                         "message: Η μετατροπή ολοκληρώθηκε επιτυχώς\n"
+                         "message: statement 3: names no statement of the record\n"
+                         "message: statement 01x: no number\n"
+                         "message: statement 0: no statement 0\n"),
+              std::string::npos)
+        << p.out;
+}
+
 }  // namespace
 }  // namespace qor::companion

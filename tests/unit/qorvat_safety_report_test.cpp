@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <map>
 #include <regex>
 #include <set>
 
 #include "json/json_value.h"
 #include "qorvat_safety_fixture.h"
 #include "safety/check_report.h"
+#include "safety/report_text.h"
 
 namespace qor::companion::safety {
 namespace {
@@ -227,6 +229,85 @@ TEST(SafetyReport, EachVerdictTellsItsOwnNextStep) {
         EXPECT_EQ(head.find("υπογράψτε"), std::string::npos) << test.name;
         EXPECT_NE(html.find(std::string("ρ. 1 · ") + test.word + "\""), std::string::npos) << test.name << ": the foot";
     }
+}
+
+
+// An item change by keys, group 12 with it, checked on books where item 13
+// was put back by hand since: every item the report lists by its key.
+Checked ItemsChanged(const char* keys) {
+    Checked c;
+    journal::RunRecord r = Record("run items");
+    r.categories = {Role("new", 3)};
+    r.keys = keys;
+    r.statements = {Ran("update material set vatctgr = 3 where ...")};
+    const RunClaim claim = Claim(r);
+    Snapshot found = c.before;
+    found.tables = ExpectedAfter(c.before, claim).tables;
+    found.Table("material")->categories["13"] = 1;
+    found.Table("material")->categories["40"] = 2;  // an item added since
+    c.check = CheckRunOn(c.before, claim, found);
+    return c;
+}
+
+TEST(SafetyReport, TheItemsListedAreTheRunsAndThoseThatDifferOrCameSince) {
+    const auto listed = [](const Checked& c) {
+        const KeySet keys = ItemsTheReportLists(c.before, c.check);
+        return std::vector<std::string>(keys.begin(), keys.end());
+    };
+    // 12's members 13 and 17 move with it; 99 was named and never there.
+    EXPECT_EQ(listed(ItemsChanged("12, 99")), (std::vector<std::string>{"12", "13", "17", "40", "99"}));
+    // A run of another procedure lists only the items' rows that differ.
+    Checked restore = Restore([](Snapshot& s) { s.Table("material")->categories["15"] = 4; }, "Νέοι");
+    EXPECT_EQ(listed(restore), (std::vector<std::string>{"15"}));
+    EXPECT_EQ(listed(Restore([](Snapshot&) {}, "Νέοι")), std::vector<std::string>{});
+}
+
+// The items by code and name as the books have them at the check, and by
+// key alone where the books no longer hold them; every text from the books
+// escaped for the page, the terminal and the JSON alike.
+TEST(SafetyReport, ItemsAreNamedByCodeAndNameFromTheBooksOfTheCheck) {
+    const Checked c = ItemsChanged("12, 99");
+    CheckReport report = ReportOf(c);
+    const std::string hostile = "ΓΑΛ\x1b]0;x\x07<b>\xe2\x80\xae" "002\xff";
+    report.items.found = {{"12", {"ΟΜ-ΓΑΛ", "Ομάδα γαλακτοκομικών"}}, {"13", {hostile, "Φέτα & <i>ΠΟΠ</i>"}},
+                          {"40", {"ΝΕΟ-040", ""}}};
+    const std::string html = CheckReportHtml(report);
+    const std::size_t items = At(html, "<h2>Είδη της εκτέλεσης");
+    for (const char* shown : {"<td class=\"key\">12</td><td>ΟΜ-ΓΑΛ</td><td>Ομάδα γαλακτοκομικών</td>",
+                              "<td class=\"key\">17</td><td>—</td><td>—</td>", "<td class=\"key\">99</td><td>—</td><td>—</td>",
+                              "Φέτα &amp; &lt;i&gt;ΠΟΠ&lt;/i&gt;", "όπως τα έχουν τα βιβλία τώρα",
+                              "<td class=\"key\">13 ΓΑΛ", "40 ΝΕΟ-040 ("})
+        EXPECT_NE(html.find(shown, items), std::string::npos) << shown;
+    EXPECT_EQ(html.find("<b>"), std::string::npos);
+
+    const std::string summary = CheckSummary(report, "");
+    EXPECT_NE(summary.find("13 ΓΑΛ\\u001b]0;x\\u0007<b>\\u202e002\xef\xbf\xbd Φέτα & <i>ΠΟΠ</i>: category"), std::string::npos)
+        << summary;
+    for (const char raw : {'\x1b', '\x07'}) EXPECT_EQ(summary.find(raw), std::string::npos) << summary;
+    EXPECT_EQ(summary.find("\xe2\x80\xae"), std::string::npos) << summary;
+
+    const JsonValue json = ParseJson(CheckReportJson(report));
+    std::map<std::string, std::string> named;
+    for (const JsonValue& item : json["items"].array())
+        named[item["key"].text()] = item["code"].isNull() ? "-" : item["code"].text() + "|" + item["name"].text();
+    EXPECT_EQ(named, (std::map<std::string, std::string>{{"12", "ΟΜ-ΓΑΛ|Ομάδα γαλακτοκομικών"},
+                                                         {"13", ParseJson(report::JsonText(hostile)).text() + "|Φέτα & <i>ΠΟΠ</i>"},
+                                                         {"17", "-"}, {"40", "ΝΕΟ-040|"}, {"99", "-"}}));
+    EXPECT_TRUE(json["itemNamesNotRead"].isNull());
+}
+
+TEST(SafetyReport, ItemNamesThatCouldNotBeReadAreSaidToBeSo) {
+    const Checked c = ItemsChanged("12");
+    CheckReport report = ReportOf(c);
+    report.items.notRead = "Table 'erp.material' doesn't have column 'code'\x1b[2J";
+    const std::string html = CheckReportHtml(report);
+    EXPECT_NE(html.find("δεν διαβάστηκαν (Table &#39;erp.material&#39; doesn&#39;t have column &#39;code&#39;"),
+              std::string::npos);
+    EXPECT_EQ(html.find("όπως τα έχουν τα βιβλία τώρα"), std::string::npos);
+    EXPECT_NE(CheckSummary(report, "").find("codes and names were not read: Table 'erp.material' doesn't have column "
+                                            "'code'\\u001b[2J\n"),
+              std::string::npos);
+    EXPECT_EQ(ParseJson(CheckReportJson(report))["itemNamesNotRead"].text(), report.items.notRead);
 }
 
 }  // namespace

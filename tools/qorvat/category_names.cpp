@@ -6,8 +6,7 @@
 namespace qor::companion {
 namespace {
 
-std::vector<std::string> ValueListOf(HostSession& session, const char* field) {
-    const auto dictionary = session.Dictionary();
+std::vector<std::string> ValueListOf(const std::shared_ptr<HostDictionary>& dictionary, const char* field) {
     const auto fields = dictionary ? dictionary->Fields() : nullptr;
     const auto definition = fields ? fields->Item(field) : nullptr;
     return definition ? dialogs::SplitValueList(definition->ValueList()) : std::vector<std::string>{};
@@ -15,8 +14,16 @@ std::vector<std::string> ValueListOf(HostSession& session, const char* field) {
 
 }  // namespace
 
-CategoryNames ReadCategoryNames(HostSession& session) {
-    return {ValueListOf(session, "TradePerson.TaxCat"), ValueListOf(session, "SKMaterial.VATCtgr")};
+CategoryNames ReadCategoryNames(HostSession& session) { return CategoryNamesOf(session.Dictionary()); }
+
+CategoryNames CategoryNamesOf(const std::shared_ptr<HostDictionary>& dictionary) {
+    return {ValueListOf(dictionary, "TradePerson.TaxCat"), ValueListOf(dictionary, "SKMaterial.VATCtgr")};
+}
+
+std::string NamesNotRead(const CategoryNames& names, bool items, bool offline) {
+    if (offline) return "names not read: no connection";
+    if ((items ? names.vat : names.tax).empty()) return "names not read: the host gives no list of the categories";
+    return "";
 }
 
 std::string NameAt(const std::vector<std::string>& names, std::optional<int32_t> code) {

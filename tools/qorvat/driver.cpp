@@ -21,6 +21,7 @@
 #include "run_record_of.h"
 #include "settings_source.h"
 #include "standin/host_unit_of_work.h"
+#include "standin/standin_dictionary.h"
 #include "standin/standin_session.h"
 #include "stop_point.h"
 #include "stop_requests.h"
@@ -92,6 +93,7 @@ Go LookFirst(const Invocation& inv, const std::optional<TransferPlan>& plan, sta
              const StopRequests& stops, std::ostream& out, Execution& e) {
     e.names = ReadCategoryNames(session);
     e.inputs = Describe(inv, plan, e.names);
+    e.namesNotRead = NamesNotRead(e.names, inv.procedure == Procedure::Items, false);
     const RunPreview preview = PreviewRun(inv, plan, e.names, session);
     if (!preview.refusal.empty()) {
         e.outcome = {Verdict::Refused, engine::kStatusRefusedInput, preview.refusal};
@@ -187,19 +189,26 @@ int Execute(const Invocation& inv, std::ostream& out, std::ostream& err) {
     e.offline = inv.offline;
     e.database = inv.offline ? "none (offline)" : StripPasswords(target.config.connection);
     e.databaseKind = inv.offline ? OfflineKind(inv) : target.config.databaseKind;
+    // The lists the host will give once connected are its configuration's:
+    // a refusal before the connection names the categories as a run does.
+    if (!inv.offline) e.names = CategoryNamesOf(std::make_shared<standin::StandinDictionary>(target.config.valueLists));
+    const auto describe = [&](const std::optional<TransferPlan>& judged) {
+        e.inputs = Describe(inv, judged, e.names);
+        e.namesNotRead = NamesNotRead(e.names, inv.procedure == Procedure::Items, inv.offline);
+    };
 
     std::optional<TransferPlan> plan;
     if (inv.procedure == Procedure::Transfer) {
         try {
             plan = PrepareTransfer(inv.transfer, defaults);
         } catch (const Refused& refusal) {
-            e.inputs = Describe(inv, plan);
+            describe(plan);
             e.outcome = {Verdict::Refused, engine::kStatusRefusedInput, refusal.what()};
             e.ending = Ending::Refused;
             return finisher.Finish(e, plan);
         }
     }
-    e.inputs = Describe(inv, plan);
+    describe(plan);
 
     // The engine judges the inputs before it runs anything; asking it on the
     // offline host refuses them before a connection is made, and counts the

@@ -34,8 +34,11 @@ struct Execution {
     std::string database;
     int32_t databaseKind = 0;
     std::string inputs;
-    // The host's names of the codes; empty offline and before the connection.
+    // The host's names of the codes: from the configuration before the
+    // connection, from the host's dictionary after it; empty offline.
     CategoryNames names;
+    // Why the codes stand without names, said once; empty when they have them.
+    std::string namesNotRead;
     Journal journal;
     // The statements are the offline host's (a plan --offline, or a refusal
     // found before connecting): none of them reached a database.

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <exception>
 #include <functional>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include "execution.h"
 #include "journal.h"
 #include "json/json_value.h"
+#include "run_record_of.h"
 #include "terminal_text.h"
 
 namespace qor::companion {
@@ -243,6 +245,15 @@ void PrintRun(int number, const ShownRun& r, std::ostream& out) {
     out << "outcome: " << r.outcome << ", status " << Number(r.status);
     if (!r.detail.empty()) out << ": " << r.detail;
     out << "\n";
+    // A note on a statement stands under it, where its figures are read;
+    // one that names no statement of the record stays a message.
+    std::map<std::size_t, std::vector<std::string>> notes;
+    std::vector<std::string> messages;
+    for (const std::string& m : r.messages) {
+        const auto note = StatementNoteOf(m);
+        if (note && note->first <= r.statements.size()) notes[note->first].push_back(note->second);
+        else messages.push_back(m);
+    }
     std::size_t n = 0;
     for (const ShownStatement& s : r.statements) {
         out << "[" << ++n << "] " << s.sql << "\n    ";
@@ -251,8 +262,9 @@ void PrintRun(int number, const ShownRun& r, std::ostream& out) {
         if (s.rows) out << ", rows " << Number(s.rows);
         if (!s.error.empty()) out << ", error: " << s.error;
         out << "\n";
+        for (const std::string& note : notes[n]) out << "    (" << note << ")\n";
     }
-    for (const std::string& m : r.messages) out << "message: " << m << "\n";
+    for (const std::string& m : messages) out << "message: " << m << "\n";
     for (const std::string& p : r.passedOver) out << "journal place passed over: " << p << "\n";
 }
 

@@ -52,7 +52,7 @@ void WriteReport(std::ostream& out, const Execution& e) {
     out << "database: " << shown(e.database) << "\n";
     if (e.ending != Ending::ConnectionFailed)
         out << "database kind: " << e.databaseKind << " (" << DialectText(e.databaseKind) << ")\n";
-    out << "inputs: " << e.inputs << "\n";
+    out << "inputs: " << e.inputs << (e.namesNotRead.empty() ? "" : " (" + e.namesNotRead + ")") << "\n";
     for (const ReadEntry& r : e.journal.reads()) out << "read: " << shown(r.sql) << "\n    -> " << shown(r.answer) << "\n";
     std::size_t n = 0;
     for (const StatementEntry& s : e.journal.statements()) {

@@ -9,6 +9,7 @@
 
 #include "safety/run_check.h"
 #include "safety/ebooks_codes.h"
+#include "safety/item_names.h"
 
 namespace qor::companion::safety {
 
@@ -38,6 +39,9 @@ struct CheckReport {
     std::vector<std::string> passedOver;
     // Who ran the check, user@computer; the time is the server's, read with the books.
     std::string checkedBy;
+    // The code and name of each item the report lists, as the books have
+    // them at the check (ItemsTheReportLists).
+    ItemNames items;
 };
 
 // The check's verdict, as its exit code (safety_commands.h names them).

@@ -97,7 +97,19 @@ std::string CheckReportJson(const CheckReport& r) {
             << (e.regime.empty() ? "null" : JsonText(e.regime)) << ",\"vatCategory\":" << category(e.vatCategory)
             << ",\"rate\":" << NumberText(e.rate) << ",\"code\":" << (e.code ? JsonText(*e.code) : "null") << "}";
     }
-    out << "],\n\"passedOver\":[";
+    // The items the report names, by the code and name the books give them
+    // now; null for an item no longer there, or when they were not read.
+    out << "],\n\"items\":[";
+    std::size_t listed = 0;
+    for (const Key& key : ItemsTheReportLists(r.before, r.check)) {
+        const auto named = r.items.found.find(key);
+        const bool known = named != r.items.found.end();
+        out << (listed++ ? "," : "") << "{\"key\":" << JsonText(key)
+            << ",\"code\":" << (known ? JsonText(named->second.code) : "null")
+            << ",\"name\":" << (known ? JsonText(named->second.name) : "null") << "}";
+    }
+    out << "],\"itemNamesNotRead\":" << (r.items.notRead.empty() ? "null" : JsonText(r.items.notRead));
+    out << ",\n\"passedOver\":[";
     for (std::size_t i = 0; i < r.passedOver.size(); ++i) out << (i ? "," : "") << JsonText(r.passedOver[i]);
     out << "],\n\"warnings\":[";
     for (std::size_t i = 0; i < r.warnings.size(); ++i) out << (i ? "," : "") << JsonText(r.warnings[i]);

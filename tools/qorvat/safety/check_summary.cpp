@@ -9,6 +9,7 @@ namespace qor::companion::safety {
 
 using report::ChosenItem;
 using report::ChosenItems;
+using report::RowName;
 using report::CategoryName;
 using report::DifferenceCount;
 using report::TaxCategoryName;
@@ -35,7 +36,7 @@ std::string CheckSummary(const CheckReport& r, const std::string& reportPath) {
                 << " its statement chose, which no server can choose again on the snapshot's rows, each moved from its "
                    "old category to the new one (";
             for (std::size_t i = 0; i < items.size() && i < 20; ++i)
-                out << (i ? ", " : "") << TerminalText(items[i].key) << ": " << named(kItemTable.name, items[i].from)
+                out << (i ? ", " : "") << TerminalText(ItemLabel(r.items, items[i].key)) << ": " << named(kItemTable.name, items[i].from)
                     << " -> " << named(kItemTable.name, items[i].to);
             out << (items.size() > 20 ? ", ..." : "") << ")\n";
             break;
@@ -64,14 +65,15 @@ std::string CheckSummary(const CheckReport& r, const std::string& reportPath) {
                     break;
                 }
                 out << (shown == 1 ? " (" : ", ");
+                const std::string key = TerminalText(RowName(r, t.table, d.key));
                 switch (d.kind) {
                     case Mismatch::Category:
-                        out << TerminalText(d.key) << ": category " << named(t.table, d.expected) << " expected, "
+                        out << key << ": category " << named(t.table, d.expected) << " expected, "
                             << named(t.table, d.found) << " found";
                         break;
-                    case Mismatch::Missing: out << TerminalText(d.key) << ": gone"; break;
+                    case Mismatch::Missing: out << key << ": gone"; break;
                     case Mismatch::Content:
-                    case Mismatch::Column: out << TerminalText(d.key) << ": " << TerminalText(d.detail); break;
+                    case Mismatch::Column: out << key << ": " << TerminalText(d.detail); break;
                     case Mismatch::CopyMissing:
                         out << "no copy of " << TerminalText(d.source) << " under category " << named(t.table, d.expected);
                         break;
@@ -90,6 +92,7 @@ std::string CheckSummary(const CheckReport& r, const std::string& reportPath) {
             out << "  rate of category " << TerminalText(TaxCategoryName(r.before, line.category)) << ", VAT category "
                 << TerminalText(VatCategoryTitle(line.vatCategory)) << ": " << line.expectedText.value_or("none") << " expected, "
                 << line.foundText.value_or("none") << " found\n";
+    if (!r.items.notRead.empty()) out << "the items' codes and names were not read: " << TerminalText(r.items.notRead) << "\n";
     for (const std::string& w : r.warnings) out << "warning: " << w << "\n";
     if (!reportPath.empty()) out << "report: " << reportPath << "\n";
     return out.str();

@@ -107,11 +107,11 @@ void DigestLine(std::ostringstream& out, const CheckReport& r, const TableCompar
         out << "λείπει το αντίγραφο της εγγραφής " << Html(d.source) << " στην κατηγορία "
             << Html(CategoryName(r.before, t.table, d.expected));
     else if (d.kind == Mismatch::Missing)
-        out << "κλειδί " << Html(d.key) << ": η εγγραφή λείπει";
+        out << "κλειδί " << Html(RowName(r, t.table, d.key)) << ": η εγγραφή λείπει";
     else if (d.kind == Mismatch::Content || d.kind == Mismatch::Column)
-        out << "κλειδί " << Html(d.key) << ": " << Html(WhatDiffers(t, d));
+        out << "κλειδί " << Html(RowName(r, t.table, d.key)) << ": " << Html(WhatDiffers(t, d));
     else
-        out << "κλειδί " << Html(d.key) << ": αναμένεται " << Html(CategoryName(r.before, t.table, d.expected))
+        out << "κλειδί " << Html(RowName(r, t.table, d.key)) << ": αναμένεται " << Html(CategoryName(r.before, t.table, d.expected))
             << ", βρέθηκε " << Html(CategoryName(r.before, t.table, d.found))
             << (d.bearing == Bearing::ChangedSince ? " (αλλαγή μετά το στιγμιότυπο)" : "");
     out << "</li>\n";

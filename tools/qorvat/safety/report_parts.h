@@ -32,5 +32,9 @@ struct ChosenItem {
     Category from, to;
 };
 std::vector<ChosenItem> ChosenItems(const CheckReport& r);
+// Whence the items' codes and names, said once on the page, where they are first shown.
+void ItemNamesNote(std::ostringstream& out, const CheckReport& r);
+// A row by its key; an item by its key, code and name.
+std::string RowName(const CheckReport& r, const std::string& table, const Key& key);
 
 }  // namespace qor::companion::safety::report

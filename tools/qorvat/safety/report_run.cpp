@@ -42,10 +42,9 @@ void RunSection(std::ostringstream& out, const CheckReport& r) {
 
 std::vector<ChosenItem> ChosenItems(const CheckReport& r) {
     std::vector<ChosenItem> items;
-    if (!r.check.statementItems) return items;
     const TableRows* was = r.before.Table(kItemTable.name);
     const TableRows* is = r.check.found.Table(kItemTable.name);
-    for (const Key& key : *r.check.statementItems) {
+    for (const Key& key : ItemsOfTheRun(r.before, r.check)) {
         ChosenItem item{key, std::nullopt, std::nullopt};
         if (was && was->categories.count(key)) item.from = was->categories.at(key);
         if (is && is->categories.count(key)) item.to = is->categories.at(key);
@@ -54,18 +53,46 @@ std::vector<ChosenItem> ChosenItems(const CheckReport& r) {
     return items;
 }
 
-// The items listed for the accountant, who alone can say that the statement
-// chose them: no server can run it again on the snapshot's rows.
+std::string RowName(const CheckReport& r, const std::string& table, const Key& key) {
+    return table == kItemTable.name ? ItemLabel(r.items, key) : key;
+}
+
+// Where the codes and names come from: the snapshot keeps neither, so an
+// item renamed since shows its name of today, and one deleted its key alone.
+void ItemNamesNote(std::ostringstream& out, const CheckReport& r) {
+    if (!r.items.notRead.empty())
+        out << "<p class=\"warn\">Οι κωδικοί και οι περιγραφές των ειδών δεν διαβάστηκαν ("
+            << Html(r.items.notRead) << "): τα είδη φαίνονται μόνο με το κλειδί τους.</p>\n";
+    else
+        out << "<p class=\"lead\">Κωδικός και περιγραφή κάθε είδους όπως τα έχουν τα βιβλία τώρα, κατά τον έλεγχο ("
+            << Html(ShownTime(r.check.found.serverTime))
+            << "), όχι κατά την εκτέλεση· είδος που δεν υπάρχει πια φαίνεται μόνο με το κλειδί του.</p>\n";
+}
+
+// The items listed for the accountant. Those a statement chose only the
+// accountant can vouch for: no server can run it again on the snapshot's rows.
 void ChosenItemsSection(std::ostringstream& out, const CheckReport& r) {
-    if (!r.check.statementItems) return;
-    out << "<h2>Είδη που επέλεξε η εντολή της εκτέλεσης</h2>\n<p class=\"lead\">Εντολή: <code>" << Html(r.check.run.keys)
-        << "</code>. Δεν μπορεί να εκτελεστεί ξανά στις γραμμές του στιγμιότυπου· ως επιλεγμένα λογίζονται τα είδη "
-           "που πέρασαν από την παλιά κατηγορία ΦΠΑ στη νέα. Βεβαιωθείτε ότι είναι αυτά που έπρεπε ("
-        << Counted(static_cast<std::int64_t>(r.check.statementItems->size()), "είδος", "είδη") << ").</p>\n"
-        << TableStart({"Κλειδί είδους", "Κατηγορία ΦΠΑ στο στιγμιότυπο", "Κατηγορία ΦΠΑ τώρα"});
-    for (const ChosenItem& item : ChosenItems(r))
-        out << "<tr><td class=\"key\">" << Html(item.key) << "</td><td>" << Html(VatCategoryTitle(item.from)) << "</td><td>"
-            << Html(VatCategoryTitle(item.to)) << "</td></tr>\n";
+    const std::vector<ChosenItem> items = ChosenItems(r);
+    if (r.check.statementItems)
+        out << "<h2>Είδη που επέλεξε η εντολή της εκτέλεσης</h2>\n<p class=\"lead\">Εντολή: <code>" << Html(r.check.run.keys)
+            << "</code>. Δεν μπορεί να εκτελεστεί ξανά στις γραμμές του στιγμιότυπου· ως επιλεγμένα λογίζονται τα είδη "
+               "που πέρασαν από την παλιά κατηγορία ΦΠΑ στη νέα. Βεβαιωθείτε ότι είναι αυτά που έπρεπε ("
+            << Counted(static_cast<std::int64_t>(items.size()), "είδος", "είδη") << ").</p>\n";
+    else if (!items.empty())
+        out << "<h2>Είδη της εκτέλεσης</h2>\n<p class=\"lead\">Τα είδη που όρισε η εκτέλεση, με τα μέλη των ομάδων τους ("
+            << Counted(static_cast<std::int64_t>(items.size()), "είδος", "είδη") << ").</p>\n";
+    else
+        return;
+    ItemNamesNote(out, r);
+    out << TableStart({"Κλειδί είδους", "Κωδικός", "Περιγραφή", "Κατηγορία ΦΠΑ στο στιγμιότυπο", "Κατηγορία ΦΠΑ τώρα"});
+    for (const ChosenItem& item : items) {
+        const auto named = r.items.found.find(item.key);
+        const bool known = named != r.items.found.end();
+        const auto cell = [](const std::string& text) { return Html(text.empty() ? std::string("—") : text); };
+        out << "<tr><td class=\"key\">" << Html(item.key) << "</td><td>" << cell(known ? named->second.code : "")
+            << "</td><td>" << cell(known ? named->second.name : "") << "</td><td>" << Html(VatCategoryTitle(item.from))
+            << "</td><td>" << Html(VatCategoryTitle(item.to)) << "</td></tr>\n";
+    }
     out << kTableEnd;
 }
 

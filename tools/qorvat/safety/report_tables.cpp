@@ -29,7 +29,7 @@ void DifferencesTable(std::ostringstream& out, const CheckReport& r, const Table
     for (const RowDifference& d : t.differences) {
         const std::string what = WhatDiffers(t, d);
         const bool gone = d.kind == Mismatch::Missing || d.kind == Mismatch::CopyMissing;
-        out << "<tr class=\"diff\"><td class=\"key\">" << Html(d.key.empty() ? "—" : d.key) << "</td><td>"
+        out << "<tr class=\"diff\"><td class=\"key\">" << Html(d.key.empty() ? "—" : RowName(r, t.table, d.key)) << "</td><td>"
             << Html(CategoryName(r.before, t.table, d.expected)) << "</td><td>"
             << Html(gone ? std::string("—") : CategoryName(r.before, t.table, d.found)) << "</td><td>" << Html(what)
             << "</td><td>" << CheckMark(true) << "</td></tr>\n";
@@ -46,6 +46,9 @@ void TableSection(std::ostringstream& out, const CheckReport& r, const TableComp
             << Counted(static_cast<std::int64_t>(t.differences.size()), "εγγραφή", "εγγραφές") << "</span>";
     out << "</h3>\n";
     CountsTable(out, r, t);
+    // The page names items by code and name where they are first listed.
+    if (t.table == kItemTable.name && (!t.differences.empty() || !t.later.empty()) && ChosenItems(r).empty())
+        ItemNamesNote(out, r);
     if (!t.leftOut.empty())
         out << "<p>Στήλες εκτός ελέγχου κατά τη ρύθμιση (τις αλλάζουν triggers της εγκατάστασης): "
             << Html(NameList(t.leftOut)) << "</p>\n";
@@ -61,7 +64,7 @@ void TableSection(std::ostringstream& out, const CheckReport& r, const TableComp
                "με την κατηγορία τους ("
             << t.later.size() << "):</p>\n<p class=\"keys\">";
         for (std::size_t i = 0; i < t.later.size(); ++i)
-            out << (i ? ", " : "") << Html(t.later[i].key) << " (" << Html(CategoryName(r.before, t.table, t.later[i].category))
+            out << (i ? ", " : "") << Html(RowName(r, t.table, t.later[i].key)) << " (" << Html(CategoryName(r.before, t.table, t.later[i].category))
                 << ")";
         out << "</p>\n";
     }

@@ -241,8 +241,10 @@ and sets the two side by side. Writes a report to print and file: one Greek
 HTML page with the verdict at the top, the run, the tables expected against
 found with every difference marked, the rates before and after, and the
 e-books VAT category code of each rate. Rows written after the run (keys not in
-the snapshot) are shown apart and are no error. Writes nothing to the database
-and no record to the journal.
+the snapshot) are shown apart and are no error. The items it lists carry the
+code and name that the books give them at the check (the snapshot keeps
+neither); an item deleted since shows its key alone. Writes nothing to the
+database and no record to the journal.
 
   --before FILE        the snapshot taken before the run (qorvat snapshot)
   --run N              the run to check, numbered as qorvat journal numbers them;

@@ -18,6 +18,7 @@
 #include "run_record_of.h"
 #include "safety/check_report.h"
 #include "safety/check_run.h"
+#include "safety/item_name_reader.h"
 #include "safety/snapshot_place.h"
 #include "safety/snapshot_reader.h"
 #include "safety/table_progress.h"
@@ -221,6 +222,10 @@ int RunCheckCommand(const CheckRequest& request, const std::string& checkedBy, s
         if (!line.code)
             report.warnings.push_back("the rate " + NumberText(line.rate) + " % of category " +
                                       CategoryText(line.category) + " has no e-books code in " + codesPath);
+    const TableRows* items = before.Table(kItemTable.name);
+    report.items = ReadItemNames(*c.session, items ? items->keyColumn : kDefaultKeyColumn,
+                                 ItemsTheReportLists(before, check));
+    report.items.notRead = RedactPasswords(report.items.notRead, c.target.secrets);
     try {
         WriteFile(reportPath, CheckReportHtml(report));
     } catch (const std::exception& why) {
