@@ -16,7 +16,7 @@
 #include "execution.h"
 #include "journal.h"
 #include "json/json_value.h"
-#include "run_record_of.h"
+#include "statement_note.h"
 #include "terminal_text.h"
 
 namespace qor::companion {

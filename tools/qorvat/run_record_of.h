@@ -11,6 +11,7 @@
 #include "journal/journal_port.h"
 #include "journal/run_record.h"
 #include "procedures.h"
+#include "statement_note.h"
 
 namespace qor::companion {
 
@@ -18,13 +19,6 @@ inline constexpr const char* kCompanionProgram = "qorvat";
 // The message of a run's record that says what it wrote into the settings
 // file, for the undo to say what it leaves there.
 inline constexpr const char* kSettingsWrittenPrefix = "settings file: ";
-
-// What a statement's figures alone leave unclear, as a message of the
-// record: "statement 3: 0 rows: ...", numbered from 1 as the journal shows
-// them, so that a reader that knows nothing of it still shows it whole.
-std::string StatementNoteMessage(std::size_t index, const std::string& note);
-// The statement's number and the note of such a message; none for any other.
-std::optional<std::pair<std::size_t, std::string>> StatementNoteOf(const std::string& message);
 
 // plan: the transfer's judged inputs, when they were accepted.
 journal::RunRecord RunRecordOf(const Invocation& invocation, const std::optional<TransferPlan>& plan,
