@@ -1,5 +1,5 @@
-// One statement handle on a connection: run a text directly or prepared with
-// one double parameter, then read its row count or its rows.
+// One statement handle on a connection: run a text directly or with its
+// parameters bound, then read its row count or its rows.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +38,10 @@ public:
     // says why. An update that touches no row succeeds.
     bool ExecuteDirect(const std::string& sql);
     bool ExecuteWithDouble(const std::string& sql, double parameter);
+    // Each '?' in order: a number bound as a double, a text as the wide
+    // characters of its UTF-8, so that a key's text reaches the server as
+    // it is and never as part of the statement's own text.
+    bool ExecuteWithParameters(const std::string& sql, const std::vector<Value>& parameters);
 
     // The rows the last statement changed; -1 when the driver cannot tell.
     int64_t RowCount();
@@ -54,7 +58,10 @@ private:
 
     const OdbcConnection& connection_;
     OdbcHandle stmt_;
-    double boundParameter_ = 0.0;  // must outlive the SQLExecute that reads it
+    // What the parameters are bound to: must outlive the SQLExecute that reads them.
+    std::vector<double> boundNumbers_;
+    std::vector<std::vector<SQLWCHAR>> boundTexts_;
+    std::vector<SQLLEN> boundLengths_;
 };
 
 }  // namespace qor::standin

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/host_model.h"
 #include "standin/odbc_connection.h"
@@ -48,6 +49,11 @@ public:
     std::shared_ptr<HostDictionary> Dictionary() override;
     // Outside a unit of work the statement commits on its own.
     int32_t ExecuteSql(const std::string& sql, const Value& parameters, int32_t& outValue) override;
+    // Beyond what the host offers, for the companion's own statements: each
+    // '?' bound in order, a number as a double, a text as it is, so that a
+    // key's text is never part of the statement. Recorded and observed as
+    // ExecuteSql is; inside a unit of work it runs inside its transaction.
+    int32_t ExecuteBound(const std::string& sql, const std::vector<Value>& parameters);
 
     // The iterator over the records "selected in the host's list": the configured keys and count.
     std::shared_ptr<HostIterator> Selection();
@@ -80,7 +86,7 @@ public:
 
 private:
     explicit StandinSession(StandinConfig config);
-    int32_t Run(const std::string& sql, const Value& parameters);
+    int32_t Run(const std::string& sql, const std::vector<Value>& bound);
 
     StandinConfig config_;
     OdbcConnection connection_;
