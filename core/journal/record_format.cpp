@@ -185,16 +185,17 @@ std::string FormatRecord(const RunRecord& r) {
     for (const std::string& m : r.missed) missed.item(JsonString(m));
     Json passedOver;
     for (const std::string& p : r.passedOver) passedOver.item(Outside(p));
-    std::string line = Json()
-                           .field("time", JsonString(r.time))
-                           .field("user", Outside(r.user))
-                           .field("computer", Outside(r.computer))
-                           .field("program", JsonString(r.program))
-                           .field("version", JsonString(r.version))
-                           .field("sessionLevel", OrNull(r.sessionLevel))
-                           .field("procedure", JsonString(r.procedure))
-                           .field("target", OutsideOrNull(r.target))
-                           .field("inputs", Inputs(r))
+    Json record;
+    record.field("time", JsonString(r.time))
+        .field("user", Outside(r.user))
+        .field("computer", Outside(r.computer))
+        .field("program", JsonString(r.program))
+        .field("version", JsonString(r.version))
+        .field("sessionLevel", OrNull(r.sessionLevel))
+        .field("procedure", JsonString(r.procedure))
+        .field("target", OutsideOrNull(r.target));
+    if (!r.database.empty()) record.field("database", Outside(r.database));
+    std::string line = record.field("inputs", Inputs(r))
                            .field("statements", Statements(r))
                            .field("outcome", JsonString(OutcomeName(r.outcome)))
                            .field("status", OrNull(r.status))

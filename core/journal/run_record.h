@@ -83,6 +83,10 @@ struct RunRecord {
     // its connection without any password); empty for the add-in, which
     // runs on the host's own connection.
     std::string target;
+    // The database as the server named it for the session (the companion
+    // asks it); empty for the add-in, and the record then goes without the
+    // field, as records written before it did.
+    std::string database;
 
     std::vector<CategoryInput> categories;
     std::vector<RegimeRates> rates;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <sstream>
 
 #include "journal/record_format.h"
 #include "json_value.h"
@@ -306,6 +307,68 @@ TEST_F(SafetyNet, ASecondRunIsCheckedUnderItsOwnConditionAndItsUndoLeavesTheFirs
     EXPECT_EQ(refused.out.find("\npassed over, made on another company: run 1 ("), std::string("qorvat run undo").size())
         << refused.out;
     EXPECT_EQ(Column(*Connect(), "select vatctgr from material where aa = 101"), std::vector<std::string>{"3"});
+}
+
+// The journal's records of qorvat name the database as the server named it
+// for the session: a run of these books through a connection string written
+// otherwise stands between the snapshot and the run checked, and a run whose
+// connection string names these books but whose session went to another
+// company's is passed over.
+TEST_F(SafetyNet, ARunStandsBetweenByTheDatabaseTheServerNamed) {
+    const std::string connection = ConfigFor(kDatabase).connection;
+    // The same keywords in lower case and in another order.
+    std::string reordered;
+    {
+        std::vector<std::string> parts;
+        std::istringstream pieces(connection);
+        for (std::string part; std::getline(pieces, part, ';');) {
+            const std::size_t equals = part.find('=');
+            std::string key = part.substr(0, equals);
+            std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
+            parts.insert(parts.begin(), key + part.substr(equals));
+        }
+        for (const std::string& part : parts) reordered += (reordered.empty() ? "" : ";") + part;
+    }
+    std::string throughAnother = connection;
+    throughAnother.replace(throughAnother.find("DATABASE=qor_test"), 17, "DATABASE=mysql");
+    const struct {
+        const char* name;
+        std::string connection;
+        bool stands;
+    } cases[] = {
+        {"keywords in lower case and another order", reordered, true},
+        {"another database changed to these books after connecting", throughAnother + ";INITSTMT=use qor_test", true},
+        {"these books changed to another company's after connecting", connection + ";INITSTMT=use qor_other", false},
+    };
+    ASSERT_NO_FATAL_FAILURE(LoadFreshDatabase("qor_other"));
+    const std::string ownConfig = config;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(LoadFreshDatabase(kDatabase));
+        std::filesystem::remove(Path("night.log"));
+        config = ownConfig;
+        ASSERT_NO_FATAL_FAILURE(Snapshot());
+        config = folder.Write("written-otherwise.conf", "connection = " + c.connection + "\n").string();
+        ASSERT_NO_FATAL_FAILURE(Run({"items", "--keys", "15", "--new-category", "2"}));
+        config = ownConfig;
+        ASSERT_NO_FATAL_FAILURE(Run({"items", "--keys", "101", "--new-category", "3"}));
+        const JsonValue* named = Journal().at(0).find("database");
+        EXPECT_TRUE(named && named->isText() && named->text() == (c.stands ? "qor_test" : "qor_other"));
+
+        const ProcessResult check = Check({"--run", "2"});
+        const ProcessResult undo = Undo(2);
+        if (c.stands) {
+            EXPECT_EQ(check.exitCode, 2) << check.out << check.err;
+            EXPECT_NE(check.err.find("between the two:\n  run 1 ("), std::string::npos) << check.err;
+            EXPECT_EQ(undo.exitCode, 2) << undo.out << undo.err;
+            EXPECT_EQ(Column(*Connect(), "select vatctgr from material where aa = 101"), std::vector<std::string>{"3"});
+        } else {
+            EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
+            EXPECT_EQ(undo.exitCode, 0) << undo.out << undo.err;
+            EXPECT_EQ(ServerChecksums(*Connect()), SnapshotChecksums());
+        }
+    }
+    RunClient("", "drop database qor_other");
 }
 
 // The journal's order, not the clocks, places a recorded snapshot: one

@@ -127,7 +127,7 @@ int RunSnapshotCommand(const SnapshotRequest& request, journal::JournalPort& jou
         return kExitUsage;
     }
     const journal::AppendResult written =
-        journal.Append(journal::FormatRecord(SnapshotRecordOf(SnapshotDatabase(snapshot), taken, journal.Now())));
+        journal.Append(journal::FormatRecord(SnapshotRecordOf(snapshot.target, SnapshotDatabase(snapshot), taken, journal.Now())));
     if (!written.written) {
         // The snapshot is whole; without its record the check can only go by the clocks.
         err << "qorvat: the snapshot's record could not be written to " << journalPath << AppendReason(written) << "\n";

@@ -24,6 +24,7 @@
 #include "safety/comparison.h"
 #include "safety/run_claim.h"
 #include "safety/snapshot.h"
+#include "safety/session_database.h"
 #include "safety/snapshot_place.h"
 #include "safety/snapshot_reader.h"
 #include "standin/host_unit_of_work.h"
@@ -43,6 +44,8 @@ namespace {
 struct UndoExecution {
     Mode mode = Mode::Plan;
     std::string database;
+    // As the server named it for the session; empty before the connection.
+    std::string serverDatabase;
     journal::UndoneRun undone;
     std::string undoneBy;  // user@computer of the run
     std::optional<bool> checkHolds;
@@ -176,6 +179,7 @@ void WriteUndoReport(std::ostream& out, const UndoExecution& e) {
 journal::RunRecord RecordOf(const UndoExecution& e, const journal::Stamp& stamp) {
     journal::RunRecord record = StampedRecord(stamp, e.mode == Mode::Plan ? "plan undo" : "run undo");
     record.target = DataSourceOf(e.database);
+    record.database = e.serverDatabase;
     if (e.undone.run > 0) record.undoes = e.undone;
     record.statements = StatementRecordsOf(e.statements);
     record.outcome = OutcomeOf(e.ending);
@@ -364,6 +368,7 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err, co
     UndoPlan plan;
     safety::RunCheck check;
     try {
+        e.serverDatabase = safety::SessionDatabase(*session);
         safety::TableProgress progress(out, StdoutIsTerminal());
         check = safety::CheckRun(*session, before, claim, progress.Callback());
         stop.Here();
