@@ -13,6 +13,7 @@
 #include "json_value.h"
 #include "qorvat_process_support.h"
 #include "safety_net_rig.h"
+#include "safety/report_text.h"
 #include "safety/sha256.h"
 #include "safety/snapshot.h"
 #include "support/temp_folder.h"
@@ -276,6 +277,20 @@ TEST_F(SafetyNet, OneSnapshotGuardsOneRun) {
     const ProcessResult first = Check({"--run", "1"});
     EXPECT_EQ(first.exitCode, 1) << first.out << first.err;
     EXPECT_EQ(Named(first), std::vector<std::string>{"material category 15 0->2"});
+    // The later run is named beside the row, as its possible cause, on the page and in the JSON.
+    const companion::JsonValue firstReport = ParseJson(first.out);
+    std::vector<std::string> causes;
+    for (const auto& table : firstReport["tables"].array())
+        for (const auto& d : table["differences"].array())
+            for (const auto& cause : d["possibleCauses"].array()) causes.push_back(cause.text());
+    ASSERT_EQ(causes.size(), 1u) << first.out;
+    EXPECT_EQ(causes[0].rfind("run 2 (", 0), 0u) << causes[0];
+    EXPECT_NE(causes[0].find("run items"), std::string::npos) << causes[0];
+    std::string page;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(Path("night.json")).parent_path()))
+        if (entry.path().filename().string().rfind("night.run-1.", 0) == 0) page = ReadWholeFile(entry.path().string());
+    EXPECT_NE(page.find("<td class=\"key\">15</td>"), std::string::npos);
+    EXPECT_NE(page.find("πιθανή αιτία, μεταγενέστερη εκτέλεση: run 2 ("), std::string::npos) << page;
     const ProcessResult none = Check({"--run", "3"});
     EXPECT_EQ(none.exitCode, 2);
 }
@@ -468,7 +483,22 @@ TEST_F(SafetyNet, ARecordWhosePartsDisagreeProvesNothing) {
     const std::size_t code = unreadable.find("\"code\":", unreadable.find("\"procedure\":\"run transfer\""));
     unreadable.replace(code, unreadable.find(',', code) - code, "\"code\":\"ten\"");
     folder.Write("night.log", unreadable);
-    EXPECT_EQ(Check().exitCode, 1);
+    // The check files a page as for any verdict: which record, and why it proves nothing.
+    const ProcessResult unread = Check({"--out", Path("unreadable.html")});
+    EXPECT_EQ(unread.exitCode, 1) << unread.out << unread.err;
+    const companion::JsonValue said = ParseJson(unread.out);
+    EXPECT_EQ(said["verdict"].text(), "differs");
+    EXPECT_EQ(said["run"]["number"].number(), 1);
+    EXPECT_EQ(said["run"]["procedure"].text(), "run transfer");
+    EXPECT_NE(said["recordUnreadable"].text().find("code"), std::string::npos) << unread.out;
+    const std::string page = ReadWholeFile(Path("unreadable.html"));
+    EXPECT_NE(page.find("Η ΕΓΓΡΑΦΗ ΤΗΣ ΕΚΤΕΛΕΣΗΣ ΔΕΝ ΔΙΑΒΑΖΕΤΑΙ: η εγγραφή της εκτέλεσης αρ. 1 "), std::string::npos) << page;
+    EXPECT_NE(page.find(companion::safety::report::Html(said["recordUnreadable"].text())), std::string::npos) << page;
+    EXPECT_EQ(page.find("ΕΠΙΒΕΒΑΙΩΝΕΤΑΙ"), std::string::npos);
+    const ProcessResult unreadText = RunQorvat(CheckWords({"--out", Path("unreadable.html")}));
+    EXPECT_EQ(unreadText.exitCode, 1);
+    EXPECT_NE(unreadText.out.find("run 1: run transfer, "), std::string::npos) << unreadText.out;
+    EXPECT_NE(unreadText.out.find("report: " + Path("unreadable.html")), std::string::npos) << unreadText.out;
     const ProcessResult undo = Undo(1);
     EXPECT_EQ(undo.exitCode, 3) << undo.out << undo.err;
     EXPECT_NE(undo.out.find("refused: the record of run 1 cannot be borne out"), std::string::npos) << undo.out;
