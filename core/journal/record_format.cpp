@@ -117,15 +117,20 @@ std::string Inputs(const RunRecord& r) {
 std::string Statements(const RunRecord& r) {
     Json statements;
     // Each statement exactly as it was sent, to be laid beside the server's own log.
-    for (const StatementRecord& s : r.statements)
-        statements.item(Json()
-                            .field("sql", JsonString(s.sql))
-                            .field("rate", s.rate ? Number(*s.rate) : "null")
-                            .field("status", OrNull(s.status))
+    for (const StatementRecord& s : r.statements) {
+        Json statement;
+        statement.field("sql", JsonString(s.sql)).field("rate", s.rate ? Number(*s.rate) : "null");
+        if (!s.keys.empty()) {
+            Json keys;
+            for (const std::string& key : s.keys) keys.item(JsonString(key));
+            statement.field("keys", keys.array());
+        }
+        statements.item(statement.field("status", OrNull(s.status))
                             .field("ms", std::to_string(s.elapsedMs))
                             .field("rows", OrNull(s.rows))
                             .field("error", OutsideOrNull(s.error))
                             .object());
+    }
     return statements.array();
 }
 

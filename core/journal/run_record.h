@@ -46,6 +46,10 @@ struct StatementRecord {
     std::optional<int64_t> rows;
     // A failure raised by the call, or the driver's message.
     std::string error;
+    // The texts bound after the rate that name the rows, each once (the
+    // companion's undo of a table whose keys are no whole numbers); a
+    // statement without them goes without the field.
+    std::vector<std::string> keys;
 };
 
 // The run that an undo took back: its number among the journal's records

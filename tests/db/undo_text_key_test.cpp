@@ -37,6 +37,13 @@ TEST_F(UndoOfATextKey, PutsBackEachRowByItsOwnText) {
               (std::vector<std::string>{"007|5", "07|0", "4') or ('1'='1|1", "6|2", "7|0", "Ο'Β, 1|1"}));
     EXPECT_EQ(ChecksumsNow(), SnapshotChecksums());
     ExpectSameHostTables(atSnapshot, CaptureHostTables(*Connect()));
+    // The undo's record keeps the keys each statement bound.
+    std::vector<std::string> recorded;
+    const std::vector<JsonValue> records = Journal();
+    for (const JsonValue& s : records.back()["statements"].array())
+        if (const JsonValue* keys = s.find("keys"))
+            for (const JsonValue& key : keys->array()) recorded.push_back(key.text());
+    EXPECT_EQ(recorded, (std::vector<std::string>{"07", "7", "4') or ('1'='1", "Ο'Β, 1"}));
 }
 
 // A text key's row written under the old-rates category after the run is

@@ -115,6 +115,7 @@ std::vector<journal::StatementRecord> StatementRecordsOf(const std::vector<State
         journal::StatementRecord statement;
         statement.sql = s.sql;
         statement.rate = s.rate;
+        statement.keys = s.keys;
         statement.status = s.status;
         statement.elapsedMs = s.elapsedMs;
         if (s.rows >= 0) statement.rows = s.rows;
