@@ -3,6 +3,7 @@
 #include <set>
 #include <type_traits>
 
+#include "journal.h"
 #include "safety/expected_state.h"
 #include "safety/row_keys.h"
 #include "standin/standin_data_set.h"
@@ -42,7 +43,7 @@ safety::KeySet LockedKeys(standin::StandinSession& session, safety::ServerKind k
         const std::string text = KeyTextOf(row.at(0), lock.table);
         const std::optional<int64_t> number = lock.names.NumberOf(text);
         if (number && lock.keys.count(*number)) known.insert(lock.names.Shown(*number));
-        else strangers.insert(number ? lock.names.Shown(*number) : KeyNames(std::set<std::string>{text}).Shown(0));
+        else strangers.insert(number ? lock.names.Shown(*number) : QuotedText(text));
     }
     return known;
 }
