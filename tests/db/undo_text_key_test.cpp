@@ -46,6 +46,22 @@ TEST_F(UndoOfATextKey, PutsBackEachRowByItsOwnText) {
     EXPECT_EQ(recorded, (std::vector<std::string>{"07", "7", "4') or ('1'='1", "Ο'Β, 1"}));
 }
 
+// A key column of decimals: its keys are bound as texts and compared as the
+// column's values, which the driver reads back in their shortest form.
+TEST_F(UndoOfATextKey, PutsBackTheRowsOfADecimalKeyByTheirValues) {
+    Sql("alter table InvPrC modify AA decimal(10,2) not null");
+    Sql("update InvPrC set AA = 7.5 where AA = 2");
+    ASSERT_NO_FATAL_FAILURE(TakeSnapshot());
+    const int run = Run(NightRun::NewRates);
+    ASSERT_EQ(Check(run).exitCode, 0);
+
+    const ProcessResult undo = Undo("run", run);
+    ASSERT_EQ(undo.exitCode, 0) << undo.out << undo.err;
+    EXPECT_NE(undo.out.find("keys bound: '1', '7.5', rows 2"), std::string::npos) << undo.out;
+    EXPECT_EQ(ChecksumsNow(), SnapshotChecksums());
+    ExpectSameHostTables(atSnapshot, CaptureHostTables(*Connect()));
+}
+
 // A text key's row written under the old-rates category after the run is
 // named by its text when the undo refuses to take that category's rates.
 TEST_F(UndoOfATextKey, NamesARowWrittenAfterTheRunByItsText) {

@@ -86,6 +86,9 @@ TEST(UndoKeys, TextKeysAreBoundAsTheyAreInEachServersForm) {
         EXPECT_EQ(conditions[0].parameters,
                   (std::vector<std::string>{"07", "7", "x') or ('1'='1", "\xce\x91-1"}));
     }
+    // A column of decimals is compared as the server holds its values: '7.5' is its 7.50.
+    const KeyNames decimals(std::set<std::string>{"7.5", "12"}, false);
+    EXPECT_EQ(KeyConditions("AA", {0, 1}, decimals, safety::ServerKind::MariaDB)[0].text, "(AA in (?,?))");
     // Long lists split, and every key is named once.
     const std::vector<KeyCondition> split = KeyConditions("AA", all, names, safety::ServerKind::Oracle, 3);
     ASSERT_EQ(split.size(), 2u);

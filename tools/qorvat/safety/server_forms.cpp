@@ -85,7 +85,7 @@ std::string LockedCategoryQuery(ServerKind kind, const std::string& what, const 
     return "select " + what + " from " + table + where + " for update";
 }
 
-TextKeyForm TextKeyCondition(ServerKind kind, const std::string& column, std::size_t keys) {
+TextKeyForm TextKeyCondition(ServerKind kind, const std::string& column, std::size_t keys, bool bytes) {
     std::string list;
     for (std::size_t i = 0; i < keys; ++i) list += i ? ",?" : "?";
     // The plain list finds the rows by the key's index; MariaDB's binary
@@ -93,7 +93,7 @@ TextKeyForm TextKeyCondition(ServerKind kind, const std::string& column, std::si
     // column as it is: a key column's unique index holds one row for each
     // text its comparison tells apart, and the undo's proof before its
     // commit reads every key back byte for byte.
-    if (kind == ServerKind::MariaDB)
+    if (kind == ServerKind::MariaDB && bytes)
         return {"(" + column + " in (" + list + ") and binary " + column + " in (" + list + "))", 2};
     return {"(" + column + " in (" + list + "))", 1};
 }

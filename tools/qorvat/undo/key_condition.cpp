@@ -81,8 +81,8 @@ std::vector<KeyCondition> KeyConditions(const std::string& column, const std::se
     return conditions;
 }
 
-KeyNames::KeyNames(std::set<std::string> texts)
-    : texts_(std::make_shared<const std::vector<std::string>>(texts.begin(), texts.end())) {}
+KeyNames::KeyNames(std::set<std::string> texts, bool bytes)
+    : texts_(std::make_shared<const std::vector<std::string>>(texts.begin(), texts.end())), bytes_(bytes) {}
 
 std::optional<int64_t> KeyNames::NumberOf(const std::string& text) const {
     if (!texts_) {
@@ -117,7 +117,7 @@ std::vector<KeyCondition> KeyConditions(const std::string& column, const std::se
     std::vector<std::string> texts;
     const auto flush = [&] {
         if (texts.empty()) return;
-        const safety::TextKeyForm form = safety::TextKeyCondition(kind, column, texts.size());
+        const safety::TextKeyForm form = safety::TextKeyCondition(kind, column, texts.size(), names.ComparedAsBytes());
         conditions.push_back({form.text, texts.size(), std::move(texts), form.repeats});
         texts.clear();
     };

@@ -56,10 +56,14 @@ std::vector<KeyCondition> KeyConditions(const std::string& column, const std::se
 class KeyNames {
 public:
     KeyNames() = default;
-    // The keys' texts, each once; they are put in byte order.
-    explicit KeyNames(std::set<std::string> texts);
+    // The keys' texts, each once; they are put in byte order. bytes: the
+    // column holds text, and a key is held to its bytes; false for a column
+    // of decimals, whose values the server compares as it holds them ('7.5'
+    // and the column's 7.50 are one key, and no text can fold two).
+    explicit KeyNames(std::set<std::string> texts, bool bytes = true);
 
     bool AreTexts() const { return texts_ != nullptr; }
+    bool ComparedAsBytes() const { return bytes_; }
     // The number the undo works with for a key as the server gave it; none
     // for a text it does not know. Throws NotAKey for a whole-number table's
     // key that is not a whole number as the server writes one.
@@ -72,6 +76,7 @@ public:
 
 private:
     std::shared_ptr<const std::vector<std::string>> texts_;
+    bool bytes_ = true;
 };
 
 // The rows of keys by their texts, bound as parameters and compared byte for

@@ -1,5 +1,6 @@
 #include "undo/undo_inputs.h"
 
+#include <optional>
 #include <set>
 
 #include "safety/expected_state.h"
@@ -20,29 +21,32 @@ Category CategoryOf(const safety::Category& category) {
     return category ? Category(*category) : std::nullopt;
 }
 
+// The class of the table's key column as the server described it; none
+// when the snapshot has no description of it.
+std::optional<safety::ColumnClass> KeyClass(const safety::TableRows& table, safety::ServerKind kind) {
+    for (const safety::ColumnType& column : table.columns) {
+        if (!safety::SameColumnName(column.name, table.keyColumn)) continue;
+        // Oracle describes every NUMBER as a decimal: its keys are whole numbers when its scale is 0.
+        if (kind == safety::ServerKind::Oracle && column.scale == 0 &&
+            safety::ClassOf(kind, column) == safety::ColumnClass::Decimal)
+            return safety::ColumnClass::Integer;
+        return safety::ClassOf(kind, column);
+    }
+    return std::nullopt;
+}
+
 // Only a key column that the server describes as of an integer type is
 // read as whole numbers and named in ranges. Any other key is the server's
 // text, bound as it is: a text column's '07' and '7' are two rows, and a
 // number would fold them into one.
-bool WholeNumberKeys(const safety::TableRows& table, const safety::Snapshot& before) {
-    const safety::ServerKind kind = safety::ServerKindOf(before.serverProduct);
-    for (const safety::ColumnType& column : table.columns) {
-        if (!safety::SameColumnName(column.name, table.keyColumn)) continue;
-        const safety::ColumnClass c = safety::ClassOf(kind, column);
-        // Oracle describes every NUMBER as a decimal: its keys are whole numbers when its scale is 0.
-        return c == safety::ColumnClass::Integer ||
-               (c == safety::ColumnClass::Decimal && column.scale == 0 && kind == safety::ServerKind::Oracle);
-    }
-    return true;
-}
-
-// The keys of a text table, as the snapshot and the books read now have them.
 KeyNames NamesOf(const safety::TableRows& before, const safety::TableRows& now, const safety::Snapshot& snapshot) {
-    if (WholeNumberKeys(before, snapshot)) return {};
+    const std::optional<safety::ColumnClass> c = KeyClass(before, safety::ServerKindOf(snapshot.serverProduct));
+    if (!c || *c == safety::ColumnClass::Integer) return {};
     std::set<std::string> texts;
     for (const auto& [key, category] : before.categories) texts.insert(key);
     for (const auto& [key, category] : now.categories) texts.insert(key);
-    return KeyNames(std::move(texts));
+    const bool number = *c == safety::ColumnClass::Decimal || *c == safety::ColumnClass::Float;
+    return KeyNames(std::move(texts), !number);
 }
 
 int64_t NumberOf(const KeyNames& names, const std::string& key, const std::string& table) {
