@@ -53,29 +53,32 @@ bool OdbcStatement::ExecuteDirect(const std::string& sql) {
 }
 
 bool OdbcStatement::ExecuteWithDouble(const std::string& sql, double parameter) {
-    // Bound before a direct execution rather than prepared and then executed:
-    // the driver sends the statement and its value together, in one exchange.
-    std::vector<SQLWCHAR> text = ToSqlWide(sql);
-    boundParameter_ = parameter;
-    if (!Succeeded(SQLBindParameter(stmt_.get(), 1, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 15, 0,
-                                    &boundParameter_, 0, nullptr)))
-        return false;
-    return Succeeded(Execute(text));
+    return ExecuteWithParameters(sql, {Value(parameter)});
 }
 
-bool OdbcStatement::ExecuteWithTexts(const std::string& sql, const std::vector<std::string>& parameters) {
+bool OdbcStatement::ExecuteWithParameters(const std::string& sql, const std::vector<Value>& parameters) {
+    // Bound before a direct execution rather than prepared and then executed:
+    // the driver sends the statement and its values together, in one exchange.
     std::vector<SQLWCHAR> text = ToSqlWide(sql);
-    boundTexts_.clear();
+    boundNumbers_.assign(parameters.size(), 0.0);
+    boundTexts_.assign(parameters.size(), {});
     boundLengths_.assign(parameters.size(), 0);
-    for (const std::string& parameter : parameters) boundTexts_.push_back(ToSqlWide(parameter));
-    for (std::size_t i = 0; i < boundTexts_.size(); ++i) {
-        std::vector<SQLWCHAR>& value = boundTexts_[i];
-        const std::size_t units = value.size() - 1;  // less the terminator
-        boundLengths_[i] = static_cast<SQLLEN>(units * sizeof(SQLWCHAR));
-        if (!Succeeded(SQLBindParameter(stmt_.get(), static_cast<SQLUSMALLINT>(i + 1), SQL_PARAM_INPUT, SQL_C_WCHAR,
-                                        SQL_WVARCHAR, std::max<std::size_t>(units, 1), 0, value.data(),
-                                        static_cast<SQLLEN>(value.size() * sizeof(SQLWCHAR)), &boundLengths_[i])))
-            return false;
+    for (std::size_t i = 0; i < parameters.size(); ++i) {
+        const auto number = static_cast<SQLUSMALLINT>(i + 1);
+        SQLRETURN rc = SQL_ERROR;
+        if (parameters[i].isText()) {
+            boundTexts_[i] = ToSqlWide(parameters[i].asText());
+            const std::size_t characters = boundTexts_[i].size() - 1;
+            boundLengths_[i] = static_cast<SQLLEN>(characters * sizeof(SQLWCHAR));
+            rc = SQLBindParameter(stmt_.get(), number, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR,
+                                  std::max<SQLULEN>(characters, 1), 0, boundTexts_[i].data(), boundLengths_[i],
+                                  &boundLengths_[i]);
+        } else {
+            boundNumbers_[i] = parameters[i].asDouble();
+            rc = SQLBindParameter(stmt_.get(), number, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 15, 0,
+                                  &boundNumbers_[i], 0, nullptr);
+        }
+        if (!Succeeded(rc)) return false;
     }
     return Succeeded(Execute(text));
 }

@@ -1,5 +1,5 @@
-// One statement handle on a connection: run a text directly or prepared with
-// one double parameter, then read its row count or its rows.
+// One statement handle on a connection: run a text directly or with its
+// parameters bound, then read its row count or its rows.
 #pragma once
 
 #include <cstdint>
@@ -38,9 +38,10 @@ public:
     // says why. An update that touches no row succeeds.
     bool ExecuteDirect(const std::string& sql);
     bool ExecuteWithDouble(const std::string& sql, double parameter);
-    // Each text bound to its '?' in order, as wide text: a value from
-    // outside never becomes part of the statement's own text.
-    bool ExecuteWithTexts(const std::string& sql, const std::vector<std::string>& parameters);
+    // Each '?' in order: a number bound as a double, a text as the wide
+    // characters of its UTF-8, so that a key's text reaches the server as
+    // it is and never as part of the statement's own text.
+    bool ExecuteWithParameters(const std::string& sql, const std::vector<Value>& parameters);
 
     // The rows the last statement changed; -1 when the driver cannot tell.
     int64_t RowCount();
@@ -57,8 +58,9 @@ private:
 
     const OdbcConnection& connection_;
     OdbcHandle stmt_;
-    double boundParameter_ = 0.0;  // must outlive the SQLExecute that reads it
-    std::vector<std::vector<SQLWCHAR>> boundTexts_;  // as must these, with their lengths
+    // What the parameters are bound to: must outlive the SQLExecute that reads them.
+    std::vector<double> boundNumbers_;
+    std::vector<std::vector<SQLWCHAR>> boundTexts_;
     std::vector<SQLLEN> boundLengths_;
 };
 

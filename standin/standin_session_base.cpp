@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <optional>
+#include <vector>
 
 #include "standin/odbc_statement.h"
 
@@ -28,14 +29,23 @@ StandinSessionBase::StandinSessionBase(StandinConfig config)
 
 int32_t StandinSessionBase::ExecuteSql(const std::string& sql, const Value& parameters, int32_t& outValue) {
     outValue = 0;
+    const std::optional<double> parameter = ParameterOf(parameters);
+    return Run(sql, parameter ? std::vector<Value>{Value(*parameter)} : std::vector<Value>{});
+}
+
+int32_t StandinSessionBase::ExecuteBound(const std::string& sql, const std::vector<Value>& parameters) {
+    for (const Value& v : parameters)
+        if (!v.isNumber() && !v.isText()) throw HostFailure("ExecuteBound: a parameter is neither a number nor a text");
     return Run(sql, parameters);
 }
 
-int32_t StandinSessionBase::Run(const std::string& sql, const Value& parameters) {
-    const std::optional<double> parameter = ParameterOf(parameters);
+int32_t StandinSessionBase::Run(const std::string& sql, const std::vector<Value>& bound) {
+    // A rate statement's rate is its first parameter; texts bound after it name rows.
+    std::optional<double> parameter;
+    if (!bound.empty() && bound.front().isNumber()) parameter = bound.front().asDouble();
     const auto started = std::chrono::steady_clock::now();
     OdbcStatement statement(connection_);
-    const bool ok = parameter ? statement.ExecuteWithDouble(sql, *parameter) : statement.ExecuteDirect(sql);
+    const bool ok = bound.empty() ? statement.ExecuteDirect(sql) : statement.ExecuteWithParameters(sql, bound);
     const auto elapsed = std::chrono::steady_clock::now() - started;
     ++statementCount_;
     ++roundTrips_;

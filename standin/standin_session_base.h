@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "host/host_model.h"
 #include "standin/odbc_connection.h"
@@ -36,6 +37,11 @@ public:
     int32_t DatabaseKind() override { return config_.databaseKind; }
     // Outside a unit of work the statement commits on its own.
     int32_t ExecuteSql(const std::string& sql, const Value& parameters, int32_t& outValue) override;
+    // Beyond what the host offers, for the companion's own statements: each
+    // '?' bound in order, a number as a double, a text as it is, so that a
+    // key's text is never part of the statement. Recorded and observed as
+    // ExecuteSql is; inside a unit of work it runs inside its transaction.
+    int32_t ExecuteBound(const std::string& sql, const std::vector<Value>& parameters);
 
     // The unit of work: one transaction on the connection. Begin throws
     // HostFailure when one is already open.
@@ -65,7 +71,7 @@ protected:
     explicit StandinSessionBase(StandinConfig config);
 
 private:
-    int32_t Run(const std::string& sql, const Value& parameters);
+    int32_t Run(const std::string& sql, const std::vector<Value>& bound);
 
     StandinConfig config_;
     OdbcConnection connection_;

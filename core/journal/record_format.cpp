@@ -117,15 +117,20 @@ std::string Inputs(const RunRecord& r) {
 std::string Statements(const RunRecord& r) {
     Json statements;
     // Each statement exactly as it was sent, to be laid beside the server's own log.
-    for (const StatementRecord& s : r.statements)
-        statements.item(Json()
-                            .field("sql", JsonString(s.sql))
-                            .field("rate", s.rate ? Number(*s.rate) : "null")
-                            .field("status", OrNull(s.status))
+    for (const StatementRecord& s : r.statements) {
+        Json statement;
+        statement.field("sql", JsonString(s.sql)).field("rate", s.rate ? Number(*s.rate) : "null");
+        if (!s.keys.empty()) {
+            Json keys;
+            for (const std::string& key : s.keys) keys.item(JsonString(key));
+            statement.field("keys", keys.array());
+        }
+        statements.item(statement.field("status", OrNull(s.status))
                             .field("ms", std::to_string(s.elapsedMs))
                             .field("rows", OrNull(s.rows))
                             .field("error", OutsideOrNull(s.error))
                             .object());
+    }
     return statements.array();
 }
 
@@ -185,16 +190,17 @@ std::string FormatRecord(const RunRecord& r) {
     for (const std::string& m : r.missed) missed.item(JsonString(m));
     Json passedOver;
     for (const std::string& p : r.passedOver) passedOver.item(Outside(p));
-    std::string line = Json()
-                           .field("time", JsonString(r.time))
-                           .field("user", Outside(r.user))
-                           .field("computer", Outside(r.computer))
-                           .field("program", JsonString(r.program))
-                           .field("version", JsonString(r.version))
-                           .field("sessionLevel", OrNull(r.sessionLevel))
-                           .field("procedure", JsonString(r.procedure))
-                           .field("target", OutsideOrNull(r.target))
-                           .field("inputs", Inputs(r))
+    Json record;
+    record.field("time", JsonString(r.time))
+        .field("user", Outside(r.user))
+        .field("computer", Outside(r.computer))
+        .field("program", JsonString(r.program))
+        .field("version", JsonString(r.version))
+        .field("sessionLevel", OrNull(r.sessionLevel))
+        .field("procedure", JsonString(r.procedure))
+        .field("target", OutsideOrNull(r.target));
+    if (!r.database.empty()) record.field("database", Outside(r.database));
+    std::string line = record.field("inputs", Inputs(r))
                            .field("statements", Statements(r))
                            .field("outcome", JsonString(OutcomeName(r.outcome)))
                            .field("status", OrNull(r.status))

@@ -46,6 +46,10 @@ struct StatementRecord {
     std::optional<int64_t> rows;
     // A failure raised by the call, or the driver's message.
     std::string error;
+    // The texts bound after the rate that name the rows, each once (the
+    // companion's undo of a table whose keys are no whole numbers); a
+    // statement without them goes without the field.
+    std::vector<std::string> keys;
 };
 
 // The run that an undo took back: its number among the journal's records
@@ -83,6 +87,10 @@ struct RunRecord {
     // its connection without any password); empty for the add-in, which
     // runs on the host's own connection.
     std::string target;
+    // The database as the server named it for the session (the companion
+    // asks it); empty for the add-in, and the record then goes without the
+    // field, as records written before it did.
+    std::string database;
 
     std::vector<CategoryInput> categories;
     std::vector<RegimeRates> rates;

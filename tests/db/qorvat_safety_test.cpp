@@ -8,12 +8,14 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <sstream>
 
 #include "journal/record_format.h"
 #include "json/json_value.h"
 #include "qorvat_process_support.h"
 #include "safety_net_rig.h"
 #include "safety/item_name_reader.h"
+#include "safety/report_text.h"
 #include "safety/sha256.h"
 #include "safety/snapshot.h"
 #include "support/temp_folder.h"
@@ -277,6 +279,21 @@ TEST_F(SafetyNet, OneSnapshotGuardsOneRun) {
     const ProcessResult first = Check({"--run", "1"});
     EXPECT_EQ(first.exitCode, 1) << first.out << first.err;
     EXPECT_EQ(Named(first), std::vector<std::string>{"material category 15 0->2"});
+    // The later run is named beside the row, as its possible cause, on the page and in the JSON.
+    const companion::JsonValue firstReport = ParseJson(first.out);
+    std::vector<std::string> causes;
+    for (const auto& table : firstReport["tables"].array())
+        for (const auto& d : table["differences"].array())
+            for (const auto& cause : d["possibleCauses"].array()) causes.push_back(cause.text());
+    ASSERT_EQ(causes.size(), 1u) << first.out;
+    EXPECT_EQ(causes[0].rfind("run 2 (", 0), 0u) << causes[0];
+    EXPECT_NE(causes[0].find("run items"), std::string::npos) << causes[0];
+    std::string page;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(Path("night.json")).parent_path()))
+        if (entry.path().filename().string().rfind("night.run-1.", 0) == 0) page = ReadWholeFile(entry.path().string());
+    // The item is named by its key, then the code and name the books give it.
+    EXPECT_NE(page.find("<td class=\"key\">15 "), std::string::npos) << page;
+    EXPECT_NE(page.find("πιθανή αιτία, μεταγενέστερη εκτέλεση: run 2 ("), std::string::npos) << page;
     const ProcessResult none = Check({"--run", "3"});
     EXPECT_EQ(none.exitCode, 2);
 }
@@ -308,6 +325,68 @@ TEST_F(SafetyNet, ASecondRunIsCheckedUnderItsOwnConditionAndItsUndoLeavesTheFirs
     EXPECT_EQ(refused.out.find("\npassed over, made on another company: run 1 ("), std::string("qorvat run undo").size())
         << refused.out;
     EXPECT_EQ(Column(*Connect(), "select vatctgr from material where aa = 101"), std::vector<std::string>{"3"});
+}
+
+// The journal's records of qorvat name the database as the server named it
+// for the session: a run of these books through a connection string written
+// otherwise stands between the snapshot and the run checked, and a run whose
+// connection string names these books but whose session went to another
+// company's is passed over.
+TEST_F(SafetyNet, ARunStandsBetweenByTheDatabaseTheServerNamed) {
+    const std::string connection = ConfigFor(kDatabase).connection;
+    // The same keywords in lower case and in another order.
+    std::string reordered;
+    {
+        std::vector<std::string> parts;
+        std::istringstream pieces(connection);
+        for (std::string part; std::getline(pieces, part, ';');) {
+            const std::size_t equals = part.find('=');
+            std::string key = part.substr(0, equals);
+            std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return std::tolower(c); });
+            parts.insert(parts.begin(), key + part.substr(equals));
+        }
+        for (const std::string& part : parts) reordered += (reordered.empty() ? "" : ";") + part;
+    }
+    std::string throughAnother = connection;
+    throughAnother.replace(throughAnother.find("DATABASE=qor_test"), 17, "DATABASE=mysql");
+    const struct {
+        const char* name;
+        std::string connection;
+        bool stands;
+    } cases[] = {
+        {"keywords in lower case and another order", reordered, true},
+        {"another database changed to these books after connecting", throughAnother + ";INITSTMT=use qor_test", true},
+        {"these books changed to another company's after connecting", connection + ";INITSTMT=use qor_other", false},
+    };
+    ASSERT_NO_FATAL_FAILURE(LoadFreshDatabase("qor_other"));
+    const std::string ownConfig = config;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(LoadFreshDatabase(kDatabase));
+        std::filesystem::remove(Path("night.log"));
+        config = ownConfig;
+        ASSERT_NO_FATAL_FAILURE(Snapshot());
+        config = folder.Write("written-otherwise.conf", "connection = " + c.connection + "\n").string();
+        ASSERT_NO_FATAL_FAILURE(Run({"items", "--keys", "15", "--new-category", "2"}));
+        config = ownConfig;
+        ASSERT_NO_FATAL_FAILURE(Run({"items", "--keys", "101", "--new-category", "3"}));
+        const JsonValue* named = Journal().at(0).find("database");
+        EXPECT_TRUE(named && named->isText() && named->text() == (c.stands ? "qor_test" : "qor_other"));
+
+        const ProcessResult check = Check({"--run", "2"});
+        const ProcessResult undo = Undo(2);
+        if (c.stands) {
+            EXPECT_EQ(check.exitCode, 2) << check.out << check.err;
+            EXPECT_NE(check.err.find("between the two:\n  run 1 ("), std::string::npos) << check.err;
+            EXPECT_EQ(undo.exitCode, 2) << undo.out << undo.err;
+            EXPECT_EQ(Column(*Connect(), "select vatctgr from material where aa = 101"), std::vector<std::string>{"3"});
+        } else {
+            EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
+            EXPECT_EQ(undo.exitCode, 0) << undo.out << undo.err;
+            EXPECT_EQ(ServerChecksums(*Connect()), SnapshotChecksums());
+        }
+    }
+    RunClient("", "drop database qor_other");
 }
 
 // The journal's order, not the clocks, places a recorded snapshot: one
@@ -407,7 +486,22 @@ TEST_F(SafetyNet, ARecordWhosePartsDisagreeProvesNothing) {
     const std::size_t code = unreadable.find("\"code\":", unreadable.find("\"procedure\":\"run transfer\""));
     unreadable.replace(code, unreadable.find(',', code) - code, "\"code\":\"ten\"");
     folder.Write("night.log", unreadable);
-    EXPECT_EQ(Check().exitCode, 1);
+    // The check files a page as for any verdict: which record, and why it proves nothing.
+    const ProcessResult unread = Check({"--out", Path("unreadable.html")});
+    EXPECT_EQ(unread.exitCode, 1) << unread.out << unread.err;
+    const companion::JsonValue said = ParseJson(unread.out);
+    EXPECT_EQ(said["verdict"].text(), "differs");
+    EXPECT_EQ(said["run"]["number"].number(), 1);
+    EXPECT_EQ(said["run"]["procedure"].text(), "run transfer");
+    EXPECT_NE(said["recordUnreadable"].text().find("code"), std::string::npos) << unread.out;
+    const std::string page = ReadWholeFile(Path("unreadable.html"));
+    EXPECT_NE(page.find("Η ΕΓΓΡΑΦΗ ΤΗΣ ΕΚΤΕΛΕΣΗΣ ΔΕΝ ΔΙΑΒΑΖΕΤΑΙ: η εγγραφή της εκτέλεσης αρ. 1 "), std::string::npos) << page;
+    EXPECT_NE(page.find(companion::safety::report::Html(said["recordUnreadable"].text())), std::string::npos) << page;
+    EXPECT_EQ(page.find("ΕΠΙΒΕΒΑΙΩΝΕΤΑΙ"), std::string::npos);
+    const ProcessResult unreadText = RunQorvat(CheckWords({"--out", Path("unreadable.html")}));
+    EXPECT_EQ(unreadText.exitCode, 1);
+    EXPECT_NE(unreadText.out.find("run 1: run transfer, "), std::string::npos) << unreadText.out;
+    EXPECT_NE(unreadText.out.find("report: " + Path("unreadable.html")), std::string::npos) << unreadText.out;
     const ProcessResult undo = Undo(1);
     EXPECT_EQ(undo.exitCode, 3) << undo.out << undo.err;
     EXPECT_NE(undo.out.find("refused: the record of run 1 cannot be borne out"), std::string::npos) << undo.out;

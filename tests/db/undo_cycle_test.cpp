@@ -359,10 +359,8 @@ TEST_F(UndoOfTheNewRates, AnUndoWhoseResultIsNotTheSnapshotsRollsBack) {
     // The journal's record of the snapshot would refuse the edited file
     // outright; without it (a snapshot recorded elsewhere) the undo's own
     // proof is all that stands in the way.
-    std::istringstream lines(ReadWholeFile(JournalPath()));
     std::string kept;
-    for (std::string line; std::getline(lines, line);)
-        if (line.find("\"procedure\":\"snapshot\"") == std::string::npos) kept += line + "\n";
+    for (const std::string& line : RunLines()) kept += line + "\n";
     folder.Write("without-snapshot.jsonl", kept);
     std::filesystem::copy_file(folder.path() / "without-snapshot.jsonl", JournalPath(),
                                std::filesystem::copy_options::overwrite_existing);

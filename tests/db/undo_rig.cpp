@@ -35,14 +35,7 @@ void UndoRig::TakeSnapshot() {
 }
 
 int UndoRig::Run(NightRun run) {
-    // A snapshot's record takes no run number.
-    const auto runRecords = [&] {
-        const std::vector<std::string> lines = rig.JournalLines();
-        return static_cast<std::size_t>(std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
-            return line.find("\"procedure\":\"snapshot\"") == std::string::npos;
-        }));
-    };
-    const std::size_t recordsBefore = runRecords();
+    const std::size_t recordsBefore = RunLines().size();
     switch (run) {
         case NightRun::NewRates:
             rig.forms.WhenShown("NewVATApplyFrm", [](HeadlessForm& f) {
@@ -74,8 +67,18 @@ int UndoRig::Run(NightRun run) {
             break;
     }
     EXPECT_TRUE(Failed().empty());
-    EXPECT_EQ(runRecords(), recordsBefore + 1) << "one record for the run";
+    EXPECT_EQ(RunLines().size(), recordsBefore + 1) << "one record for the run";
     return static_cast<int>(recordsBefore) + 1;
+}
+
+std::vector<std::string> UndoRig::RunLines() const {
+    std::vector<std::string> lines = rig.JournalLines();
+    lines.erase(std::remove_if(lines.begin(), lines.end(),
+                               [](const std::string& line) {
+                                   return line.find("\"procedure\":\"snapshot\"") != std::string::npos;
+                               }),
+                lines.end());
+    return lines;
 }
 
 ProcessResult UndoRig::Check(std::optional<int> run) {

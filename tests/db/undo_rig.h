@@ -29,6 +29,9 @@ protected:
     void TakeSnapshot();
     // The procedure through its dialog, committed; returns its number in the journal.
     int Run(NightRun run);
+    // The journal's lines as written (each with its "\r"), but the snapshots'
+    // records, which take no run number.
+    std::vector<std::string> RunLines() const;
     // qorvat check of run N; without one, of the run the check itself finds after the snapshot.
     ProcessResult Check(std::optional<int> run);
     ProcessResult Undo(const std::string& mode, int run);

@@ -29,6 +29,10 @@ struct OtherSession {
     // What the refusal names, and what gives the books back as the run left them.
     std::string reason;
     std::string mended;
+    // The table whose locking read the undo waits on, and what the books
+    // hold before the snapshot besides the demo's rows.
+    std::string table = "DocHdSal";
+    std::string setup;
 };
 
 void PrintTo(const OtherSession& c, std::ostream* os) { *os << c.name; }
@@ -37,6 +41,7 @@ class UndoUnderAnotherSession : public UndoRig, public ::testing::WithParamInter
 
 TEST_P(UndoUnderAnotherSession, WaitsForItInTheCategoryItEmptiesAndRefuses) {
     const OtherSession& c = GetParam();
+    if (!c.setup.empty()) Sql(c.setup);
     ASSERT_NO_FATAL_FAILURE(TakeSnapshot());
     const int run = Run(NightRun::NewRates);
     const auto afterRun = CaptureHostTables(*Connect());
@@ -47,7 +52,7 @@ TEST_P(UndoUnderAnotherSession, WaitsForItInTheCategoryItEmptiesAndRefuses) {
     ASSERT_EQ(open->pLockedObj().ExecuteSql(c.statement, Value::null(), unused), 0) << writer->LastError();
 
     const auto qorvat = StartUndo("run", run);
-    const auto waits = [this] { return RunsOnTheServer(*Connect(), "select count(*) from DocHdSal where TaxCat = 10"); };
+    const auto waits = [&] { return RunsOnTheServer(*Connect(), "select count(*) from " + c.table + " where TaxCat = 10"); };
     ASSERT_TRUE(WaitUntil(waits, 20s, 50ms)) << "the undo never waited for the other session";
     open->End(0);
     open.reset();
@@ -83,7 +88,13 @@ INSTANTIATE_TEST_SUITE_P(
         // A document the run moved there, moved on by hand: not the undo's to put back.
         OtherSession{"ARunsDocumentMovedOutOfIt", "update DocHdSal set TaxCat = 0 where AA = 1001",
                      "DocHdSal, category 10, keys 1001: left the category while the undo read the books",
-                     "update DocHdSal set TaxCat = 10 where AA = 1001"}),
+                     "update DocHdSal set TaxCat = 10 where AA = 1001"},
+        // A key column of text: the row is named by its own text, '07' apart from the run's '7'.
+        OtherSession{"ARowOfATextKeyWrittenIntoIt",
+                     "insert into InvPrC (AA, ClientAA, PrepDate, TaxCat, Amount) values ('07', 1, '2026-12-25', 10, 5.00)",
+                     "InvPrC, category 10, keys '07': written into the category by another session",
+                     "delete from InvPrC where AA = '07'", "InvPrC",
+                     "alter table InvPrC modify AA varchar(20) not null; update InvPrC set AA = '7' where AA = '1'"}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -236,7 +236,7 @@ TEST(QorvatJournal, TheTableAndOneRunAgreeOnWhatIsARecord) {
 // is no record.
 TEST(QorvatJournal, ASnapshotsRecordIsShownWithoutARunNumber) {
     const std::string snapshot = journal::FormatRecord(
-        SnapshotRecordOf("erp", {"ab12", "2025-03-01T20:00:00.000000Z", "night.json"}, {"2025-03-01T22:00:00.000+02:00", "admin", "ERP-01"}));
+        SnapshotRecordOf("erp", "erp", {"ab12", "2025-03-01T20:00:00.000000Z", "night.json"}, {"2025-03-01T22:00:00.000+02:00", "admin", "ERP-01"}));
     std::string noDigest = snapshot;
     noDigest.replace(noDigest.find("\"sha256\":\"ab12\""), 15, "\"sha256\":null");
     const std::string text = snapshot + FixtureJournal() + noDigest;

@@ -330,8 +330,9 @@ TEST(SafetyRecordAgreement, AnItemChangeTakesTheKeysAndTheCategoryItsInputsName)
 // between it and the run named, and which do not.
 constexpr const char* kDigest = "ab12";
 
-journal::RunRecord SnapshotTakenRecord(const char* database = "erp", const char* digest = kDigest) {
-    return SnapshotRecordOf(database, {digest, kSnapshot, "night.json"}, {"2026-12-25T22:00:00.000+02:00", "admin", "ERP-01"});
+// The snapshot of the data source "erp", whose server named its database "books".
+journal::RunRecord SnapshotTakenRecord(const char* digest = kDigest) {
+    return SnapshotRecordOf("erp", "books", {digest, kSnapshot, "night.json"}, {"2026-12-25T22:00:00.000+02:00", "admin", "ERP-01"});
 }
 
 journal::RunRecord On(const char* procedure, const char* target, journal::Outcome outcome = journal::Outcome::Committed) {
@@ -340,7 +341,14 @@ journal::RunRecord On(const char* procedure, const char* target, journal::Outcom
     return r;
 }
 
-const SnapshotFacts kFacts{kDigest, kSnapshot, "erp"};
+// A run of qorvat that names the database as its server named it.
+journal::RunRecord OnServer(const char* procedure, const char* target, const char* database) {
+    journal::RunRecord r = On(procedure, target);
+    r.database = database;
+    return r;
+}
+
+const SnapshotFacts kFacts{kDigest, kSnapshot, "books", "erp"};
 
 std::string Refusal(const std::vector<JournalRun>& runs, int run, const std::set<int>& passOver = {}) {
     try {
@@ -363,7 +371,7 @@ TEST(SafetySnapshotPlace, TheSnapshotsRecordTakesNoNumberAndPlacesIt) {
     EXPECT_EQ(place.run->number, 2);
     EXPECT_NE(Refusal(runs, 1).find("records the snapshot after run 1"), std::string::npos);
     // A file that claims to be this snapshot with another digest.
-    EXPECT_NE(Refusal(Journal({SnapshotTakenRecord("erp", "cd34"), On("run switch", "erp")}), 1)
+    EXPECT_NE(Refusal(Journal({SnapshotTakenRecord("cd34"), On("run switch", "erp")}), 1)
                   .find("is not the one that the journal recorded"),
               std::string::npos);
 }
@@ -380,6 +388,11 @@ TEST(SafetySnapshotPlace, WhatStandsBetweenTheSnapshotAndTheRun) {
         {"a qorvat run of this database", On("run items", "erp"), true},
         {"an item change that failed part of the way", On("run items", "erp", Outcome::Failed), true},
         {"a qorvat run of another database", On("run transfer", "other"), false},
+        // The server's name decides where a record has it, whatever the connection string said.
+        {"a qorvat run of these books through another connection string", OnServer("run items", "srv/x", "books"), true},
+        {"an undo of these books through another connection string", OnServer("run undo", "", "books"), true},
+        {"a qorvat run whose connection string changed to another database", OnServer("run items", "erp", "other"),
+         false},
         {"an undo of another database", On("run undo", "other"), false},
         {"a plan", On("plan switch", "erp", Outcome::Planned), false},
         {"an add-in's run whose outcome went unnoted", [] {
@@ -388,7 +401,7 @@ TEST(SafetySnapshotPlace, WhatStandsBetweenTheSnapshotAndTheRun) {
              return r;
          }(), true},
         {"a run rolled back", On("run switch", "erp", Outcome::RolledBack), false},
-        {"another snapshot", SnapshotTakenRecord("erp", "ef56"), false},
+        {"another snapshot", SnapshotTakenRecord("ef56"), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -24,10 +24,13 @@ struct Checked {
     EbooksCodes codes = ParseEbooksCodes("normal,24,1\nnormal,13,2\nnormal,6,3\nany,0,7\n");
 };
 
-Checked Restore(const std::function<void(Snapshot&)>& spoil, const char* text) {
+// prepare: on the snapshot before the run; spoil: on the books found after it.
+Checked Restore(const std::function<void(Snapshot&)>& spoil, const char* text,
+                const std::function<void(Snapshot&)>& prepare = {}) {
     Checked c;
     c.before.taxCategories[5] = text;
     c.before.Table("Client")->categories[text] = 1;  // a key that is markup
+    if (prepare) prepare(c.before);
     journal::RunRecord r = Record("ERPDoActions");
     r.user = text;
     r.categories = {{"newRates", 5, text}, {"inUse", 0, ""}, {"oldRatesTo", 10, ""}};
@@ -93,6 +96,55 @@ std::size_t At(const std::string& html, const std::string& text) {
     const std::size_t at = html.find(text);
     EXPECT_NE(at, std::string::npos) << text;
     return at;
+}
+
+// Each row that differs, changed since the snapshot or left wrong, names the
+// records after the run as its possible causes, on the page, in the JSON and
+// on the terminal; with no such record, none.
+TEST(SafetyReport, RowsChangedSinceNameTheLaterRunsBesideThem) {
+    // The clients carry their digests: another column of a row the run did
+    // not move is a change since, a category is the run's to answer for.
+    const auto digested = [](Snapshot& s) {
+        TableRows& clients = *s.Table("Client");
+        clients.digested = true;
+        for (const auto& [key, category] : clients.categories) clients.digests[key] = "d";
+    };
+    const Checked c = Restore(
+        [&](Snapshot& s) {
+            digested(s);
+            s.Table("Client")->digests["Νέοι"] = "e";  // not the run's row
+            s.Table("Client")->categories["1"] = 3;    // the run's, wrong
+        },
+        "Νέοι", digested);
+    CheckReport report = ReportOf(c);
+    const std::string later = "run 3 (2026-12-26T01:00:00.000+02:00, run items, committed)";
+    report.after = {later, "run 4 (2026-12-26T02:00:00.000+02:00, run undo, committed)"};
+
+    const std::string html = CheckReportHtml(report);
+    const auto row = [&](const std::string& key) {
+        const std::size_t at = html.find("<td class=\"key\">" + key + "</td>");
+        EXPECT_NE(at, std::string::npos) << key;
+        return at == std::string::npos ? std::string() : html.substr(at, html.find("</tr>", at) - at);
+    };
+    EXPECT_NE(row("Νέοι").find("πιθανή αιτία, μεταγενέστερη εκτέλεση: " + later + "· run 4 ("), std::string::npos)
+        << row("Νέοι");
+    EXPECT_NE(row("1").find("πιθανή αιτία, μεταγενέστερη εκτέλεση: " + later), std::string::npos) << row("1");
+
+    const JsonValue json = ParseJson(CheckReportJson(report));
+    std::map<std::string, std::vector<std::string>> causes;
+    for (const JsonValue& table : json["tables"].array())
+        for (const JsonValue& d : table["differences"].array())
+            for (const JsonValue& cause : d["possibleCauses"].array()) causes[d["key"].text()].push_back(cause.text());
+    EXPECT_EQ(causes, (std::map<std::string, std::vector<std::string>>{{"1", report.after}, {"Νέοι", report.after}}));
+
+    const std::string summary = CheckSummary(report, "");
+    EXPECT_NE(summary.find("[changed since the snapshot] [possible cause: " + later + "] [possible cause: run 4 ("),
+              std::string::npos)
+        << summary;
+
+    report.after.clear();
+    EXPECT_EQ(CheckReportHtml(report).find("πιθανή αιτία"), std::string::npos);
+    EXPECT_EQ(CheckSummary(report, "").find("possible cause"), std::string::npos);
 }
 
 // What one spoilt row or rate does to the head, the count and the table,

@@ -1,6 +1,7 @@
 // The undo reads keys as numbers only where the server describes the key
 // column as one, and only keys written as the server writes a number: a
-// text column's '07' and '7' are two rows that a number would fold into one.
+// text column's '07' and '7' are two rows that a number would fold into one,
+// each named by its own text.
 #include <gtest/gtest.h>
 
 #include "qorvat_safety_fixture.h"
@@ -17,14 +18,18 @@ TEST(UndoInputs, OnlyAnIntegerKeyColumnIsReadAsNumbers) {
         const char* name;
         safety::ColumnType keyColumn;
         std::vector<const char*> keys;
-        const char* refusal;  // nullptr: taken
+        // nullptr: taken, each key a row of its own, named as shown.
+        const char* refusal;
+        std::vector<std::string> shown;
     };
     const std::vector<Case> cases{
-        {"an integer column", {"AA", 4, "int", 0}, {"7", "8"}, nullptr},
-        {"a text column, '07' and '7'", {"AA", -9, "varchar", 0}, {"07", "7"}, "of the type varchar"},
-        {"a text column of numbers alone", {"AA", -9, "varchar", 0}, {"7"}, "of the type varchar"},
-        {"a decimal column", {"AA", 3, "decimal", 2}, {"7"}, "of the type decimal"},
-        {"an integer written with a zero before it", {"AA", 4, "int", 0}, {"07"}, "not a whole number as the server"},
+        {"an integer column", {"AA", 4, "int", 0}, {"7", "8"}, nullptr, {"7", "8"}},
+        {"a text column, '07' and '7'", {"AA", -9, "varchar", 0}, {"07", "7"}, nullptr, {"'07'", "'7'"}},
+        {"a text column of numbers alone", {"AA", -9, "varchar", 0}, {"7"}, nullptr, {"'7'"}},
+        {"a text column with a quote and a space", {"AA", -9, "varchar", 0}, {"O'Brien", "7 "}, nullptr,
+         {"'7 '", "'O''Brien'"}},
+        {"a decimal column", {"AA", 3, "decimal", 2}, {"7.5"}, nullptr, {"'7.5'"}},
+        {"an integer written with a zero before it", {"AA", 4, "int", 0}, {"07"}, "not a whole number as the server", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -40,7 +45,13 @@ TEST(UndoInputs, OnlyAnIntegerKeyColumnIsReadAsNumbers) {
         record.statements = {RatesCopy(0, 7)};
         const safety::RunClaim claim = Claim(record);
         if (!c.refusal) {
-            EXPECT_NO_THROW(UndoInputsOf(books, books, claim));
+            const UndoInputs in = UndoInputsOf(books, books, claim);
+            for (const CategoryRows& t : in.tables) {
+                if (t.table != "Client") continue;
+                std::vector<std::string> shown;
+                for (const auto& [key, category] : t.before) shown.push_back(t.names.Shown(key));
+                EXPECT_EQ(shown, c.shown);
+            }
             continue;
         }
         try {

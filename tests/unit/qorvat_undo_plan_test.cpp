@@ -54,6 +54,74 @@ TEST(UndoKeys, OnlyWholeNumbersAndPlainNamesReachAStatement) {
     for (const char* bad : {"", "2AA", "AA;", "A A", "AA--"}) EXPECT_THROW(CheckedName(bad), NotAKey) << bad;
 }
 
+// A key column of text: the rows are named by their texts bound to the
+// statement, never written into it, and '07', '7' and a hostile text stay
+// keys of their own. MariaDB holds each to its bytes with the list again.
+TEST(UndoKeys, TextKeysAreBoundAsTheyAreInEachServersForm) {
+    const KeyNames names(std::set<std::string>{"7", "07", "x') or ('1'='1", "\xce\x91-1"});
+    std::set<int64_t> all;
+    for (const std::string text : {"7", "07", "x') or ('1'='1", "\xce\x91-1"}) all.insert(*names.NumberOf(text));
+    EXPECT_EQ(all.size(), 4u) << "'07' and '7' are two keys";
+    EXPECT_EQ(names.NumberOf("7.0"), std::nullopt);
+    EXPECT_EQ(names.NumberOf(" 7"), std::nullopt);
+
+    struct Case {
+        safety::ServerKind kind;
+        const char* text;
+        int repeats;
+    };
+    const Case cases[] = {
+        {safety::ServerKind::MariaDB, "(AA in (?,?,?,?) and binary AA in (?,?,?,?))", 2},
+        {safety::ServerKind::SqlServer, "(AA in (?,?,?,?))", 1},
+        {safety::ServerKind::Oracle, "(AA in (?,?,?,?))", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::vector<KeyCondition> conditions = KeyConditions("AA", all, names, c.kind);
+        ASSERT_EQ(conditions.size(), 1u);
+        EXPECT_EQ(conditions[0].text, c.text);
+        EXPECT_EQ(conditions[0].keys, 4u);
+        EXPECT_EQ(conditions[0].repeats, c.repeats);
+        // In byte order, each as the server gave it.
+        EXPECT_EQ(conditions[0].parameters,
+                  (std::vector<std::string>{"07", "7", "x') or ('1'='1", "\xce\x91-1"}));
+    }
+    // A column of decimals is compared as the server holds its values: '7.5' is its 7.50.
+    const KeyNames decimals(std::set<std::string>{"7.5", "12"}, false);
+    EXPECT_EQ(KeyConditions("AA", {0, 1}, decimals, safety::ServerKind::MariaDB)[0].text, "(AA in (?,?))");
+    // Long lists split, and every key is named once.
+    const std::vector<KeyCondition> split = KeyConditions("AA", all, names, safety::ServerKind::Oracle, 3);
+    ASSERT_EQ(split.size(), 2u);
+    EXPECT_EQ(split[1].text, "(AA in (?))");
+    EXPECT_EQ(split[0].keys + split[1].keys, 4u);
+    EXPECT_EQ(ShownKeys(all, names, 2), "'07', '7' ... (4 keys)");
+}
+
+TEST(UndoPlan, RowsOfATextKeyGoBackByTheirTextsAndAreShownQuoted) {
+    const KeyNames names(std::set<std::string>{"07", "7", "O'B"});
+    const int64_t k07 = *names.NumberOf("07"), k7 = *names.NumberOf("7"), quote = *names.NumberOf("O'B");
+    UndoInputs in;
+    CategoryRows clients = Rows("Client", {{k07, 0}, {k7, 1}}, {{k07, 10}, {k7, 1}, {quote, 0}});
+    clients.names = names;
+    in.tables.push_back(clients);
+    const UndoPlan plan = PlanUndo(in);
+    ASSERT_EQ(plan.refusals, std::vector<std::string>{});
+    ASSERT_EQ(plan.statements.size(), 1u);
+    EXPECT_EQ(plan.statements[0].sql,
+              "update Client set TaxCat = 0 where TaxCat = 10 and (AA in (?) and binary AA in (?))");
+    EXPECT_EQ(plan.statements[0].keys, std::vector<std::string>{"07"});
+    EXPECT_EQ(plan.statements[0].keyRepeats, 2);
+    EXPECT_EQ(plan.statements[0].rows, 1);
+    EXPECT_EQ(ShownKeys(plan.later.at("Client"), plan.NamesOf("Client")), "'O''B'");
+
+    // A refusal names the rows by their texts too.
+    in.tables[0].now.erase(k7);
+    const UndoPlan refused = PlanUndo(in);
+    ASSERT_EQ(refused.refusals.size(), 1u);
+    EXPECT_EQ(refused.refusals[0].rfind("Client, category 1, keys '7': in the snapshot but no longer", 0), 0u)
+        << refused.refusals[0];
+}
+
 // The restore 5 -> 0, 0 -> 10: the rows that now hold 0 (from 5) leave it
 // before the rows of 10 come back into it, since the rates' unique key holds
 // one row per category and VAT category.

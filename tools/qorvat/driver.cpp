@@ -19,6 +19,7 @@
 #include "rate_notes.h"
 #include "run_preview.h"
 #include "run_record_of.h"
+#include "safety/session_database.h"
 #include "settings_source.h"
 #include "standin/host_unit_of_work.h"
 #include "standin/standin_dictionary.h"
@@ -242,6 +243,7 @@ int Execute(const Invocation& inv, std::ostream& out, std::ostream& err) {
     e.databaseKind = session->DatabaseKind();
 
     try {
+        e.serverDatabase = safety::SessionDatabase(*session);
         switch (LookFirst(inv, plan, *session, stops, out, e)) {
             case Go::On: break;
             case Go::Refused: return finisher.Finish(e, plan);

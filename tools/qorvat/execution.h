@@ -32,6 +32,8 @@ struct Execution {
     bool offline = false;
     // The connection string without passwords, or what stands for it offline.
     std::string database;
+    // The database as the server named it for the session; empty offline and before the connection.
+    std::string serverDatabase;
     int32_t databaseKind = 0;
     std::string inputs;
     // The host's names of the codes: from the configuration before the

@@ -55,9 +55,20 @@ std::vector<TableTotal> TableTotals(const std::vector<StatementEntry>& statement
     return totals;
 }
 
+std::string QuotedText(const std::string& text) {
+    std::string quoted = "'";
+    for (const char c : text) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+    return quoted + "'";
+}
+
 std::string StatementDetails(const StatementEntry& s) {
     std::string out;
     if (s.rate) out += "? = " + FormatNumber(*s.rate) + ", ";
+    if (!s.keys.empty()) {
+        std::string keys;
+        for (const std::string& key : s.keys) keys += (keys.empty() ? "" : ", ") + QuotedText(key);
+        out += "keys bound: " + keys + ", ";
+    }
     out += "rows " + (s.rows >= 0 ? std::to_string(s.rows) : std::string("-"));
     if (s.status != 0) out += ", status " + std::to_string(s.status) + ": " + s.error;
     return out;

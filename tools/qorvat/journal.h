@@ -14,6 +14,8 @@ namespace qor::companion {
 struct StatementEntry {
     std::string sql;
     std::optional<double> rate;
+    // The texts bound after the rate that name the rows: keys that are no whole numbers.
+    std::vector<std::string> keys;
     // -1: not known (no database, or the driver did not say).
     int64_t rows = -1;
     int32_t status = 0;
@@ -60,5 +62,8 @@ std::vector<TableTotal> TableTotals(const std::vector<StatementEntry>& statement
 // What a report prints after a statement's text: its bound rate, its rows and
 // a failing status with its error.
 std::string StatementDetails(const StatementEntry& s);
+// A text within single quotes, its own quotes doubled, so that keys such as
+// '07', '7' and one holding a comma read apart in a list.
+std::string QuotedText(const std::string& text);
 
 }  // namespace qor::companion

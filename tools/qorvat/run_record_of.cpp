@@ -73,10 +73,11 @@ journal::RunRecord StampedRecord(const journal::Stamp& stamp, std::string proced
     return record;
 }
 
-journal::RunRecord SnapshotRecordOf(const std::string& database, const journal::SnapshotTaken& snapshot,
-                                    const journal::Stamp& stamp) {
+journal::RunRecord SnapshotRecordOf(const std::string& target, const std::string& database,
+                                    const journal::SnapshotTaken& snapshot, const journal::Stamp& stamp) {
     journal::RunRecord record = StampedRecord(stamp, "snapshot");
-    record.target = database;
+    record.target = target;
+    record.database = database;
     record.snapshot = snapshot;
     record.outcome = journal::Outcome::Committed;
     record.status = 0;
@@ -88,6 +89,7 @@ journal::RunRecord RunRecordOf(const Invocation& inv, const std::optional<Transf
     journal::RunRecord record =
         StampedRecord(stamp, std::string(e.mode == Mode::Plan ? "plan " : "run ") + ProcedureName(e.procedure));
     record.target = DataSourceOf(e.database);
+    record.database = e.serverDatabase;
     FillInputs(inv, plan, e.names, record);
     if (!e.offlineStatements) record.statements = StatementRecordsOf(e.journal.statements());
     FillOutcome(e, record);
@@ -116,6 +118,7 @@ std::vector<journal::StatementRecord> StatementRecordsOf(const std::vector<State
         journal::StatementRecord statement;
         statement.sql = s.sql;
         statement.rate = s.rate;
+        statement.keys = s.keys;
         statement.status = s.status;
         statement.elapsedMs = s.elapsedMs;
         if (s.rows >= 0) statement.rows = s.rows;

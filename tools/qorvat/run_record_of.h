@@ -27,10 +27,11 @@ journal::RunRecord RunRecordOf(const Invocation& invocation, const std::optional
 // A record of qorvat's with its stamp and procedure, the rest to fill.
 journal::RunRecord StampedRecord(const journal::Stamp& stamp, std::string procedure);
 
-// qorvat snapshot as the journal keeps it: the snapshot's database as the
-// target, its digest, its server time and its file; no statements.
-journal::RunRecord SnapshotRecordOf(const std::string& database, const journal::SnapshotTaken& snapshot,
-                                    const journal::Stamp& stamp);
+// qorvat snapshot as the journal keeps it: its data source as the target,
+// its database as the server named it, its digest, its server time and its
+// file; no statements.
+journal::RunRecord SnapshotRecordOf(const std::string& target, const std::string& database,
+                                    const journal::SnapshotTaken& snapshot, const journal::Stamp& stamp);
 
 // The record's outcome of a run or an undo that ended so; a connection that
 // failed is an interrupted run.

@@ -42,10 +42,33 @@ struct CheckReport {
     // The code and name of each item the report lists, as the books have
     // them at the check (ItemsTheReportLists).
     ItemNames items;
+    // The journal's records after the run that changed the same books, as
+    // Described names them, beside each row that differs as its possible
+    // causes: a row changed by hand and one a later run moved look alike,
+    // and the later runs are where the accountant looks first.
+    std::vector<std::string> after;
 };
 
 // The check's verdict, as its exit code (safety_commands.h names them).
 int CheckVerdict(const RunCheck& check);
+
+// A run's record that cannot be read as the run it names (a statement or
+// an input edited away, a field of the wrong kind): it proves nothing, the
+// check's verdict is that the books differ, and its page and its JSON say
+// which record and why, as the page of any other verdict would be filed.
+struct UnreadableRecord {
+    const Snapshot& before;
+    int run = 0;
+    // As the record has them, where it has them.
+    std::string time, procedure, user, computer;
+    std::string reason;
+    std::vector<std::string> passedOver;
+    std::string checkedBy;
+};
+std::string UnreadableRecordHtml(const UnreadableRecord& record);
+std::string UnreadableRecordJson(const UnreadableRecord& record);
+// The lines the terminal shows.
+std::string UnreadableRecordSummary(const UnreadableRecord& record, const std::string& reportPath);
 
 std::string CheckReportHtml(const CheckReport& report);
 std::string CheckReportJson(const CheckReport& report);

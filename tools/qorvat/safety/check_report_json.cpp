@@ -61,7 +61,9 @@ std::string CheckReportJson(const CheckReport& r) {
                 << (d.key.empty() ? "null" : JsonText(d.key)) << ",\"expected\":" << category(d.expected)
                 << ",\"found\":" << category(d.found) << ",\"detail\":" << JsonText(d.detail)
                 << ",\"source\":" << (d.source.empty() ? "null" : JsonText(d.source))
-                << ",\"since\":" << (d.bearing == Bearing::ChangedSince ? "true" : "false") << "}";
+                << ",\"since\":" << (d.bearing == Bearing::ChangedSince ? "true" : "false") << ",\"possibleCauses\":[";
+            for (std::size_t c = 0; c < r.after.size(); ++c) out << (c ? "," : "") << JsonText(r.after[c]);
+            out << "]}";
         }
         const auto keyed = [&](const std::vector<KeyedRow>& rows) {
             for (std::size_t i = 0; i < rows.size(); ++i)

@@ -69,9 +69,9 @@ bool ChoseItemsByStatement(const RunClaim& run);
 // and now are taken as the chosen ones, and a check lists them apart.
 KeySet StatementItems(const Snapshot& before, const RunClaim& run, const Snapshot& found);
 
-// selectedItems: what the item change's key list yields, for a record whose
-// list is a SELECT (its caller runs it: ReadKeyStatement); a list of keys is
-// read from the record itself. Throws ClaimError when the record and the
+// selectedItems: the items taken as the ones an item change's SELECT chose
+// (StatementItems, from the snapshot and the books found); a list of keys
+// is read from the record itself. Throws ClaimError when the record and the
 // snapshot do not fit (a SELECT without its keys).
 ExpectedState ExpectedAfter(const Snapshot& before, const RunClaim& run,
                             const std::optional<KeySet>& selectedItems = std::nullopt);

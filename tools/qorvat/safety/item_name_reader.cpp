@@ -26,13 +26,13 @@ ItemNames ReadItemNames(standin::StandinSession& session, const std::string& key
     if (keysPerRead == 0) keysPerRead = 1;
     try {
         for (std::size_t first = 0; first < all.size(); first += keysPerRead) {
-            const std::vector<std::string> part(all.begin() + static_cast<std::ptrdiff_t>(first),
-                                                all.begin() + static_cast<std::ptrdiff_t>(std::min(all.size(), first + keysPerRead)));
+            std::vector<Value> part;
+            for (std::size_t i = first; i < std::min(all.size(), first + keysPerRead); ++i) part.emplace_back(all[i]);
             std::string sql = "select " + keyColumn + ", code, name from " + kItemTable.name + " where " + keyColumn + " in (";
             for (std::size_t i = 0; i < part.size(); ++i) sql += i ? ",?" : "?";
             sql += ")";
             standin::OdbcStatement statement(session.connection());
-            if (!statement.ExecuteWithTexts(sql, part)) {
+            if (!statement.ExecuteWithParameters(sql, part)) {
                 names.found.clear();
                 names.notRead = statement.Diagnostics().text;
                 return names;

@@ -114,7 +114,7 @@ void DigestLine(std::ostringstream& out, const CheckReport& r, const TableCompar
         out << "κλειδί " << Html(RowName(r, t.table, d.key)) << ": αναμένεται " << Html(CategoryName(r.before, t.table, d.expected))
             << ", βρέθηκε " << Html(CategoryName(r.before, t.table, d.found))
             << (d.bearing == Bearing::ChangedSince ? " (αλλαγή μετά το στιγμιότυπο)" : "");
-    out << "</li>\n";
+    out << CausesText(r) << "</li>\n";
 }
 
 void DifferenceDigest(std::ostringstream& out, const CheckReport& r) {
@@ -147,11 +147,13 @@ const char* VerdictWord(int verdict) {
     }
 }
 
-std::string PageStyle(const CheckReport& r) {
+std::string PageStyle(const CheckReport& r) { return PageStyleOf(r.check.run.number, VerdictWord(CheckVerdict(r.check))); }
+
+std::string PageStyleOf(int run, const std::string& verdictWord) {
     // Only this program's own words and a number go into the CSS string.
     return std::string(kStyle) + "@page { size: A4; margin: 14mm 12mm 16mm 12mm;\n  @bottom-center { content: \"Σελίδα \" "
            "counter(page) \" από \" counter(pages) \" · Έλεγχος της εκτέλεσης αρ. " +
-           std::to_string(r.check.run.number) + " · " + VerdictWord(CheckVerdict(r.check)) +
+           std::to_string(run) + " · " + verdictWord +
            "\";\n    font-family: \"DejaVu Sans\", Arial, sans-serif; font-size: 8pt; color: #333; } }\n";
 }
 

@@ -11,6 +11,7 @@ namespace qor::companion::safety::report {
 // The print rules: A4, and on every page one line with the page number, the
 // run and the verdict.
 std::string PageStyle(const CheckReport& r);
+std::string PageStyleOf(int run, const std::string& verdictWord);
 // The verdict, what to do next, the run beside the books it was checked on,
 // and the first differences.
 void HeadSection(std::ostringstream& out, const CheckReport& r);
@@ -21,6 +22,10 @@ void TablesSection(std::ostringstream& out, const CheckReport& r);
 void RatesSection(std::ostringstream& out, const CheckReport& r);
 void EbooksSection(std::ostringstream& out, const CheckReport& r);
 void NotesSection(std::ostringstream& out, const CheckReport& r);
+
+// After a row that differs, the records after the run as its possible
+// causes, as HTML; empty when the journal holds none.
+std::string CausesText(const CheckReport& r);
 
 // The verdict in its few words, for the page's head and its every page.
 const char* VerdictWord(int verdict);

@@ -128,7 +128,7 @@ int RunSnapshotCommand(const SnapshotRequest& request, journal::JournalPort& jou
         return kExitUsage;
     }
     const journal::AppendResult written =
-        journal.Append(journal::FormatRecord(SnapshotRecordOf(SnapshotDatabase(snapshot), taken, journal.Now())));
+        journal.Append(journal::FormatRecord(SnapshotRecordOf(snapshot.target, SnapshotDatabase(snapshot), taken, journal.Now())));
     if (!written.written) {
         // The snapshot is whole; without its record the check can only go by the clocks.
         err << "qorvat: the snapshot's record could not be written to " << journalPath << AppendReason(written) << "\n";
@@ -162,23 +162,44 @@ int RunCheckCommand(const CheckRequest& request, const std::string& checkedBy, s
     RunClaim claim;
     RunPlace place;
     bool datedBefore = false;
+    std::optional<std::string> unreadable;
     try {
         place = PlaceRun(runs, FactsOf(before, request.before), request.run, request.passOver);
-        claim = ClaimOf(place.run->record, place.run->number);
         datedBefore = !place.recorded && RecordedBefore(*place.run, before.serverTime);
+        claim = ClaimOf(place.run->record, place.run->number);
     } catch (const UsageError& why) {
         err << "qorvat: " << why.what() << "\n";
         return kExitUsage;
     } catch (const ClaimError& why) {
-        err << "qorvat: the record of the run cannot be borne out: " << why.what() << "\n";
-        return kExitDiffers;
+        unreadable = why.what();
     }
 
-    const std::string reportPath = CheckReportPath(request, claim.number, ReportNameTime(std::chrono::system_clock::now()));
+    const std::string reportPath =
+        CheckReportPath(request, place.run->number, ReportNameTime(std::chrono::system_clock::now()));
     if (const std::optional<std::string> refusal = ReportRefusal(request, reportPath, journalPath)) {
         err << "qorvat: " << *refusal << "\n";
         return kExitUsage;
     }
+    // A record that cannot be read as its run proves nothing: the books
+    // differ, and the page says which record and why, to be filed as any other.
+    const auto fileUnreadable = [&](const std::string& reason) {
+        err << "qorvat: the record of the run cannot be borne out: " << reason << "\n";
+        const auto text = [&](const char* field) {
+            const JsonValue* value = place.run->record.find(field);
+            return value && value->isText() ? value->text() : std::string();
+        };
+        const UnreadableRecord record{before,         place.run->number, text("time"), text("procedure"), text("user"),
+                                      text("computer"), reason,           PassedOver(place), checkedBy};
+        try {
+            WriteFile(reportPath, UnreadableRecordHtml(record));
+        } catch (const std::exception& why) {
+            err << "qorvat: " << why.what() << "\n";
+            return kExitUsage;
+        }
+        out << (request.json ? UnreadableRecordJson(record) : RedactPasswords(UnreadableRecordSummary(record, reportPath)));
+        return kExitDiffers;
+    };
+    if (unreadable) return fileUnreadable(*unreadable);
 
     auto connected = Connect(request.database, err);
     if (const int* code = std::get_if<int>(&connected)) return *code;
@@ -193,8 +214,7 @@ int RunCheckCommand(const CheckRequest& request, const std::string& checkedBy, s
         TableProgress progress(out, !request.json && StdoutIsTerminal());
         check = CheckRun(*c.session, before, claim, progress.Callback());
     } catch (const ClaimError& why) {
-        err << "qorvat: the record of the run cannot be borne out: " << why.what() << "\n";
-        return kExitDiffers;
+        return fileUnreadable(why.what());
     } catch (const std::exception& why) {
         err << "qorvat: the books could not be read: " << RedactPasswords(why.what(), c.target.secrets) << "\n";
         return kExitFailed;
@@ -213,7 +233,8 @@ int RunCheckCommand(const CheckRequest& request, const std::string& checkedBy, s
     }
     PlacementNotes(place, check.expected.notes);
     CheckReport report{before, check, EbooksLinesOf(check, codes), codesPath, PlacementWarnings(place),
-                       PassedOver(place), checkedBy};
+                       PassedOver(place), checkedBy, {}};
+    for (const JournalRun* later : place.after) report.after.push_back(Described(*later));
     if (datedBefore)
         report.warnings.push_back("run " + std::to_string(claim.number) + " is recorded at " + claim.time +
                                   ", before the snapshot (" + before.serverTime +

@@ -85,6 +85,19 @@ std::string LockedCategoryQuery(ServerKind kind, const std::string& what, const 
     return "select " + what + " from " + table + where + " for update";
 }
 
+TextKeyForm TextKeyCondition(ServerKind kind, const std::string& column, std::size_t keys, bool bytes) {
+    std::string list;
+    for (std::size_t i = 0; i < keys; ++i) list += i ? ",?" : "?";
+    // The plain list finds the rows by the key's index; MariaDB's binary
+    // form then holds each to its bytes. SQL Server and Oracle compare the
+    // column as it is: a key column's unique index holds one row for each
+    // text its comparison tells apart, and the undo's proof before its
+    // commit reads every key back byte for byte.
+    if (kind == ServerKind::MariaDB && bytes)
+        return {"(" + column + " in (" + list + ") and binary " + column + " in (" + list + "))", 2};
+    return {"(" + column + " in (" + list + "))", 1};
+}
+
 std::string DocumentConditionQuery(const std::string& keyColumn) {
     // Written out here again rather than taken from the engine, so that a
     // fault in the engine's condition shows as a difference.

@@ -3,6 +3,7 @@
 // of a table. The rest of what it reads is plain SELECTs in every dialect.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -41,6 +42,18 @@ std::string TableLockStatement(ServerKind kind, const std::string& table);
 // plain, after TableLockStatement. Other servers get the standard FOR UPDATE.
 std::string LockedCategoryQuery(ServerKind kind, const std::string& what, const std::string& table,
                                 const std::string& categoryColumn, int64_t category);
+
+// Rows named by the texts of their keys, each bound to a '?': "(AA in
+// (?,?))" and, on MariaDB, whose comparison follows the column's collation
+// (where 'a' and 'A ' may be equal), for a column of text (bytes) the same
+// list again against the column's bytes. Never a comparison as numbers:
+// '07' and '7' are two keys. repeats: how many times the keys are bound, in
+// order, one list after the other.
+struct TextKeyForm {
+    std::string text;
+    int repeats = 1;
+};
+TextKeyForm TextKeyCondition(ServerKind kind, const std::string& column, std::size_t keys, bool bytes = true);
 
 // The keys of the sales documents that the transfer moves by their state:
 // its condition on the document, without the part about the category.

@@ -43,11 +43,16 @@ bool Changed(const JournalRun& r) {
            OutcomeMissed(r);
 }
 
-// The add-in's records name no target: it ran on the host's own connection,
-// whichever company that was. qorvat's name theirs.
-bool OnTheSameBooks(const JournalRun& r, const std::string& database) {
+// The add-in's records name no database: it ran on the host's own
+// connection, whichever company that was. qorvat's name the database as
+// the server named it, whatever the connection string said; those written
+// before they did, and a snapshot without that name, go by the connection
+// string's data source.
+bool OnTheSameBooks(const JournalRun& r, const SnapshotFacts& snapshot) {
+    const std::string database = Text(r.record, "database");
+    if (!database.empty() && !snapshot.database.empty()) return database == snapshot.database;
     const std::string target = Text(r.record, "target");
-    return target.empty() || database.empty() || target == database;
+    return target.empty() || snapshot.target.empty() || target == snapshot.target;
 }
 
 const JournalRun& Numbered(const std::vector<JournalRun>& runs, int number) {
@@ -67,7 +72,7 @@ const JournalRun* RecordOf(const std::vector<JournalRun>& runs, const SnapshotFa
         if (r.number != 0 || !IsSnapshotRecord(r.record)) continue;
         if (Text(Taken(r), "sha256") == snapshot.sha256) return &r;
         if (!sameTime && Text(Taken(r), "serverTime") == snapshot.serverTime &&
-            OnTheSameBooks(r, snapshot.database))
+            OnTheSameBooks(r, snapshot))
             sameTime = &r;
     }
     if (sameTime)
@@ -79,7 +84,7 @@ const JournalRun* RecordOf(const std::vector<JournalRun>& runs, const SnapshotFa
 
 }  // namespace
 
-std::string SnapshotDatabase(const Snapshot& snapshot) { return snapshot.target; }
+std::string SnapshotDatabase(const Snapshot& snapshot) { return snapshot.database; }
 
 SnapshotFacts FactsOf(const Snapshot& snapshot, const std::string& path) {
     // In pieces: a company's snapshot is large, and its text is not kept.
@@ -90,7 +95,7 @@ SnapshotFacts FactsOf(const Snapshot& snapshot, const std::string& path) {
     while (in.read(piece.data(), static_cast<std::streamsize>(piece.size())) || in.gcount() > 0)
         digest.Update(std::string_view(piece.data(), static_cast<std::size_t>(in.gcount())));
     if (in.bad()) throw UsageError("the snapshot " + path + " cannot be read to its end");
-    return {digest.HexDigest(), snapshot.serverTime, SnapshotDatabase(snapshot)};
+    return {digest.HexDigest(), snapshot.serverTime, SnapshotDatabase(snapshot), snapshot.target};
 }
 
 std::string Described(const JournalRun& r) {
@@ -105,7 +110,7 @@ RunPlace PlaceRun(const std::vector<JournalRun>& runs, const SnapshotFacts& snap
     std::sort(place.passedOver.begin(), place.passedOver.end(),
               [](const JournalRun* a, const JournalRun* b) { return a->number < b->number; });
     const auto counts = [&](const JournalRun& r) {
-        return Changed(r) && OnTheSameBooks(r, snapshot.database) && !passOver.count(r.number);
+        return Changed(r) && OnTheSameBooks(r, snapshot) && !passOver.count(r.number);
     };
     const JournalRun* taken = RecordOf(runs, snapshot);
     place.recorded = taken != nullptr;

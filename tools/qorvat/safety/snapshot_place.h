@@ -15,14 +15,19 @@
 
 namespace qor::companion::safety {
 
-// The database a snapshot was taken of, as its records and the runs' name it.
+// The database a snapshot was taken of, as the server named it, as its
+// record and qorvat's runs name it in the journal.
 std::string SnapshotDatabase(const Snapshot& snapshot);
 
 // What the check and the undo know of the snapshot file they were given.
 struct SnapshotFacts {
     std::string sha256;  // of the file's bytes as they are now
     std::string serverTime;
+    // As the server named it.
     std::string database;
+    // As the connection string named it: what records written before the
+    // server's name was kept are set against.
+    std::string target;
 };
 
 // The facts of the snapshot loaded from path, its bytes' digest read anew.

@@ -303,15 +303,4 @@ std::map<std::string, std::string> ReadChecksums(standin::StandinSession& sessio
     return Checksums(session, ServerKindOf(ServerProduct(session)), keyColumns);
 }
 
-KeySet ReadKeyStatement(standin::StandinSession& session, const std::string& selectText) {
-    // The text comes from a journal, which anyone who can write the file can
-    // append to: it runs where it cannot change anything.
-    const ReadOnlyTransaction transaction(session, ServerKindOf(ServerProduct(session)));
-    KeySet keys;
-    const auto data = Read(session, selectText);
-    for (const auto& row : data->rows())
-        if (!row.empty()) keys.insert(KeyOfValue(row.front()));
-    return keys;
-}
-
 }  // namespace qor::companion::safety

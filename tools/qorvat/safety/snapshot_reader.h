@@ -50,8 +50,4 @@ Snapshot ReadBooksHere(standin::StandinSession& session, const SnapshotOptions& 
 std::map<std::string, std::string> ReadChecksums(standin::StandinSession& session,
                                                  const std::map<std::string, std::string>& keyColumns = {});
 
-// The keys that an item change's key statement (a SELECT) yields now, read
-// in a read-only transaction of its own.
-KeySet ReadKeyStatement(standin::StandinSession& session, const std::string& selectText);
-
 }  // namespace qor::companion::safety

@@ -1,7 +1,11 @@
 #include "undo/category_locks.h"
 
 #include <set>
+#include <type_traits>
 
+#include "journal.h"
+#include "safety/expected_state.h"
+#include "safety/row_keys.h"
 #include "standin/standin_data_set.h"
 #include "undo/key_condition.h"
 
@@ -14,13 +18,34 @@ int64_t WholeOf(const Value& value, const std::string& what) {
     throw NotAKey(what + " is no whole number");
 }
 
-// The keys that one category holds now, under the lock already taken.
-std::set<int64_t> LockedKeys(standin::StandinSession& session, safety::ServerKind kind, const CategoryLock& lock) {
-    std::set<int64_t> keys;
+// A key read under the lock, as the snapshot writes one: a number in its
+// shortest exact form, a text as it is.
+std::string KeyTextOf(const Value& value, const std::string& table) {
+    if (value.isText()) return value.asText();
+    if (!value.isNumber()) throw NotAKey("a key of " + table + " is NULL");
+    return value.visit([](const auto& v) -> std::string {
+        using T = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<T, double>) return safety::NumberText(v);
+        else if constexpr (std::is_same_v<T, int64_t>) return std::to_string(v);
+        else if constexpr (std::is_same_v<T, bool>) return v ? "1" : "0";
+        else return std::string();
+    });
+}
+
+// The keys that one category holds now, under the lock already taken, each
+// as a message shows it: those the plan read there, and apart from them any other.
+safety::KeySet LockedKeys(standin::StandinSession& session, safety::ServerKind kind, const CategoryLock& lock,
+                          safety::KeySet& strangers) {
+    safety::KeySet known;
     const auto rows = session.Query(
         safety::LockedCategoryQuery(kind, lock.keyColumn, lock.table, lock.categoryColumn, lock.category));
-    for (const auto& row : rows->rows()) keys.insert(WholeOf(row.at(0), "a key of " + lock.table));
-    return keys;
+    for (const auto& row : rows->rows()) {
+        const std::string text = KeyTextOf(row.at(0), lock.table);
+        const std::optional<int64_t> number = lock.names.NumberOf(text);
+        if (number && lock.keys.count(*number)) known.insert(lock.names.Shown(*number));
+        else strangers.insert(number ? lock.names.Shown(*number) : QuotedText(text));
+    }
+    return known;
 }
 
 }  // namespace
@@ -48,19 +73,18 @@ std::vector<std::string> TakeCategoryLocks(standin::StandinSession& session, saf
         // touches fewer rows than it names and rolls the undo back.
         if (count == static_cast<int64_t>(lock.keys.size())) continue;
 
-        std::set<int64_t> strangers, gone;
-        const std::set<int64_t> found = LockedKeys(session, kind, lock);
-        for (const int64_t key : found)
-            if (!lock.keys.count(key)) strangers.insert(key);
+        safety::KeySet strangers;
+        const safety::KeySet found = LockedKeys(session, kind, lock, strangers);
+        std::vector<std::string> gone;
         for (const int64_t key : lock.keys)
-            if (!found.count(key)) gone.insert(key);
+            if (!found.count(lock.names.Shown(key))) gone.push_back(lock.names.Shown(key));
         const std::string head = lock.table + ", category " + std::to_string(lock.category) + ", keys ";
         if (!strangers.empty())
-            reasons.push_back(head + ShownKeys(strangers) +
+            reasons.push_back(head + ShownList({strangers.begin(), strangers.end()}) +
                               ": written into the category by another session while the undo read the books; the "
                               "undo would take its rates and accounts from them");
         if (!gone.empty())
-            reasons.push_back(head + ShownKeys(gone) + ": left the category while the undo read the books");
+            reasons.push_back(head + ShownList(gone) + ": left the category while the undo read the books");
     }
     return reasons;
 }

@@ -1,11 +1,31 @@
 #include "undo/key_condition.h"
 
+#include <algorithm>
 #include <cstdint>
 
+#include "journal.h"
 #include "safety/row_keys.h"
 #include "whole_number.h"
 
 namespace qor::companion::undo {
+namespace {
+
+// The first keys, each as shown, and how many there are in all when there are more.
+template <class Keys, class Show>
+std::string Joined(const Keys& keys, std::size_t shown, Show show) {
+    std::string text;
+    std::size_t n = 0;
+    for (const auto& key : keys) {
+        if (n++ == shown) {
+            text += " ... (" + std::to_string(keys.size()) + " keys)";
+            break;
+        }
+        text += (text.empty() ? "" : ", ") + show(key);
+    }
+    return text;
+}
+
+}  // namespace
 
 int64_t KeyOf(const std::string& text) {
     const std::optional<int64_t> key = WholeNumberOf<int64_t>(text);
@@ -38,7 +58,7 @@ std::vector<KeyCondition> KeyConditions(const std::string& column, const std::se
             terms.push_back(column + " between " + std::to_string(first) + " and " + std::to_string(last));
         std::string condition;
         for (const std::string& term : terms) condition += (condition.empty() ? "" : " or ") + term;
-        conditions.push_back({"(" + condition + ")", count});
+        conditions.push_back({"(" + condition + ")", count, {}, 1});
         count = 0;
         singles.clear();
         ranges.clear();
@@ -61,17 +81,62 @@ std::vector<KeyCondition> KeyConditions(const std::string& column, const std::se
     return conditions;
 }
 
-std::string ShownKeys(const std::set<int64_t>& keys, std::size_t shown) {
-    std::string text;
-    std::size_t n = 0;
-    for (const int64_t key : keys) {
-        if (n++ == shown) {
-            text += " ... (" + std::to_string(keys.size()) + " keys)";
-            break;
-        }
-        text += (text.empty() ? "" : ", ") + std::to_string(key);
+KeyNames::KeyNames(std::set<std::string> texts, bool bytes)
+    : texts_(std::make_shared<const std::vector<std::string>>(texts.begin(), texts.end())), bytes_(bytes) {}
+
+std::optional<int64_t> KeyNames::NumberOf(const std::string& text) const {
+    if (!texts_) {
+        const int64_t number = KeyOf(text);
+        if (std::to_string(number) != text)
+            throw NotAKey("the key \"" + text + "\" is not a whole number as the server writes one");
+        return number;
     }
-    return text;
+    // std::string orders by unsigned bytes: the set's order, found by halving.
+    const auto found = std::lower_bound(texts_->begin(), texts_->end(), text);
+    if (found == texts_->end() || *found != text) return std::nullopt;
+    return static_cast<int64_t>(found - texts_->begin());
 }
+
+std::string KeyNames::TextOf(int64_t key) const {
+    if (!texts_) return std::to_string(key);
+    if (key < 0 || static_cast<std::size_t>(key) >= texts_->size()) throw NotAKey("no key numbered " + std::to_string(key));
+    return (*texts_)[static_cast<std::size_t>(key)];
+}
+
+std::string KeyNames::Shown(int64_t key) const {
+    return texts_ ? QuotedText(TextOf(key)) : std::to_string(key);
+}
+
+std::vector<KeyCondition> KeyConditions(const std::string& column, const std::set<int64_t>& keys,
+                                       const KeyNames& names, safety::ServerKind kind,
+                                       std::size_t termsPerCondition) {
+    if (!names.AreTexts()) return KeyConditions(column, keys, termsPerCondition);
+    CheckedName(column);
+    if (termsPerCondition == 0) termsPerCondition = 1;
+    std::vector<KeyCondition> conditions;
+    std::vector<std::string> texts;
+    const auto flush = [&] {
+        if (texts.empty()) return;
+        const safety::TextKeyForm form = safety::TextKeyCondition(kind, column, texts.size(), names.ComparedAsBytes());
+        conditions.push_back({form.text, texts.size(), std::move(texts), form.repeats});
+        texts.clear();
+    };
+    for (const int64_t key : keys) {
+        texts.push_back(names.TextOf(key));
+        if (texts.size() >= termsPerCondition) flush();
+    }
+    flush();
+    return conditions;
+}
+
+std::string ShownList(const std::vector<std::string>& keys, std::size_t shown) {
+    return Joined(keys, shown, [](const std::string& key) { return key; });
+}
+
+std::string ShownKeys(const std::set<int64_t>& keys, const KeyNames& names, std::size_t shown) {
+    return Joined(keys, shown, [&names](int64_t key) { return names.Shown(key); });
+}
+
+std::string ShownKeys(const std::set<int64_t>& keys, std::size_t shown) { return ShownKeys(keys, KeyNames(), shown); }
 
 }  // namespace qor::companion::undo

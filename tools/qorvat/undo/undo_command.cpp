@@ -24,6 +24,7 @@
 #include "safety/comparison.h"
 #include "safety/run_claim.h"
 #include "safety/snapshot.h"
+#include "safety/session_database.h"
 #include "safety/snapshot_place.h"
 #include "safety/snapshot_reader.h"
 #include "standin/host_unit_of_work.h"
@@ -43,6 +44,8 @@ namespace {
 struct UndoExecution {
     Mode mode = Mode::Plan;
     std::string database;
+    // As the server named it for the session; empty before the connection.
+    std::string serverDatabase;
     journal::UndoneRun undone;
     std::string undoneBy;  // user@computer of the run
     std::optional<bool> checkHolds;
@@ -54,6 +57,7 @@ struct UndoExecution {
     std::vector<std::string> passedOver;
     std::vector<StatementEntry> statements;
     std::map<std::string, std::set<int64_t>> later;
+    std::map<std::string, KeyNames> names;
     Ending ending = Ending::Refused;
     // A statement that failed or touched other rows than it names.
     std::string failed;
@@ -158,7 +162,7 @@ void WriteUndoReport(std::ostream& out, const UndoExecution& e) {
     }
     for (const auto& [table, keys] : e.later)
         out << "written after the run, left as they are: " << shown(table) << " " << keys.size() << " (keys "
-            << shown(ShownKeys(keys)) << ")\n";
+            << shown(ShownKeys(keys, e.names.count(table) ? e.names.at(table) : KeyNames())) << ")\n";
     for (const auto& [table, rows] : e.changedSince) {
         std::string list;
         for (std::size_t i = 0; i < rows.size() && i < 20; ++i) list += (i ? ", " : "") + rows[i];
@@ -175,6 +179,7 @@ void WriteUndoReport(std::ostream& out, const UndoExecution& e) {
 journal::RunRecord RecordOf(const UndoExecution& e, const journal::Stamp& stamp) {
     journal::RunRecord record = StampedRecord(stamp, e.mode == Mode::Plan ? "plan undo" : "run undo");
     record.target = DataSourceOf(e.database);
+    record.database = e.serverDatabase;
     if (e.undone.run > 0) record.undoes = e.undone;
     record.statements = StatementRecordsOf(e.statements);
     record.outcome = OutcomeOf(e.ending);
@@ -191,6 +196,21 @@ journal::RunRecord RecordOf(const UndoExecution& e, const journal::Stamp& stamp)
     return record;
 }
 
+// A statement that names its rows by whole numbers goes through the host's
+// own ExecuteSql, its rate the one parameter the host binds. One that names
+// them by texts binds them, after the rate, on the unit's own connection.
+int32_t Execute(const UndoStatement& s, HostBusinessObject& pLockedObj, standin::StandinSession& session) {
+    if (s.keys.empty()) {
+        int32_t outValue = 0;
+        return pLockedObj.ExecuteSql(s.sql, s.rate ? SingleParameter(Value(*s.rate)) : Value::null(), outValue);
+    }
+    std::vector<Value> bound;
+    if (s.rate) bound.emplace_back(*s.rate);
+    for (int i = 0; i < s.keyRepeats; ++i)
+        for (const std::string& key : s.keys) bound.emplace_back(key);
+    return session.ExecuteBound(s.sql, bound);
+}
+
 // The statements, in order, inside the unit of work; each must touch the
 // rows it names and no other. False, with e.failed said, at the first that
 // does not. A request to stop raises after the statement it cancelled.
@@ -203,13 +223,12 @@ bool Send(const UndoPlan& plan, HostBusinessObject& pLockedObj, standin::Standin
         ~Unwatch() { session.SetStatementObserver(nullptr); }
     } unwatch{session};
     for (const UndoStatement& s : plan.statements) {
-        int32_t outValue = 0;
         last = {};
-        const Value parameters = s.rate ? SingleParameter(Value(*s.rate)) : Value::null();
-        const int32_t status = pLockedObj.ExecuteSql(s.sql, parameters, outValue);
+        const int32_t status = Execute(s, pLockedObj, session);
         StatementEntry entry;
         entry.sql = s.sql;
         entry.rate = s.rate;
+        entry.keys = s.keys;
         entry.status = status;
         entry.rows = last.rowCount;
         // Only the known secrets here: the record and the printed report
@@ -349,6 +368,7 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err, co
     UndoPlan plan;
     safety::RunCheck check;
     try {
+        e.serverDatabase = safety::SessionDatabase(*session);
         safety::TableProgress progress(out, StdoutIsTerminal());
         check = safety::CheckRun(*session, before, claim, progress.Callback());
         stop.Here();
@@ -393,6 +413,7 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err, co
         return end();
     }
     e.later = plan.later;
+    e.names = plan.names;
     if (!plan.refusals.empty()) {
         e.refusals = plan.refusals;
         return end();

@@ -1,5 +1,6 @@
 #include "undo/undo_inputs.h"
 
+#include <optional>
 #include <set>
 
 #include "safety/expected_state.h"
@@ -20,32 +21,44 @@ Category CategoryOf(const safety::Category& category) {
     return category ? Category(*category) : std::nullopt;
 }
 
-// The undo names rows by whole-number keys, in ranges: only a key column
-// that the server describes as of an integer type is read so, and only keys
-// as the server writes a number. A text column's '07' and '7' are two rows,
-// and a number would fold them into one.
-void CheckKeyColumn(const safety::TableRows& table, const safety::Snapshot& before) {
-    const safety::ServerKind kind = safety::ServerKindOf(before.serverProduct);
+// The class of the table's key column as the server described it; none
+// when the snapshot has no description of it.
+std::optional<safety::ColumnClass> KeyClass(const safety::TableRows& table, safety::ServerKind kind) {
     for (const safety::ColumnType& column : table.columns) {
         if (!safety::SameColumnName(column.name, table.keyColumn)) continue;
-        const safety::ColumnClass c = safety::ClassOf(kind, column);
         // Oracle describes every NUMBER as a decimal: its keys are whole numbers when its scale is 0.
-        const bool whole = c == safety::ColumnClass::Integer ||
-                           (c == safety::ColumnClass::Decimal && column.scale == 0 && kind == safety::ServerKind::Oracle);
-        if (!whole)
-            throw NotAKey("the key column " + table.keyColumn + " of " + table.table + " is of the type " +
-                          column.typeName + ", not a whole number: the undo names rows only by whole-number keys");
+        if (kind == safety::ServerKind::Oracle && column.scale == 0 &&
+            safety::ClassOf(kind, column) == safety::ColumnClass::Decimal)
+            return safety::ColumnClass::Integer;
+        return safety::ClassOf(kind, column);
     }
+    return std::nullopt;
 }
 
-std::map<int64_t, Category> Categories(const safety::KeyMap<safety::Category>& rows, const std::string& table) {
+// Only a key column that the server describes as of an integer type is
+// read as whole numbers and named in ranges. Any other key is the server's
+// text, bound as it is: a text column's '07' and '7' are two rows, and a
+// number would fold them into one.
+KeyNames NamesOf(const safety::TableRows& before, const safety::TableRows& now, const safety::Snapshot& snapshot) {
+    const std::optional<safety::ColumnClass> c = KeyClass(before, safety::ServerKindOf(snapshot.serverProduct));
+    if (!c || *c == safety::ColumnClass::Integer) return {};
+    std::set<std::string> texts;
+    for (const auto& [key, category] : before.categories) texts.insert(key);
+    for (const auto& [key, category] : now.categories) texts.insert(key);
+    const bool number = *c == safety::ColumnClass::Decimal || *c == safety::ColumnClass::Float;
+    return KeyNames(std::move(texts), !number);
+}
+
+int64_t NumberOf(const KeyNames& names, const std::string& key, const std::string& table) {
+    const std::optional<int64_t> number = names.NumberOf(key);
+    if (!number) throw NotAKey("the key \"" + key + "\" of " + table + " was not read with its rows");
+    return *number;
+}
+
+std::map<int64_t, Category> Categories(const safety::KeyMap<safety::Category>& rows, const KeyNames& names,
+                                       const std::string& table) {
     std::map<int64_t, Category> out;
-    for (const auto& [key, category] : rows) {
-        const int64_t number = KeyOf(key);
-        if (std::to_string(number) != key)
-            throw NotAKey("the key \"" + key + "\" of " + table + " is not a whole number as the server writes one");
-        out[number] = CategoryOf(category);
-    }
+    for (const auto& [key, category] : rows) out[NumberOf(names, key, table)] = CategoryOf(category);
     return out;
 }
 
@@ -55,17 +68,20 @@ int64_t WholeCell(const safety::FullRow& row, const std::string& column, const s
     return KeyOf(*cell);
 }
 
-std::map<int64_t, RateRow> Rates(const safety::KeyMap<safety::FullRow>& rows, const std::string& categoryColumn) {
+std::map<int64_t, RateRow> Rates(const safety::KeyMap<safety::FullRow>& rows, const std::string& categoryColumn,
+                                 const KeyNames& names) {
     std::map<int64_t, RateRow> out;
     for (const auto& [key, row] : rows) {
         const std::optional<double> rate = safety::RateOf(safety::CellOf(row, "VATVal"));
         if (!rate) throw NotAKey("the rate of InvVat row " + key + " is no number");
-        out[KeyOf(key)] = {WholeCell(row, categoryColumn, "InvVat"), WholeCell(row, "VATCtgr", "InvVat"), *rate};
+        out[NumberOf(names, key, "InvVat")] = {WholeCell(row, categoryColumn, "InvVat"),
+                                               WholeCell(row, "VATCtgr", "InvVat"), *rate};
     }
     return out;
 }
 
-std::map<int64_t, AccountRow> Accounts(const safety::KeyMap<safety::FullRow>& rows, const std::string& categoryColumn) {
+std::map<int64_t, AccountRow> Accounts(const safety::KeyMap<safety::FullRow>& rows, const std::string& categoryColumn,
+                                       const KeyNames& names) {
     std::map<int64_t, AccountRow> out;
     for (const auto& [key, row] : rows) {
         std::string model;
@@ -74,7 +90,7 @@ std::map<int64_t, AccountRow> Accounts(const safety::KeyMap<safety::FullRow>& ro
             // A NULL and an empty text are two things to a copy.
             model += (cell ? "=" + *cell : std::string("~")) + "|";
         }
-        out[KeyOf(key)] = {WholeCell(row, categoryColumn, "APMdlAcs"), model};
+        out[NumberOf(names, key, "APMdlAcs")] = {WholeCell(row, categoryColumn, "APMdlAcs"), model};
     }
     return out;
 }
@@ -88,22 +104,30 @@ std::string CategoryColumn(const safety::Snapshot& snapshot, const std::string& 
 
 UndoInputs UndoInputsOf(const safety::Snapshot& before, const safety::Snapshot& now, const safety::RunClaim& run) {
     UndoInputs in;
+    in.server = safety::ServerKindOf(before.serverProduct);
     for (const safety::TableRows& table : before.tables) {
         const safety::TableRows* current = now.Table(table.table);
         if (!current) throw NotAKey("the table " + table.table + " was not read");
         if (current->keyColumn != table.keyColumn)
             throw NotAKey("the table " + table.table + " was read by " + current->keyColumn + ", the snapshot by " +
                           table.keyColumn);
-        CheckKeyColumn(table, before);
-        in.tables.push_back({table.table, table.keyColumn, table.categoryColumn, Categories(table.categories, table.table),
-                             Categories(current->categories, table.table), DocumentTables().count(table.table) > 0});
+        const KeyNames names = NamesOf(table, *current, before);
+        in.tables.push_back({table.table, table.keyColumn, table.categoryColumn,
+                             Categories(table.categories, names, table.table),
+                             Categories(current->categories, names, table.table),
+                             DocumentTables().count(table.table) > 0, names});
     }
+    const auto namesOf = [&in](const std::string& table) {
+        for (const CategoryRows& t : in.tables)
+            if (t.table == table) return t.names;
+        return KeyNames();
+    };
     const std::string rateCategory = CategoryColumn(before, in.ratesTable, "TaxCat");
     const std::string accountCategory = CategoryColumn(before, in.accountsTable, "TaxCategory");
-    in.ratesBefore = Rates(before.rateRows, rateCategory);
-    in.ratesNow = Rates(now.rateRows, rateCategory);
-    in.accountsBefore = Accounts(before.postingRows, accountCategory);
-    in.accountsNow = Accounts(now.postingRows, accountCategory);
+    in.ratesBefore = Rates(before.rateRows, rateCategory, namesOf(in.ratesTable));
+    in.ratesNow = Rates(now.rateRows, rateCategory, namesOf(in.ratesTable));
+    in.accountsBefore = Accounts(before.postingRows, accountCategory, namesOf(in.accountsTable));
+    in.accountsNow = Accounts(now.postingRows, accountCategory, namesOf(in.accountsTable));
     if (run.kind == safety::RunKind::Transfer)
         for (const safety::ClaimedRegime& regime : run.regimes)
             if (regime.ran && regime.oldRatesTo != regime.inUse) in.copiedInto[regime.oldRatesTo] = regime.inUse;

@@ -53,6 +53,8 @@ public:
     explicit Planner(const UndoInputs& in) : in_(in) {}
 
     UndoPlan Plan() {
+        for (const CategoryRows& t : in_.tables)
+            if (t.names.AreTexts()) plan_.names[t.table] = t.names;
         for (const CategoryRows& t : in_.tables) Survey(t);
         FindCopies();
         CheckNothingStripped();
@@ -76,8 +78,9 @@ private:
 
     void Refuse(const std::string& table, const Category& category, const std::set<int64_t>& keys,
                 const std::string& why) {
-        plan_.refusals.push_back(table + ", category " + CategoryText(category) + ", keys " + ShownKeys(keys) + ": " +
-                                 why);
+        const CategoryRows* rows = Table(table);
+        plan_.refusals.push_back(table + ", category " + CategoryText(category) + ", keys " +
+                                 ShownKeys(keys, rows ? rows->names : KeyNames()) + ": " + why);
     }
 
     // Rows gone since the snapshot cannot be put back from keys and categories.
@@ -209,7 +212,7 @@ private:
             for (const CategoryRows& t : in_.tables) {
                 if (!t.document && t.table != in_.ratesTable && t.table != in_.accountsTable) continue;
                 CategoryLock lock{CheckedName(t.table), CheckedName(t.keyColumn), CheckedName(t.categoryColumn),
-                                  category, {}};
+                                  category, {}, t.names};
                 for (const auto& [key, c] : t.now)
                     if (c == category) lock.keys.insert(key);
                 plan_.locks.push_back(std::move(lock));
@@ -218,9 +221,10 @@ private:
 
     void Add(const std::string& table, const std::string& head, const std::set<int64_t>& keys,
              std::optional<double> rate = std::nullopt) {
-        for (const KeyCondition& condition : KeyConditions(CheckedName(Table(table)->keyColumn), keys))
-            plan_.statements.push_back(
-                {table, head + " and " + condition.text, rate, static_cast<int64_t>(condition.keys)});
+        const CategoryRows& rows = *Table(table);
+        for (const KeyCondition& condition : KeyConditions(CheckedName(rows.keyColumn), keys, rows.names, in_.server))
+            plan_.statements.push_back({table, head + " and " + condition.text, rate, condition.parameters,
+                                        condition.repeats, static_cast<int64_t>(condition.keys)});
     }
 
     void Deletes(const CategoryRows& t) {
@@ -274,6 +278,11 @@ private:
 };
 
 }  // namespace
+
+KeyNames UndoPlan::NamesOf(const std::string& table) const {
+    const auto found = names.find(table);
+    return found == names.end() ? KeyNames() : found->second;
+}
 
 std::string CategoryText(const Category& category) { return category ? std::to_string(*category) : "none"; }
 

@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "safety/server_forms.h"
+#include "undo/key_condition.h"
+
 namespace qor::companion::undo {
 
 using Category = std::optional<int64_t>;  // a NULL item VAT category is none
@@ -27,6 +30,8 @@ struct CategoryRows {
     // Its rows are documents (or their parties) that take their rates and
     // accounts from their category.
     bool document = false;
+    // What the keys of before and now stand for: whole numbers by default.
+    KeyNames names;
 };
 
 // A row of the rates (InvVat) by its key.
@@ -50,6 +55,8 @@ struct UndoInputs {
     std::string accountsTable = "APMdlAcs";
     std::map<int64_t, RateRow> ratesBefore, ratesNow;
     std::map<int64_t, AccountRow> accountsBefore, accountsNow;
+    // The server the statements are written for.
+    safety::ServerKind server = safety::ServerKind::MariaDB;
     // The run copied the rates and the accounts of a category into another
     // one: old-rates category -> the category it copied.
     std::map<int64_t, int64_t> copiedInto;
@@ -58,8 +65,11 @@ struct UndoInputs {
 struct UndoStatement {
     std::string table;
     std::string sql;
-    // Bound to the statement's '?'.
+    // Bound to the statement's '?': the rate first, then the keys, the
+    // whole list of them keyRepeats times.
     std::optional<double> rate;
+    std::vector<std::string> keys;
+    int keyRepeats = 1;
     // The rows it must touch: any other count means the rows moved under it.
     int64_t rows = 0;
 };
@@ -74,6 +84,7 @@ struct CategoryLock {
     std::string categoryColumn;
     int64_t category = 0;
     std::set<int64_t> keys;
+    KeyNames names;
 };
 
 struct UndoPlan {
@@ -85,6 +96,10 @@ struct UndoPlan {
     std::vector<std::string> refusals;
     // Rows written after the run, left as they are: table -> keys.
     std::map<std::string, std::set<int64_t>> later;
+    // What the keys of a table stand for, where they are no whole numbers.
+    std::map<std::string, KeyNames> names;
+
+    KeyNames NamesOf(const std::string& table) const;
 };
 
 UndoPlan PlanUndo(const UndoInputs& inputs);
