@@ -93,10 +93,13 @@ QOR_DB_WATCH_PID=$$ QOR_DB_SERVER_OPTIONS="--innodb-buffer-pool-size=$buffer_poo
   bash scripts/mariadb-up.sh "$dir" >/dev/null
 sock=$dir/mysql.sock
 client() { mariadb --no-defaults --default-character-set=utf8mb4 -uroot -N -B --socket="$sock" "$@"; }
-# Kept beside the page, so that it can be written again from them.
-results=${TMPDIR:-/tmp}/qor-benchmark-results.tsv
+# Kept beside the page, so that it can be written again from them; a run of sizes given
+# keeps its own, so that runs at different sizes can be joined into one page.
+kept_as=
+[ "$write_page" = yes ] || kept_as=-${sizes// /-}
+results=${TMPDIR:-/tmp}/qor-benchmark-results$kept_as.tsv
 : >"$results"
-safety_results=${TMPDIR:-/tmp}/qor-benchmark-safety.tsv
+safety_results=${TMPDIR:-/tmp}/qor-benchmark-safety$kept_as.tsv
 : >"$safety_results"
 
 # The smaller sizes have touched the buffer pool by then: no uncounted first runs at the largest.

@@ -18,8 +18,10 @@
 # A qorvat process whose resident memory passes $safety_max_memory_kb, or
 # that leaves the machine less than $safety_min_available_kb, is stopped, so
 # that a size beyond what qorvat can hold does not take the machine down
-# with it: its figures are then where it was stopped, marked with a + (at
-# least that much), and a step that could not follow is a -.
+# with it (others share it): its figures are then where it was stopped,
+# marked with a + (at least that much), and a step that could not follow is
+# a -. A snapshot stopped so still lets the run be timed, since it is what the
+# other steps are measured against.
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
   exec bash "$(dirname "$0")/benchmark.sh" --parts safety "$@"
@@ -165,8 +167,8 @@ safety_section() {
   echo "that each guards. \"Same rows\": after each undo, the server's CHECKSUM TABLE of every table was"
   echo "what it was before the snapshot. Every generated database holds 100000 items besides its"
   echo "documents, which all three read, so at 10^4 documents the items, not the run, set the times."
-  echo "A figure after ≥ is where the benchmark stopped that step, at its limit on qorvat's memory; a - is"
-  echo "a step that could not follow."
+  echo "A figure after ≥ is where the benchmark stopped that step, at its limit on qorvat's memory or when"
+  echo "the machine had less than 2 GB left; a - is a step that could not follow."
   echo
   echo "| procedure | size | cycles | snapshot ms | snapshot file | snapshot kB | run ms | check ms | check kB | undo ms | undo kB | undo statements | undo rows | snapshot ÷ run | check ÷ run | undo ÷ run | same rows |"
   echo "|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|"
