@@ -8,12 +8,13 @@
 #
 #   bash bench/benchmark.sh            (QOR_BENCH_SIZES="10000 100000" for a shorter run)
 #   bash bench/benchmark.sh [--sizes N,N...] [--cycles N] [--parts all|safety] [--max-memory MB]
-#                           [--write-page]
+#                           [--procedures transfer,restore] [--write-page]
 #       --sizes       the sizes in sales documents, at most 10^8 (default 10000,100000,1000000);
 #                     a run of sizes given so prints its page and leaves docs/BENCHMARKS.md as it
 #                     is, unless --write-page, so that a run of one size does not drop the others
 #       --cycles      the safety net's cycles at each size (default 3, 1 from 10^6 on)
 #       --parts       as QOR_BENCH_PARTS below
+#       --procedures  the procedures that the safety net runs its cycles around (default both)
 #       --max-memory  a qorvat process past this resident memory is stopped, and its figures are
 #                     where it was stopped (default 16384), as is one that leaves the machine less
 #                     than 2 GB
@@ -33,6 +34,7 @@ cd "$root"
 sizes=${QOR_BENCH_SIZES:-"10000 100000 1000000"}
 parts=${QOR_BENCH_PARTS:-all}
 cycles=
+safety_procedures="transfer restore"
 write_page=yes
 usage() { sed -n '/^#   bash bench\/benchmark.sh \[/,/^#   QOR_BENCH_RESULTS/p' "$0" | sed '$d; s/^#//' >&2; exit 2; }
 while [ $# -gt 0 ]; do
@@ -40,6 +42,7 @@ while [ $# -gt 0 ]; do
     --sizes) [ $# -ge 2 ] || usage; sizes=${2//,/ } write_page=${write_page/yes/given}; shift 2 ;;
     --cycles) [ $# -ge 2 ] || usage; cycles=$2; shift 2 ;;
     --parts) [ $# -ge 2 ] || usage; parts=$2; shift 2 ;;
+    --procedures) [ $# -ge 2 ] || usage; safety_procedures=${2//,/ }; shift 2 ;;
     --max-memory)
       case ${2:-} in '' | *[!0-9]*) usage ;; esac
       safety_max_memory_kb=$(($2 * 1024))
@@ -55,6 +58,9 @@ for size in $sizes; do
   [ "$size" -le 100000000 ] || { echo "--sizes: at most 100000000 documents" >&2; exit 2; }
 done
 case $cycles in '' | [1-9] | [1-9]*[0-9]) ;; *) echo "--cycles takes a number of cycles: $cycles" >&2; exit 2 ;; esac
+for procedure in $safety_procedures; do
+  case $procedure in transfer | restore) ;; *) echo "--procedures takes transfer and restore: $procedure" >&2; exit 2 ;; esac
+done
 largest=${sizes##* }
 driver=$(bash scripts/odbc-driver.sh)
 
@@ -114,10 +120,10 @@ generated() {  # DATABASE SIZE
 # Both procedures' cycles; a cycle that could not put the rows back leaves the next one a
 # database generated anew.
 safety_cycles() {  # DATABASE SIZE
-  local procedure
-  for procedure in transfer restore; do
+  local procedure last=${safety_procedures##* }
+  for procedure in $safety_procedures; do
     safety_cycle "$1" "$2" "$procedure" "$(safety_repeats_for "$2")" && continue
-    [ "$procedure" = restore ] && break
+    [ "$procedure" = "$last" ] && break
     echo "   $(bench_clock) the rows of $2 are not as generated: generating them anew" >&2
     client -e "drop database $1"
     generated "$1" "$2"
