@@ -117,7 +117,7 @@ generated() {  # DATABASE SIZE
   echo "== $(bench_clock) $2 sales documents generated in $((SECONDS - started)) s" >&2
 }
 
-# Both procedures' cycles; a cycle that could not put the rows back leaves the next one a
+# The procedures' cycles; a cycle that could not put the rows back leaves the next one a
 # database generated anew.
 safety_cycles() {  # DATABASE SIZE
   local procedure last=${safety_procedures##* }
