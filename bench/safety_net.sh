@@ -36,11 +36,13 @@ resident_kb() {  # PID: its resident set now, 0 when it is gone
 }
 
 # Stops qorvat by its own process id, in time: a plain stop first, so that a
-# run rolls back by itself, then for good.
+# run rolls back by itself, then for good after a second, since a process
+# that reads its rows only hears the stop between two of its statements and
+# grows by hundreds of MB in the meantime.
 stop_qorvat() {  # PID
   kill -TERM "$1" 2>/dev/null || return 0
   local tick
-  for tick in $(seq 30); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
+  for tick in $(seq 10); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
   kill -KILL "$1" 2>/dev/null || true
 }
 
