@@ -3,19 +3,64 @@
 # 10^5 and 10^6 sales documents, and the item change on 10^5 items, each
 # through the stand-in host and as the same statements sent by the mariadb
 # client; writes the figures and the machine into docs/BENCHMARKS.md. Not a
-# test: scripts/test.sh does not call it.
+# test: scripts/test.sh does not call it. Progress, with the time of day and
+# of each step, goes to the error stream.
 #
 #   bash bench/benchmark.sh            (QOR_BENCH_SIZES="10000 100000" for a shorter run)
+#   bash bench/benchmark.sh [--sizes N,N...] [--cycles N] [--parts all|safety] [--max-memory MB]
+#                           [--procedures transfer,restore] [--write-page]
+#       --sizes       the sizes in sales documents, at most 10^8 (default 10000,100000,1000000);
+#                     a run of sizes given so prints its page and leaves docs/BENCHMARKS.md as it
+#                     is, unless --write-page, so that a run of one size does not drop the others
+#       --cycles      the safety net's cycles at each size (default 3, 1 from 10^6 on)
+#       --parts       as QOR_BENCH_PARTS below
+#       --procedures  the procedures that the safety net runs its cycles around (default both)
+#       --max-memory  a qorvat process past this resident memory is stopped, and its figures are
+#                     where it was stopped (default 16384), as is one that leaves the machine less
+#                     than 2 GB
 #   QOR_BENCH_RESULTS=FILE [QOR_BENCH_SAFETY_RESULTS=FILE] bash bench/benchmark.sh
-#                                        (only writes the page again from the saved figures of a run)
+#                                        (only writes the page again from the saved figures of a run;
+#                                        with --parts safety, QOR_BENCH_SAFETY_RESULTS alone, which
+#                                        may join the files of runs at different sizes)
 #   QOR_BENCH_PARTS=safety bash bench/benchmark.sh
 #                                        (only the safety net's costs: snapshot, check and undo
 #                                        around one run, bench/safety_net.sh; its section of the
 #                                        page is written anew and the rest of the page kept)
+#   bash bench/safety_net.sh --sizes 10000000 --cycles 1
+#                                        (the same, at one size, in one cycle)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 sizes=${QOR_BENCH_SIZES:-"10000 100000 1000000"}
+parts=${QOR_BENCH_PARTS:-all}
+cycles=
+safety_procedures="transfer restore"
+write_page=yes
+usage() { sed -n '/^#   bash bench\/benchmark.sh \[/,/^#   QOR_BENCH_RESULTS/p' "$0" | sed '$d; s/^#//' >&2; exit 2; }
+while [ $# -gt 0 ]; do
+  case $1 in
+    --sizes) [ $# -ge 2 ] || usage; sizes=${2//,/ } write_page=${write_page/yes/given}; shift 2 ;;
+    --cycles) [ $# -ge 2 ] || usage; cycles=$2; shift 2 ;;
+    --parts) [ $# -ge 2 ] || usage; parts=$2; shift 2 ;;
+    --procedures) [ $# -ge 2 ] || usage; safety_procedures=${2//,/ }; shift 2 ;;
+    --max-memory)
+      case ${2:-} in '' | *[!0-9]*) usage ;; esac
+      safety_max_memory_kb=$(($2 * 1024))
+      shift 2
+      ;;
+    --write-page) write_page=forced; shift ;;
+    *) usage ;;
+  esac
+done
+[ "$write_page" = given ] && write_page=no
+for size in $sizes; do
+  case $size in '' | *[!0-9]*) echo "--sizes takes numbers of documents: $size" >&2; exit 2 ;; esac
+  [ "$size" -le 100000000 ] || { echo "--sizes: at most 100000000 documents" >&2; exit 2; }
+done
+case $cycles in '' | [1-9] | [1-9]*[0-9]) ;; *) echo "--cycles takes a number of cycles: $cycles" >&2; exit 2 ;; esac
+for procedure in $safety_procedures; do
+  case $procedure in transfer | restore) ;; *) echo "--procedures takes transfer and restore: $procedure" >&2; exit 2 ;; esac
+done
 largest=${sizes##* }
 driver=$(bash scripts/odbc-driver.sh)
 
@@ -24,13 +69,15 @@ driver=$(bash scripts/odbc-driver.sh)
 items_repeats=11
 repeats_for() { if [ "$1" -ge 1000000 ]; then echo 3; elif [ "$1" -ge 100000 ]; then echo 11; else echo 25; fi; }
 # Each cycle of the safety net runs qorvat four times and leaves the rows as they were.
-safety_repeats_for() { if [ "$1" -ge 1000000 ]; then echo 1; else echo 3; fi; }
-parts=${QOR_BENCH_PARTS:-all}
+safety_repeats_for() {
+  if [ -n "$cycles" ]; then echo "$cycles"; elif [ "$1" -ge 1000000 ]; then echo 1; else echo 3; fi
+}
 case $parts in all | safety) ;; *) echo "QOR_BENCH_PARTS is all or safety" >&2; exit 2 ;; esac
+source "$root/bench/generate.sh"
 source "$root/bench/safety_net.sh"
 
-if [ -n "${QOR_BENCH_RESULTS:-}" ]; then
-  results=$QOR_BENCH_RESULTS
+if [ -n "${QOR_BENCH_RESULTS:-}" ] || { [ "$parts" = safety ] && [ -n "${QOR_BENCH_SAFETY_RESULTS:-}" ]; }; then
+  results=${QOR_BENCH_RESULTS:-}
   safety_results=${QOR_BENCH_SAFETY_RESULTS:-}
 else
 
@@ -40,23 +87,48 @@ bash scripts/build-native.sh
 dir=$(mktemp -d "${TMPDIR:-/tmp}/qor-bench.XXXXXX")
 stop() { bash scripts/mariadb-down.sh "$dir" >/dev/null 2>&1 || true; rm -rf "$dir"; }
 trap stop EXIT
-# A buffer pool that holds the largest data set, so that every run works in memory; the
-# performance schema keeps each connection's statements, so that the time a side spends
-# between them can be told from the time the server spends in them.
-QOR_DB_WATCH_PID=$$ QOR_DB_SERVER_OPTIONS="--innodb-buffer-pool-size=4G --innodb-log-file-size=1G \
+# A buffer pool that holds the largest data set, so that every run works in memory, and a
+# redo log that holds the largest run's changes between two checkpoints; the performance
+# schema keeps each connection's statements, so that the time a side spends between them
+# can be told from the time the server spends in them.
+buffer_pool=4G redo_log=1G
+if [ "$largest" -ge 10000000 ]; then buffer_pool=6G redo_log=4G; fi
+QOR_DB_WATCH_PID=$$ QOR_DB_SERVER_OPTIONS="--innodb-buffer-pool-size=$buffer_pool --innodb-log-file-size=$redo_log \
   --performance-schema=ON --performance-schema-consumer-events-statements-current=ON \
   --performance-schema-consumer-events-statements-history-long=ON" \
   bash scripts/mariadb-up.sh "$dir" >/dev/null
 sock=$dir/mysql.sock
 client() { mariadb --no-defaults --default-character-set=utf8mb4 -uroot -N -B --socket="$sock" "$@"; }
-# Kept beside the page, so that it can be written again from them.
-results=${TMPDIR:-/tmp}/qor-benchmark-results.tsv
+# Kept beside the page, so that it can be written again from them; a run of sizes given
+# keeps its own, so that runs at different sizes can be joined into one page.
+kept_as=
+[ "$write_page" = yes ] || kept_as=-${sizes// /-}
+results=${TMPDIR:-/tmp}/qor-benchmark-results$kept_as.tsv
 : >"$results"
-safety_results=${TMPDIR:-/tmp}/qor-benchmark-safety.tsv
+safety_results=${TMPDIR:-/tmp}/qor-benchmark-safety$kept_as.tsv
 : >"$safety_results"
 
 # The smaller sizes have touched the buffer pool by then: no uncounted first runs at the largest.
 warmups_for() { if [ "$1" -ge 1000000 ]; then echo 0; else echo 1; fi; }
+
+generated() {  # DATABASE SIZE
+  local started=$SECONDS
+  generate_company "$1" "$2"
+  echo "== $(bench_clock) $2 sales documents generated in $((SECONDS - started)) s" >&2
+}
+
+# The procedures' cycles; a cycle that could not put the rows back leaves the next one a
+# database generated anew.
+safety_cycles() {  # DATABASE SIZE
+  local procedure last=${safety_procedures##* }
+  for procedure in $safety_procedures; do
+    safety_cycle "$1" "$2" "$procedure" "$(safety_repeats_for "$2")" && continue
+    [ "$procedure" = "$last" ] && break
+    echo "   $(bench_clock) the rows of $2 are not as generated: generating them anew" >&2
+    client -e "drop database $1"
+    generated "$1" "$2"
+  done
+}
 
 bench() { # source label procedure repeats [extra options]
   local source=$1 label=$2 procedure=$3 repeats=$4
@@ -65,19 +137,14 @@ bench() { # source label procedure repeats [extra options]
   ./build/bench/benchmark_changeover --driver "$driver" --socket "$sock" --schema "$root/standin/sql/schema.sql" \
     --source "$source" --procedure "$procedure" --label "$label" --repeats "$repeats" \
     --warmups "$(warmups_for "${label%%[ ,]*}")" "$@" 2>/dev/null >>"$results"
-  echo "   $procedure on $label: $((SECONDS - started)) s (with the resets)"
+  echo "   $(bench_clock) $procedure on $label: $((SECONDS - started)) s (with the resets)" >&2
 }
 
 for size in $sizes; do
   db=qor_gen_$size
-  started=$SECONDS
-  client -e "create database $db character set utf8mb4 collate utf8mb4_unicode_ci"
-  client "$db" <standin/sql/schema.sql
-  { echo "set @docs = $size; set @items = 100000;"; cat bench/generate.sql; } | client "$db"
-  echo "== $size sales documents generated in $((SECONDS - started)) s"
+  generated "$db" "$size"
   if [ "$parts" = safety ]; then
-    safety_cycle "$db" "$size" transfer "$(safety_repeats_for "$size")"
-    safety_cycle "$db" "$size" restore "$(safety_repeats_for "$size")"
+    safety_cycles "$db" "$size"
     client -e "drop database $db"
     continue
   fi
@@ -94,13 +161,20 @@ for size in $sizes; do
     bench "$db" "100000 items, indexed" items "$items_repeats" --indexes
   fi
   # On the rows as generated: the runs above each worked on a copy of them.
-  safety_cycle "$db" "$size" transfer "$(safety_repeats_for "$size")"
-  safety_cycle "$db" "$size" restore "$(safety_repeats_for "$size")"
+  safety_cycles "$db" "$size"
   if [ "$size" != "${sizes%% *}" ]; then client -e "drop database $db"; fi
 done
 fi
 
 out=docs/BENCHMARKS.md
+if [ "$write_page" = no ]; then
+  # Printed only: the page keeps the figures of the sizes that this run did not measure.
+  page=$(mktemp)
+  if [ -f "$out" ]; then cp "$out" "$page"; fi
+  out=$page
+fi
+finish_page() { cat "$out"; if [ "$write_page" = no ]; then rm -f "$out"; fi; }
+if [ -n "${safety_results:-}" ]; then echo "The safety net's figures are kept in $safety_results" >&2; fi
 if [ "$parts" = safety ]; then
   # The rest of the page stays as the last full run wrote it.
   kept=$(mktemp)
@@ -110,7 +184,7 @@ if [ "$parts" = safety ]; then
   fi
   { cat "$kept"; echo; safety_section; } >"$out"
   rm -f "$kept"
-  cat "$out"
+  finish_page
   exit 0
 fi
 
@@ -185,4 +259,4 @@ mkdir -p docs
     }' "$results"
   if [ -n "$safety_results" ] && [ -s "$safety_results" ]; then echo; safety_section; fi
 } >"$out"
-cat "$out"
+finish_page

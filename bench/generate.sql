@@ -1,9 +1,11 @@
 -- Benchmark data, generated inside the server into a database that holds
--- the host schema: @docs sales documents with one history row each, @docs/2
--- purchase documents, @docs/10 invoice preparations, and @items items in
--- groups of 100. The categories spread over every branch of the document
--- state, so that each statement of the new-rate procedure and of the
--- restore moves a real share of the rows. Set @docs and @items first.
+-- the host schema: the parts that do not grow with the documents, and
+-- qor_numbers (1 .. 2^20), which bench/generate_block.sql then reads once per
+-- block of 2^20 documents. The categories spread over every branch of the
+-- document state, so that each statement of the new-rate procedure and of
+-- the restore moves a real share of the rows. Set @docs and @items first
+-- (each of @items and @docs/100 at most 2^20); bench/generate.sh runs the
+-- whole generation.
 SET SESSION sql_mode = 'STRICT_TRANS_TABLES,NO_ENGINE_SUBSTITUTION';
 SET SESSION foreign_key_checks = 0;
 SET SESSION unique_checks = 0;
@@ -57,36 +59,12 @@ SELECT n, CONCAT('S', n), CONCAT('Supplier ', n), LPAD(n, 9, '0'), 'Patras',
        CASE WHEN n % 10 < 4 THEN 0 WHEN n % 10 < 7 THEN 1 WHEN n % 10 = 7 THEN 5 WHEN n % 10 = 8 THEN 6 ELSE 3 END
 FROM qor_numbers WHERE n <= GREATEST(1000, @docs / 100);
 
-SET @clients = (SELECT COUNT(*) FROM Client);
-
-INSERT INTO DocHdSal (AA, DocNum, DocDate, ClientAA, ParamsCode, Type1, FlagTrans, CancelAct, TaxCat, NetValue, VatValue)
-SELECT n, CONCAT('ΤΔΑ-', n), DATE '2024-01-01' + INTERVAL (n % 365) DAY, 1 + n % @clients, 1 + (n * 7) % 64,
-       CASE WHEN n % 3 = 0 THEN 12 ELSE n % 12 END, (n % 7 = 0), (n % 11 = 0),
-       CASE WHEN n % 10 < 4 THEN 0 WHEN n % 10 < 7 THEN 1 WHEN n % 10 = 7 THEN 5 WHEN n % 10 = 8 THEN 6 ELSE 3 END,
-       (n % 1000) * 1.5, (n % 1000) * 0.36
-FROM qor_numbers WHERE n <= @docs;
-
-INSERT INTO HistDocHdSal (AA, DocumentAA, ChangeDate, TaxCat, Descr)
-SELECT AA, AA, DocDate, TaxCat, 'issued' FROM DocHdSal;
-
-INSERT INTO InvPrC (AA, ClientAA, PrepDate, TaxCat, Amount)
-SELECT n, 1 + n % @clients, DATE '2024-01-01' + INTERVAL (n % 365) DAY,
-       CASE WHEN n % 10 < 4 THEN 0 WHEN n % 10 < 7 THEN 1 WHEN n % 10 = 7 THEN 5 WHEN n % 10 = 8 THEN 6 ELSE 3 END,
-       (n % 1000) * 2.5
-FROM qor_numbers WHERE n <= @docs / 10;
-
 -- Posting-model accounts: 100 models x 3 account types per category in use.
 INSERT INTO APMdlAcs (PostModelID, AccTypeAA, AccModelID, TaxCategory, AccountCode)
 SELECT 1 + (m.n - 1) DIV 3, 1 + (m.n - 1) % 3, 1, c.cat, CONCAT('70.00.', LPAD(m.n, 2, '0'), '.', c.cat)
 FROM qor_numbers m
 CROSS JOIN (SELECT 0 AS cat UNION ALL SELECT 1 UNION ALL SELECT 3 UNION ALL SELECT 5 UNION ALL SELECT 6) c
 WHERE m.n <= 300;
-
-INSERT INTO DocHdPur (AA, DocNum, DocDate, SupplierAA, TaxCat, NetValue, VatValue)
-SELECT n, CONCAT('ΤΑ-', n), DATE '2024-01-01' + INTERVAL (n % 365) DAY, 1 + n % @clients,
-       CASE WHEN n % 10 < 4 THEN 0 WHEN n % 10 < 7 THEN 1 WHEN n % 10 = 7 THEN 5 WHEN n % 10 = 8 THEN 6 ELSE 3 END,
-       (n % 1000) * 3.0, (n % 1000) * 0.72
-FROM qor_numbers WHERE n <= @docs / 2;
 
 -- Items: item 100k+1 heads the group of the 99 items after it; four in five
 -- items are of VAT category 1, the others of 2.
@@ -95,4 +73,3 @@ SELECT n, CONCAT('ΕΙΔ-', n), CONCAT('Είδος ', n), CASE WHEN n % 5 = 0 TH
        CASE WHEN n % 100 = 1 THEN NULL ELSE n - (n - 1) % 100 END, (n % 100 = 1)
 FROM qor_numbers WHERE n <= @items;
 
-DROP TABLE qor_numbers;
