@@ -52,15 +52,24 @@ bool OdbcStatement::ExecuteDirect(const std::string& sql) {
     return Succeeded(Execute(text));
 }
 
-bool OdbcStatement::ExecuteWithDouble(const std::string& sql, double parameter) {
+bool OdbcStatement::ExecuteBound(const std::string& sql, SQLSMALLINT cType, SQLSMALLINT sqlType, SQLULEN digits,
+                                 void* value) {
     // Bound before a direct execution rather than prepared and then executed:
     // the driver sends the statement and its value together, in one exchange.
     std::vector<SQLWCHAR> text = ToSqlWide(sql);
-    boundParameter_ = parameter;
-    if (!Succeeded(SQLBindParameter(stmt_.get(), 1, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 15, 0,
-                                    &boundParameter_, 0, nullptr)))
+    if (!Succeeded(SQLBindParameter(stmt_.get(), 1, SQL_PARAM_INPUT, cType, sqlType, digits, 0, value, 0, nullptr)))
         return false;
     return Succeeded(Execute(text));
+}
+
+bool OdbcStatement::ExecuteWithDouble(const std::string& sql, double parameter) {
+    boundParameter_ = parameter;
+    return ExecuteBound(sql, SQL_C_DOUBLE, SQL_DOUBLE, 15, &boundParameter_);
+}
+
+bool OdbcStatement::ExecuteWithWholeNumber(const std::string& sql, int64_t parameter) {
+    boundWholeNumber_ = parameter;
+    return ExecuteBound(sql, SQL_C_SBIGINT, SQL_BIGINT, 19, &boundWholeNumber_);
 }
 
 int64_t OdbcStatement::RowCount() {

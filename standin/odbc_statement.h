@@ -1,5 +1,5 @@
 // One statement handle on a connection: run a text directly or prepared with
-// one double parameter, then read its row count or its rows.
+// one parameter, then read its row count or its rows.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +38,7 @@ public:
     // says why. An update that touches no row succeeds.
     bool ExecuteDirect(const std::string& sql);
     bool ExecuteWithDouble(const std::string& sql, double parameter);
+    bool ExecuteWithWholeNumber(const std::string& sql, int64_t parameter);
 
     // The rows the last statement changed; -1 when the driver cannot tell.
     int64_t RowCount();
@@ -50,11 +51,14 @@ public:
 private:
     Value ReadColumn(SQLUSMALLINT column, ColumnKind kind);
     SQLRETURN Execute(std::vector<SQLWCHAR>& text);
+    // The value bound to the text's one parameter must outlive the execution.
+    bool ExecuteBound(const std::string& sql, SQLSMALLINT cType, SQLSMALLINT sqlType, SQLULEN digits, void* value);
     [[noreturn]] void Fail(const std::string& what) const;
 
     const OdbcConnection& connection_;
     OdbcHandle stmt_;
     double boundParameter_ = 0.0;  // must outlive the SQLExecute that reads it
+    int64_t boundWholeNumber_ = 0;
 };
 
 }  // namespace qor::standin

@@ -15,9 +15,16 @@ std::shared_ptr<StandinDataSet> StandinDataSet::Open(std::shared_ptr<StandinSess
     return dataSet;
 }
 
-void StandinDataSet::Load(bool raiseOnFailure) {
+std::shared_ptr<StandinDataSet> StandinDataSet::OpenWith(std::shared_ptr<StandinSession> session, std::string sql,
+                                                         int64_t parameter) {
+    auto dataSet = std::make_shared<StandinDataSet>(std::move(session), std::move(sql));
+    dataSet->Load(/*raiseOnFailure=*/true, parameter);
+    return dataSet;
+}
+
+void StandinDataSet::Load(bool raiseOnFailure, std::optional<int64_t> parameter) {
     OdbcStatement statement(session_->connection());
-    if (!statement.ExecuteDirect(sql_)) {
+    if (!(parameter ? statement.ExecuteWithWholeNumber(sql_, *parameter) : statement.ExecuteDirect(sql_))) {
         error_ = statement.Diagnostics().text;
         session_->NoteQuery(false, error_, 1);
         if (raiseOnFailure) throw HostFailure("the query failed: " + error_ + " [" + sql_ + "]");

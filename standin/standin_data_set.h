@@ -2,7 +2,9 @@
 // is opened, with a current row that Fetch moves forward.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,10 @@ public:
     // set remembers the failure and its Fetch returns non-zero.
     static std::shared_ptr<StandinDataSet> Open(std::shared_ptr<StandinSession> session, std::string sql,
                                                 bool raiseOnFailure);
+    // The same with one whole number bound to the text's only '?'; a
+    // failing query throws HostFailure.
+    static std::shared_ptr<StandinDataSet> OpenWith(std::shared_ptr<StandinSession> session, std::string sql,
+                                                    int64_t parameter);
 
     // The first call moves to the first row, each later one to the next.
     // 0 when the query ran, even when no row is left (AtEnd says so).
@@ -37,7 +43,7 @@ public:
     StandinDataSet(std::shared_ptr<StandinSession> session, std::string sql);
 
 private:
-    void Load(bool raiseOnFailure);
+    void Load(bool raiseOnFailure, std::optional<int64_t> parameter = std::nullopt);
 
     std::shared_ptr<StandinSession> session_;
     std::string sql_;

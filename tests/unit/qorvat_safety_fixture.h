@@ -16,7 +16,7 @@ namespace qor::companion::safety::fixture {
 
 inline TableRows Rows(const char* table, const char* column, std::initializer_list<std::pair<const char*, int>> rows) {
     TableRows t{table, "AA", column, {}};
-    for (const auto& [key, category] : rows) t.categories[key] = category;
+    for (const auto& [key, category] : rows) t.rows.Set(key, category);
     return t;
 }
 

@@ -25,7 +25,7 @@ struct Checked {
 Checked Restore(const std::function<void(Snapshot&)>& spoil, const char* text) {
     Checked c;
     c.before.taxCategories[5] = text;
-    c.before.Table("Client")->categories[text] = 1;  // a key that is markup
+    c.before.Table("Client")->rows.Set(text, 1);  // a key that is markup
     journal::RunRecord r = Record("ERPDoActions");
     r.user = text;
     r.categories = {{"newRates", 5, text}, {"inUse", 0, ""}, {"oldRatesTo", 10, ""}};
@@ -42,7 +42,7 @@ Checked Restore(const std::function<void(Snapshot&)>& spoil, const char* text) {
 
 TEST(SafetyReport, TextsFromTheBooksAndTheJournalAreEscaped) {
     const char* hostile = "<script>alert('x')</script><img src=http://example.invalid/x.png>&amp;";
-    const Checked c = Restore([&](Snapshot& s) { s.Table("Client")->categories[hostile] = 4; }, hostile);
+    const Checked c = Restore([&](Snapshot& s) { s.Table("Client")->rows.Set(hostile, 4); }, hostile);
     ASSERT_FALSE(c.check.Holds());
     const CheckReport report{c.before, c.check, EbooksLinesOf(c.check, c.codes), "codes.csv", {}};
     const std::string html = CheckReportHtml(report);
@@ -103,12 +103,12 @@ TEST(SafetyReport, EachDifferenceIsCountedOnceInItsNumber) {
         std::vector<std::string> shown;
     };
     const std::vector<Case> cases{
-        {"one client", [](Snapshot& s) { s.Table("Client")->categories["1"] = 3; }, 1,
+        {"one client", [](Snapshot& s) { s.Table("Client")->rows.Set("1", 3); }, 1,
          {"(1 διαφορά)", "ΔΙΑΦΟΡΑ σε 1 εγγραφή<", "αναμένεται 10 (χωρίς όνομα στον κατάλογο), βρέθηκε 3 Ενδοκοινοτικό"}},
         {"two clients",
          [](Snapshot& s) {
-             s.Table("Client")->categories["1"] = 3;
-             s.Table("Client")->categories["2"] = 4;
+             s.Table("Client")->rows.Set("1", 3);
+             s.Table("Client")->rows.Set("2", 4);
          },
          2, {"(2 διαφορές)", "ΔΙΑΦΟΡΑ σε 2 εγγραφές<"}},
         // The rate row that the restore moved to category 0 carries another
@@ -135,7 +135,7 @@ TEST(SafetyReport, EachDifferenceIsCountedOnceInItsNumber) {
 TEST(SafetyReport, TheSummaryNamesEachCategory) {
     Checked c = Restore(
         [](Snapshot& s) {
-            s.Table("Client")->categories["1"] = 3;
+            s.Table("Client")->rows.Set("1", 3);
             SetColumn(s.rateRows["7"], "VATVal", "26");
         },
         "Νέοι");
@@ -151,7 +151,7 @@ TEST(SafetyReport, TheSummaryNamesEachCategory) {
 // what is expected and what is found, a category by its name, and the
 // server's column names only where the page names the table itself.
 TEST(SafetyReport, EveryTableHasTheSameLabelledHeadsAndNamedCategories) {
-    const Checked c = Restore([](Snapshot& s) { s.Table("material")->categories["12"] = 2; }, "Νέοι");
+    const Checked c = Restore([](Snapshot& s) { s.Table("material")->rows.Set("12", 2); }, "Νέοι");
     const std::string html = CheckReportHtml(ReportOf(c));
     const std::regex head("<thead><tr>(.*?)</tr></thead>");
     const std::regex cell("<th>([^<]*)</th>");
@@ -187,7 +187,7 @@ TEST(SafetyReport, TheHeadNamesTheCheckAndTheNextStepAndTheDifferingTablesComeFi
         EXPECT_LT(At(holds, fact), run) << fact;
     EXPECT_EQ(holds.find("qorvat run undo"), std::string::npos);
 
-    const Checked spoilt = Restore([](Snapshot& s) { s.Table("DocHdSal")->categories["101"] = 3; }, "Νέοι");
+    const Checked spoilt = Restore([](Snapshot& s) { s.Table("DocHdSal")->rows.Set("101", 3); }, "Νέοι");
     const std::string differs = CheckReportHtml(ReportOf(spoilt));
     EXPECT_LT(At(differs, "μην αναιρέσετε"), At(differs, "<h2>Η εκτέλεση")) << differs;
     EXPECT_LT(At(differs, "qorvat plan undo"), At(differs, "qorvat run undo"));

@@ -27,7 +27,7 @@ TEST(SafetySnapshotFile, ReadsBackWhatItWrote) {
     Snapshot s = fixture::Books();
     // What a careless reader would lose: NULLs, keys that are no numbers,
     // quotes and Greek in a cell, a key column of its own.
-    s.Table("Client")->categories["Κ-\"7\""] = std::nullopt;
+    s.Table("Client")->rows.Set("Κ-\"7\"", std::nullopt);
     s.Table("Client")->keyColumn = "Code";
     s.postingRows["3"]["AccountCode"] = std::nullopt;
     s.postingRows["2"]["AccountCode"] = "PWD=secret;\t\x01";  // kept as it is: the rows are data
@@ -40,10 +40,21 @@ TEST(SafetySnapshotFile, ReadsBackWhatItWrote) {
     documents.leftOut = {"ChangedAt"};
     documents.notCovered = {"Notes (a large object)"};
     documents.digested = true;
-    for (const auto& [key, category] : documents.categories) documents.digests[key] = "d41d8cd98f00b204e9800998ecf8427e";
+    // Whole keys as ranges: a run of one category, a gap, a NULL category,
+    // a negative key, and more rows than one text of digests holds.
+    documents.rows = RowSet(true);
+    for (int64_t key = 1; key <= 2500; ++key) documents.rows.InsertNumber(key, key < 2000 ? Category(0) : Category(1));
+    documents.rows.InsertNumber(-7, std::nullopt);
+    documents.rows.InsertNumber(9000, 5);
+    for (std::size_t at = 0; at < documents.rows.size(); ++at) {
+        Digest digest{};
+        digest[at % 16] = static_cast<uint8_t>(at);
+        digest[15 - at % 16] ^= static_cast<uint8_t>(at >> 8);
+        documents.rows.SetDigestAt(at, digest);
+    }
     const Snapshot back = SnapshotFromJson(SnapshotToJson(s));
     EXPECT_EQ(SnapshotToJson(back), SnapshotToJson(s));
-    EXPECT_EQ(back.Table("Client")->categories.at("Κ-\"7\""), std::nullopt);
+    EXPECT_EQ(back.Table("Client")->rows.At("Κ-\"7\""), std::nullopt);
     EXPECT_EQ(back.Table("Client")->keyColumn, "Code");
     EXPECT_EQ(back.postingRows.at("1").at("AccountCode"), Cell("Πωλήσεις \"24%\"\\"));
     EXPECT_EQ(back.postingRows.at("3").at("AccountCode"), std::nullopt);
@@ -55,7 +66,10 @@ TEST(SafetySnapshotFile, ReadsBackWhatItWrote) {
     EXPECT_EQ(back.database, "qor");
     EXPECT_EQ(back.Table("DocHdSal")->columns, documents.columns);
     EXPECT_EQ(back.Table("DocHdSal")->leftOut, documents.leftOut);
-    EXPECT_EQ(back.Table("DocHdSal")->digests, documents.digests);
+    EXPECT_TRUE(back.Table("DocHdSal")->rows == documents.rows);
+    EXPECT_EQ(back.Table("DocHdSal")->rows.At("2000"), Category(1));
+    EXPECT_EQ(back.Table("DocHdSal")->rows.At("-7"), std::nullopt);
+    EXPECT_FALSE(back.Table("DocHdSal")->rows.Has("2501"));
     EXPECT_FALSE(back.Table("Client")->digested);
 }
 
@@ -95,13 +109,15 @@ TEST(SafetySnapshotFile, BytesThatAreNoUtf8AreEscapedAndComeBackWhole) {
         Snapshot s = fixture::Books();
         s.postingRows["1"]["AccountCode"] = text;
         const std::string json = SnapshotToJson(s);
-        // Only well-formed UTF-8 in the file: each stray byte is \udcXX.
+        // Only well-formed UTF-8 in the file, and no lone surrogate that a
+        // strict parser refuses: such a text is written as its bytes.
         EXPECT_TRUE(DecodesAsUtf8(json)) << text;
+        EXPECT_EQ(json.find("\\ud"), std::string::npos) << text;
         EXPECT_EQ(SnapshotFromJson(json).postingRows.at("1").at("AccountCode"), Cell(text));
     }
     Snapshot s = fixture::Books();
     s.postingRows["1"]["AccountCode"] = std::string("\xC1x");
-    EXPECT_NE(SnapshotToJson(s).find("\"\\udcc1x\""), std::string::npos);
+    EXPECT_NE(SnapshotToJson(s).find("{\"bytes\":\"c178\"}"), std::string::npos);
 }
 
 TEST(SafetySnapshotFile, ReadsEscapesThatAnEditorMayWrite) {
@@ -141,8 +157,9 @@ TEST(SafetySnapshotFile, ADamagedSnapshotIsRefusedWithAWord) {
         // An older file proves only the categories.
         {"{\"format\":1,\n\"serverTime\":\"x\"}", "take a new snapshot"},
         // What only the fields tell, behind a digest made again.
-        {Resealed(edited("\"format\":2", "\"format\":3")), "format 3"},
-        {Resealed(edited("\"format\":2,", "\"format\":2,\"format\":2,")), "twice"},
+        {Resealed(edited("\"format\":3", "\"format\":2")), "take a new snapshot"},
+        {Resealed(edited("\"format\":3", "\"format\":4")), "format 4"},
+        {Resealed(edited("\"format\":3,", "\"format\":3,\"format\":3,")), "twice"},
         {Resealed(edited("\"database\":", "\"base\":")), "\"database\""},
         {Resealed(edited("[\"1\",0]", "[\"1\",0.5]")), "whole number"},
         // A key column goes into the check's reads: only a plain name passes.

@@ -121,6 +121,25 @@ std::optional<std::string> JsonPull::StringOrNull() {
     return String();
 }
 
+std::optional<std::string> JsonPull::TextOrNull() {
+    if (Peek() != '{') return StringOrNull();
+    BeginObject();
+    std::string field;
+    if (!NextField(field) || field != "bytes") Fail("a text's bytes expected");
+    const std::string hex = String();
+    if (hex.size() % 2 != 0) Fail("a text's bytes are an odd number of hexadecimal digits");
+    const auto digit = [&](char c) -> int {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        Fail("a text's bytes are not lower-case hexadecimal digits");
+    };
+    std::string bytes;
+    bytes.reserve(hex.size() / 2);
+    for (std::size_t i = 0; i < hex.size(); i += 2) bytes += static_cast<char>(digit(hex[i]) << 4 | digit(hex[i + 1]));
+    if (NextField(field)) Fail("a text's bytes with more than them");
+    return bytes;
+}
+
 int64_t JsonPull::WholeNumber() {
     Blanks();
     int64_t value = 0;

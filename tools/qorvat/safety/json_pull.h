@@ -26,6 +26,9 @@ public:
     bool NextIsNull();  // takes the null when it is one
     std::string String();
     std::optional<std::string> StringOrNull();
+    // A text as JsonTextOrBytes writes it: null, a string, or
+    // {"bytes":"<hex of every byte>"}.
+    std::optional<std::string> TextOrNull();
     int64_t WholeNumber();
     std::optional<int64_t> WholeNumberOrNull();
     // Any value, passed over.

@@ -94,4 +94,19 @@ std::string DocumentConditionQuery(const std::string& keyColumn) {
            "or (UpdOrder=0 and UpdOrdQ=0 and UpdQuant=0))))))";
 }
 
+std::string WholeSelect(const KeyedSelect& select) { return "select " + select.list + " from " + select.from; }
+
+std::string RangeSelect(ServerKind kind, const KeyedSelect& select, bool after) {
+    const std::string where = after ? " where " + select.key + " > ?" : "";
+    const std::string order = " order by " + select.key;
+    const std::string count = std::to_string(select.rowsPerRange);
+    switch (kind) {
+        case ServerKind::MariaDB: return WholeSelect(select) + where + order + " limit " + count;
+        case ServerKind::SqlServer: return "select top (" + count + ") " + select.list + " from " + select.from + where + order;
+        case ServerKind::Oracle: return WholeSelect(select) + where + order + " fetch first " + count + " rows only";
+        case ServerKind::Other: return "";
+    }
+    return "";
+}
+
 }  // namespace qor::companion::safety

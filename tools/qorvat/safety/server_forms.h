@@ -3,6 +3,7 @@
 // of a table. The rest of what it reads is plain SELECTs in every dialect.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -45,5 +46,25 @@ std::string LockedCategoryQuery(ServerKind kind, const std::string& what, const 
 // The keys of the sales documents that the transfer moves by their state:
 // its condition on the document, without the part about the category.
 std::string DocumentConditionQuery(const std::string& keyColumn);
+
+// A large table is read a range of keys at a time (keyed_ranges.h).
+inline constexpr std::size_t kRowsPerRange = 50000;
+
+struct KeyedSelect {
+    std::string list;  // the select list, the key first
+    std::string from;  // a table, or a parenthesised SELECT with its name
+    std::string key;   // the key column, as the list and the order name it
+    // Read in ranges only where the key is a whole number by the server's
+    // description; any other is read whole, as the server gives it.
+    bool wholeKeys = false;
+    std::size_t rowsPerRange = kRowsPerRange;
+};
+
+// Where the server's forms are not known, or the keys are no whole
+// numbers: "select LIST from FROM", read at once.
+std::string WholeSelect(const KeyedSelect& select);
+// The first range, or (after) the one that follows the key bound to '?'.
+std::string RangeSelect(ServerKind kind, const KeyedSelect& select, bool after);
+
 
 }  // namespace qor::companion::safety

@@ -8,22 +8,25 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "safety/row_digest.h"
 #include "safety/row_keys.h"
+#include "safety/row_set.h"
 
 namespace qor::companion::safety {
 
-inline constexpr int kSnapshotFormat = 2;
+inline constexpr int kSnapshotFormat = 3;
 
 // The key and category of every row of one table.
 struct TableRows {
     std::string table;
     std::string keyColumn = kDefaultKeyColumn;
     std::string categoryColumn;
-    KeyMap<Category> categories;
+    // Every row's key and category, and its digest where the table is digested.
+    RowSet rows;
     // Every column as the server described it when the rows were read.
     std::vector<ColumnType> columns;
     // Columns left out of the digest: by the configuration (those a site's
@@ -33,7 +36,6 @@ struct TableRows {
     // Whether the rows carry the server's digest of their other columns:
     // all tables but InvVat and APMdlAcs, which are kept in full.
     bool digested = false;
-    KeyMap<std::string> digests;
 };
 
 struct ItemRow {
@@ -89,6 +91,7 @@ struct Snapshot {
 // the SHA-256 of every byte before that field's ",\n", so that a cut or
 // edited file is known. docs/SNAPSHOT-FORMAT.md describes the whole form.
 std::string SnapshotToJson(const Snapshot& snapshot);
+void WriteSnapshot(const Snapshot& snapshot, std::ostream& out);
 // Throws std::runtime_error saying what is wrong with the text: a digest
 // that does not match, a format this qorvat does not read.
 Snapshot SnapshotFromJson(const std::string& text);

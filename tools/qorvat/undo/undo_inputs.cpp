@@ -28,24 +28,20 @@ void CheckKeyColumn(const safety::TableRows& table, const safety::Snapshot& befo
     const safety::ServerKind kind = safety::ServerKindOf(before.serverProduct);
     for (const safety::ColumnType& column : table.columns) {
         if (!safety::SameColumnName(column.name, table.keyColumn)) continue;
-        const safety::ColumnClass c = safety::ClassOf(kind, column);
-        // Oracle describes every NUMBER as a decimal: its keys are whole numbers when its scale is 0.
-        const bool whole = c == safety::ColumnClass::Integer ||
-                           (c == safety::ColumnClass::Decimal && column.scale == 0 && kind == safety::ServerKind::Oracle);
-        if (!whole)
+        if (!safety::IsWholeNumberColumn(kind, column))
             throw NotAKey("the key column " + table.keyColumn + " of " + table.table + " is of the type " +
                           column.typeName + ", not a whole number: the undo names rows only by whole-number keys");
     }
 }
 
-std::map<int64_t, Category> Categories(const safety::KeyMap<safety::Category>& rows, const std::string& table) {
+std::map<int64_t, Category> Categories(const safety::RowSet& rows, const std::string& table) {
     std::map<int64_t, Category> out;
-    for (const auto& [key, category] : rows) {
+    rows.ForEachKey([&](std::size_t at, const safety::Key& key) {
         const int64_t number = KeyOf(key);
         if (std::to_string(number) != key)
             throw NotAKey("the key \"" + key + "\" of " + table + " is not a whole number as the server writes one");
-        out[number] = CategoryOf(category);
-    }
+        out.emplace_hint(out.end(), number, CategoryOf(rows.CategoryAt(at)));
+    });
     return out;
 }
 
@@ -95,8 +91,8 @@ UndoInputs UndoInputsOf(const safety::Snapshot& before, const safety::Snapshot& 
             throw NotAKey("the table " + table.table + " was read by " + current->keyColumn + ", the snapshot by " +
                           table.keyColumn);
         CheckKeyColumn(table, before);
-        in.tables.push_back({table.table, table.keyColumn, table.categoryColumn, Categories(table.categories, table.table),
-                             Categories(current->categories, table.table), DocumentTables().count(table.table) > 0});
+        in.tables.push_back({table.table, table.keyColumn, table.categoryColumn, Categories(table.rows, table.table),
+                             Categories(current->rows, table.table), DocumentTables().count(table.table) > 0});
     }
     const std::string rateCategory = CategoryColumn(before, in.ratesTable, "TaxCat");
     const std::string accountCategory = CategoryColumn(before, in.accountsTable, "TaxCategory");
