@@ -32,7 +32,12 @@ TEST(SafetySnapshotFile, ReadsBackWhatItWrote) {
     s.postingRows["3"]["AccountCode"] = std::nullopt;
     s.postingRows["2"]["AccountCode"] = "PWD=secret;\t\x01";  // kept as it is: the rows are data
     s.postingRows["1"]["AccountCode"] = "Πωλήσεις \"24%\"\\";
-    s.historyDocuments["9"] = std::nullopt;
+    // The history by whole keys, its documents numbers until one is not.
+    s.historyDocuments = DocumentLinks(true);
+    for (const char* key : {"1", "2", "3"}) s.historyDocuments.Set(key, key);
+    s.historyDocuments.Set("9", std::nullopt);
+    s.historyDocuments.Set("5", "Δ-5");
+    s.historyDocuments.Set("2", "20");
     s.items["18"] = {std::nullopt, "12", std::nullopt};
     s.database = "qor";
     TableRows& documents = *s.Table("DocHdSal");
@@ -59,7 +64,12 @@ TEST(SafetySnapshotFile, ReadsBackWhatItWrote) {
     EXPECT_EQ(back.postingRows.at("1").at("AccountCode"), Cell("Πωλήσεις \"24%\"\\"));
     EXPECT_EQ(back.postingRows.at("3").at("AccountCode"), std::nullopt);
     EXPECT_EQ(back.postingRows.at("2").at("AccountCode"), Cell("PWD=secret;\t\x01"));
-    EXPECT_EQ(back.documentsMeetingCondition, s.documentsMeetingCondition);
+    EXPECT_TRUE(back.documentsMeetingCondition == s.documentsMeetingCondition);
+    EXPECT_TRUE(back.historyDocuments == s.historyDocuments);
+    EXPECT_EQ(back.historyDocuments.DocumentOf("2"), Cell("20"));
+    EXPECT_EQ(back.historyDocuments.DocumentOf("5"), Cell("Δ-5"));
+    EXPECT_EQ(back.historyDocuments.DocumentOf("9"), std::nullopt);
+    EXPECT_EQ(back.historyDocuments.DocumentOf("4"), std::nullopt);
     EXPECT_EQ(back.taxCategories, s.taxCategories);
     EXPECT_EQ(back.checksums, s.checksums);
     EXPECT_EQ(back.KeyColumns().at("Client"), "Code");

@@ -111,13 +111,13 @@ void Transfer(const Snapshot& before, const RunClaim& run, Books& books) {
         // category a history row had of its own: the document decides.
         const CategoryMap& documents = books.Of("DocHdSal");
         const auto moves = [&](const Key& document, const Category& category) {
-            return category == from && before.documentsMeetingCondition.count(document) > 0;
+            return category == from && before.documentsMeetingCondition.Has(document);
         };
         MoveWhere(books, "HistDocHdSal", from, to, [&](const Key& key, const Category&) {
-            const auto document = before.historyDocuments.find(key);
-            if (document == before.historyDocuments.end() || !document->second) return false;
-            const std::optional<std::size_t> found = documents.Find(*document->second);
-            return found && moves(*document->second, documents.CategoryAt(*found));
+            const Cell document = before.historyDocuments.DocumentOf(key);
+            if (!document) return false;
+            const std::optional<std::size_t> found = documents.Find(*document);
+            return found && moves(*document, documents.CategoryAt(*found));
         });
         if (to != from) Move(books, "InvPrC", from, to);
         MoveWhere(books, "DocHdSal", from, to, moves);

@@ -50,7 +50,7 @@ bool TransferDone(const Snapshot& before, const RunClaim& run) {
         if (const TableRows* documents = before.Table("DocHdSal"))
             for (std::size_t at = 0; at < documents->rows.size(); ++at)
                 if (documents->rows.CategoryAt(at) == regime.inUse &&
-                    before.documentsMeetingCondition.count(documents->rows.KeyAt(at)))
+                    before.documentsMeetingCondition.Has(documents->rows.KeyAt(at)))
                     return false;
     }
     return any;

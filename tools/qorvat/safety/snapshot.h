@@ -14,6 +14,7 @@
 
 #include "safety/row_digest.h"
 #include "safety/row_keys.h"
+#include "safety/document_links.h"
 #include "safety/row_set.h"
 
 namespace qor::companion::safety {
@@ -64,10 +65,10 @@ struct Snapshot {
     // The eight tables that carry a tax category, in the engine's order, then material.
     std::vector<TableRows> tables;
     // HistDocHdSal key -> its DocumentAA.
-    KeyMap<Cell> historyDocuments;
+    DocumentLinks historyDocuments;
     // The DocHdSal rows whose document state the transfer moves (the
     // condition without its part about the category).
-    KeySet documentsMeetingCondition;
+    RowSet documentsMeetingCondition;
     // InvVat and APMdlAcs in full, by key.
     KeyMap<FullRow> rateRows;
     // The digits after the point of InvVat.VATVal, as the driver described

@@ -106,19 +106,19 @@ KeyMap<FullRow> FullRowsFrom(JsonPull& in) {
 }
 
 // Whole keys: [first, count, category], rising and apart; text keys: [key, category].
-void RowsFrom(JsonPull& in, TableRows& table) {
-    const std::string shape = "a row of " + table.table + " is not " +
-                              (table.rows.WholeKeys() ? "[first key, count, category]" : "[key, category]");
+void RowsFrom(JsonPull& in, RowSet& rows, const std::string& name) {
+    const std::string shape =
+        "a row of " + name + " is not " + (rows.WholeKeys() ? "[first key, count, category]" : "[key, category]");
     std::optional<int64_t> next;  // the least key the next range may start at
     in.BeginArray();
     while (in.NextItem()) {
         in.BeginArray();
         Next(in, shape);
-        if (!table.rows.WholeKeys()) {
+        if (!rows.WholeKeys()) {
             const Key key = TextFrom(in);
             Next(in, shape);
-            if (!table.rows.Insert(key, CategoryFrom(in)))
-                throw std::runtime_error("the key \"" + key + "\" of " + table.table + " is there twice");
+            if (!rows.Insert(key, CategoryFrom(in)))
+                throw std::runtime_error("the key \"" + key + "\" of " + name + " is there twice");
         } else {
             const int64_t first = in.WholeNumber();
             Next(in, shape);
@@ -126,10 +126,10 @@ void RowsFrom(JsonPull& in, TableRows& table) {
             Next(in, shape);
             const Category category = CategoryFrom(in);
             if (count < 1 || first > INT64_MAX - (count - 1))
-                throw std::runtime_error("a range of " + table.table + " holds no keys or more than there are");
+                throw std::runtime_error("a range of " + name + " holds no keys or more than there are");
             if (next && first < *next)
-                throw std::runtime_error("the ranges of " + table.table + " are not in rising order of keys apart");
-            table.rows.AppendRange(first, static_cast<std::size_t>(count), category);
+                throw std::runtime_error("the ranges of " + name + " are not in rising order of keys apart");
+            rows.AppendRange(first, static_cast<std::size_t>(count), category);
             next = first + (count - 1) < INT64_MAX ? std::optional<int64_t>(first + count) : std::nullopt;
         }
         if (in.NextItem()) throw std::runtime_error(shape);
@@ -156,6 +156,24 @@ void DigestsFrom(JsonPull& in, TableRows& table) {
     if (at != table.rows.size()) throw std::runtime_error("a row of " + table.table + " has no digest");
 }
 
+bool WholeKeysFrom(JsonPull& in) {
+    const std::string keys = TextFrom(in);
+    if (keys != kWholeKeys && keys != kTextKeys) throw std::runtime_error("keys that are \"" + keys + "\"");
+    return keys == kWholeKeys;
+}
+
+// {"keys": "whole" or "text", "rows": ...}, the rows read by readRows(wholeKeys).
+template <class ReadRows>
+void KeyedFrom(JsonPull& in, const std::string& name, ReadRows readRows) {
+    in.BeginObject();
+    std::string field;
+    if (!in.NextField(field) || field != "keys") throw std::runtime_error(name + " do not begin with their keys");
+    const bool wholeKeys = WholeKeysFrom(in);
+    if (!in.NextField(field) || field != "rows") throw std::runtime_error(name + " have no rows");
+    readRows(wholeKeys);
+    if (in.NextField(field)) throw std::runtime_error(name + " have more than their rows");
+}
+
 TableRows TableFrom(JsonPull& in) {
     TableRows table;
     bool named = false, rows = false, digests = false;
@@ -170,12 +188,10 @@ TableRows TableFrom(JsonPull& in) {
         else if (field == "notCovered") table.notCovered = NamesFrom(in);
         else if (field == "digested") table.digested = in.WholeNumber() != 0;
         else if (field == "keys") {
-            const std::string keys = TextFrom(in);
-            if (keys != kWholeKeys && keys != kTextKeys) throw std::runtime_error("the keys of a table are \"" + keys + "\"");
             if (rows) throw std::runtime_error("a table's keys are named after its rows");
-            table.rows = RowSet(keys == kWholeKeys);
+            table.rows = RowSet(WholeKeysFrom(in));
         } else if (field == "rows") {
-            RowsFrom(in, table);
+            RowsFrom(in, table.rows, table.table);
             rows = true;
         } else if (field == "digests") {
             if (!rows || !table.digested) throw std::runtime_error("the digests of " + table.table + " stand before its rows");
@@ -255,13 +271,18 @@ Snapshot SnapshotFromJson(const std::string& text) {
             in.BeginArray();
             while (in.NextItem()) s.tables.push_back(TableFrom(in));
         } else if (field == "historyDocuments") {
-            Pairs(in, [&](const Key& key, JsonPull& row) {
-                Next(row, "a history row is not [key, document]");
-                s.historyDocuments[key] = row.TextOrNull();
+            KeyedFrom(in, "the history's documents", [&](bool wholeKeys) {
+                s.historyDocuments = DocumentLinks(wholeKeys);
+                Pairs(in, [&](const Key& key, JsonPull& row) {
+                    Next(row, "a history row is not [key, document]");
+                    s.historyDocuments.Set(key, row.TextOrNull());
+                });
             });
         } else if (field == "documentsMeetingCondition") {
-            in.BeginArray();
-            while (in.NextItem()) s.documentsMeetingCondition.insert(TextFrom(in));
+            KeyedFrom(in, "the documents that the transfer moves", [&](bool wholeKeys) {
+                s.documentsMeetingCondition = RowSet(wholeKeys);
+                RowsFrom(in, s.documentsMeetingCondition, "the documents that the transfer moves");
+            });
         } else if (field == "items") {
             Pairs(in, [&](const Key& key, JsonPull& row) {
                 const std::string shape = "an item is not [key, vatctgr, grguideaa, GrGuide]";

@@ -271,16 +271,18 @@ Snapshot ReadBooks(standin::StandinSession& session, const SnapshotOptions& opti
     // their state, by the same keys as their tables' rows.
     const TableRows* historyRows = s.Table("HistDocHdSal");
     const std::string historyKey = KeyColumnOf(options.keyColumns, "HistDocHdSal");
+    s.historyDocuments = DocumentLinks(historyRows && historyRows->rows.WholeKeys());
     ReadKeyed(session, kind,
               {historyKey + ", DocumentAA", "HistDocHdSal", historyKey, historyRows && historyRows->rows.WholeKeys(),
                options.rowsPerRange},
-              [&](const std::vector<Value>& row) { s.historyDocuments[KeyOfValue(row.at(0))] = CellOfValue(row.at(1)); });
+              [&](const std::vector<Value>& row) { s.historyDocuments.Set(KeyOfValue(row.at(0)), CellOfValue(row.at(1))); });
     const TableRows* documentRows = s.Table("DocHdSal");
     const std::string documentKey = KeyColumnOf(options.keyColumns, "DocHdSal");
+    s.documentsMeetingCondition = RowSet(documentRows && documentRows->rows.WholeKeys());
     ReadKeyed(session, kind,
               {documentKey, "(" + DocumentConditionQuery(documentKey) + ") moving", documentKey,
                documentRows && documentRows->rows.WholeKeys(), options.rowsPerRange},
-              [&](const std::vector<Value>& row) { s.documentsMeetingCondition.insert(KeyOfValue(row.at(0))); });
+              [&](const std::vector<Value>& row) { s.documentsMeetingCondition.Insert(KeyOfValue(row.at(0)), std::nullopt); });
 
     const std::string itemKey = KeyColumnOf(options.keyColumns, kItemTable.name);
     reading(kItemTable.name, ++number);

@@ -42,6 +42,7 @@ private:
 };
 
 std::string Text(std::string_view text) { return JsonTextOrBytes(text); }
+std::string_view KeysForm(bool wholeKeys) { return wholeKeys ? kWholeKeys : kTextKeys; }
 std::string CellJson(const Cell& cell) { return cell ? Text(*cell) : "null"; }
 std::string CategoryJson(const Category& category) { return category ? std::to_string(*category) : "null"; }
 
@@ -122,7 +123,7 @@ void Table(HashedOutput& out, const TableRows& table) {
     out << ",\"notCovered\":";
     Names(out, table.notCovered);
     out << ",\"digested\":" << int64_t{table.digested ? 1 : 0} << ",\"keys\":\""
-        << (table.rows.WholeKeys() ? kWholeKeys : kTextKeys) << "\",\"rows\":";
+        << KeysForm(table.rows.WholeKeys()) << "\",\"rows\":";
     Rows(out, table.rows);
     if (table.digested) {
         out << ",\n\"digests\":";
@@ -151,19 +152,16 @@ void WriteSnapshot(const Snapshot& s, std::ostream& stream) {
         out << (t ? ",\n" : "\n");
         Table(out, s.tables[t]);
     }
-    out << "],\n\"historyDocuments\":[";
+    out << "],\n\"historyDocuments\":{\"keys\":\"" << KeysForm(s.historyDocuments.WholeKeys()) << "\",\"rows\":[";
     first = true;
-    for (const auto& [key, document] : s.historyDocuments) {
+    s.historyDocuments.ForEach([&](const Key& key, const Cell& document) {
         out << (first ? "[" : ",[") << Text(key) << "," << CellJson(document) << "]";
         first = false;
-    }
-    out << "],\n\"documentsMeetingCondition\":[";
-    first = true;
-    for (const Key& key : s.documentsMeetingCondition) {
-        out << (first ? "" : ",") << Text(key);
-        first = false;
-    }
-    out << "],\n\"items\":[";
+    });
+    out << "]},\n\"documentsMeetingCondition\":{\"keys\":\"" << KeysForm(s.documentsMeetingCondition.WholeKeys())
+        << "\",\"rows\":";
+    Rows(out, s.documentsMeetingCondition);
+    out << "},\n\"items\":[";
     first = true;
     for (const auto& [key, item] : s.items) {
         out << (first ? "[" : ",[") << Text(key) << "," << CategoryJson(item.vatCategory) << ","
