@@ -34,13 +34,13 @@ void CheckKeyColumn(const safety::TableRows& table, const safety::Snapshot& befo
     }
 }
 
-std::map<int64_t, Category> Categories(const safety::RowSet& rows, const std::string& table) {
-    std::map<int64_t, Category> out;
+KeyedCategories Categories(const safety::RowSet& rows, const std::string& table) {
+    KeyedCategories out;
     rows.ForEachKey([&](std::size_t at, const safety::Key& key) {
         const int64_t number = KeyOf(key);
         if (std::to_string(number) != key)
             throw NotAKey("the key \"" + key + "\" of " + table + " is not a whole number as the server writes one");
-        out.emplace_hint(out.end(), number, CategoryOf(rows.CategoryAt(at)));
+        out[number] = CategoryOf(rows.CategoryAt(at));
     });
     return out;
 }

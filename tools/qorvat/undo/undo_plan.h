@@ -13,17 +13,17 @@
 #include <string>
 #include <vector>
 
-namespace qor::companion::undo {
+#include "undo/keyed_categories.h"
 
-using Category = std::optional<int64_t>;  // a NULL item VAT category is none
+namespace qor::companion::undo {
 
 // One table that carries a category, as the snapshot held it and as it is now.
 struct CategoryRows {
     std::string table;
     std::string keyColumn;
     std::string categoryColumn;
-    std::map<int64_t, Category> before;
-    std::map<int64_t, Category> now;
+    KeyedCategories before;
+    KeyedCategories now;
     // Its rows are documents (or their parties) that take their rates and
     // accounts from their category.
     bool document = false;
