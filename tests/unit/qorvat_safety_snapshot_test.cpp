@@ -143,8 +143,12 @@ TEST(SafetySnapshotFile, ReadsEscapesThatAnEditorMayWrite) {
 TEST(SafetySnapshotFile, SavedAndLoadedFromAFile) {
     const qor::testing::TempFolder folder;
     const std::string path = (folder.path() / "night.snap.json").string();
-    SaveSnapshot(fixture::Books(), path);
+    const std::string digest = SaveSnapshot(fixture::Books(), path);
     EXPECT_FALSE(std::filesystem::exists(path + ".partial"));
+    // What the journal records of the file: the digest of its bytes as they lie.
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(digest, Sha256Hex(bytes));
     EXPECT_EQ(SnapshotToJson(LoadSnapshot(path)), SnapshotToJson(fixture::Books()));
     EXPECT_THROW(LoadSnapshot((folder.path() / "none.json").string()), std::runtime_error);
 }
@@ -210,10 +214,10 @@ TEST(SafetyServerForms, EachServersFormToTheLetter) {
     EXPECT_EQ(ServerTimeQuery(ServerKind::Oracle),
               "select to_char(sys_extract_utc(systimestamp), 'YYYY-MM-DD\"T\"HH24:MI:SS.FF6') || 'Z' from dual");
 
-    EXPECT_EQ(DocumentConditionQuery("AA"),
-              "select tbl.AA from DocHdSal tbl inner join DocParam on tbl.ParamsCode = DocParam.Code where (UpdCost=1 "
+    EXPECT_EQ(MeetsDocumentCondition(),
+              "case when exists (select 1 from DocParam where tbl.ParamsCode = DocParam.Code and (UpdCost=1 "
               "or tbl.Type1<>12 or (tbl.Type1=12 and (tbl.FlagTrans<>0 or CancelAct<>0 or (StockAction<>0 and "
-              "(UpdPrice=1 or (UpdOrder=0 and UpdOrdQ=0 and UpdQuant=0))))))");
+              "(UpdPrice=1 or (UpdOrder=0 and UpdOrdQ=0 and UpdQuant=0))))))) then 1 else 0 end");
 }
 
 }  // namespace

@@ -120,8 +120,9 @@ int RunSnapshotCommand(const SnapshotRequest& request, journal::JournalPort& jou
     }
     journal::SnapshotTaken taken{"", snapshot.serverTime, request.out};
     try {
-        SaveSnapshot(snapshot, request.out);
-        taken.sha256 = FactsOf(snapshot, request.out).sha256;
+        // The digest of the bytes as written, worked out as they were: a
+        // company's snapshot is not read back to be hashed again.
+        taken.sha256 = SaveSnapshot(snapshot, request.out);
     } catch (const std::exception& why) {
         err << "qorvat: " << why.what() << "\n";
         return kExitUsage;

@@ -85,13 +85,14 @@ std::string LockedCategoryQuery(ServerKind kind, const std::string& what, const 
     return "select " + what + " from " + table + where + " for update";
 }
 
-std::string DocumentConditionQuery(const std::string& keyColumn) {
+std::string MeetsDocumentCondition() {
     // Written out here again rather than taken from the engine, so that a
-    // fault in the engine's condition shows as a difference.
-    return "select tbl." + keyColumn +
-           " from DocHdSal tbl inner join DocParam on tbl.ParamsCode = DocParam.Code where (UpdCost=1 or "
+    // fault in the engine's condition shows as a difference. A subquery of
+    // the row rather than a join: read beside the documents a range of keys
+    // at a time, a join would sort every document for each range.
+    return "case when exists (select 1 from DocParam where tbl.ParamsCode = DocParam.Code and (UpdCost=1 or "
            "tbl.Type1<>12 or (tbl.Type1=12 and (tbl.FlagTrans<>0 or CancelAct<>0 or (StockAction<>0 and (UpdPrice=1 "
-           "or (UpdOrder=0 and UpdOrdQ=0 and UpdQuant=0))))))";
+           "or (UpdOrder=0 and UpdOrdQ=0 and UpdQuant=0))))))) then 1 else 0 end";
 }
 
 std::string WholeSelect(const KeyedSelect& select) { return "select " + select.list + " from " + select.from; }

@@ -43,9 +43,10 @@ std::string TableLockStatement(ServerKind kind, const std::string& table);
 std::string LockedCategoryQuery(ServerKind kind, const std::string& what, const std::string& table,
                                 const std::string& categoryColumn, int64_t category);
 
-// The keys of the sales documents that the transfer moves by their state:
-// its condition on the document, without the part about the category.
-std::string DocumentConditionQuery(const std::string& keyColumn);
+// 1 for a sales document (DocHdSal as tbl) that the transfer moves by its
+// state, else 0: its condition on the document, without the part about the
+// category.
+std::string MeetsDocumentCondition();
 
 // A large table is read a range of keys at a time (keyed_ranges.h).
 inline constexpr std::size_t kRowsPerRange = 50000;

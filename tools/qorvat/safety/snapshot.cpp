@@ -34,13 +34,14 @@ std::string SnapshotToJson(const Snapshot& snapshot) {
     return std::move(out).str();
 }
 
-void SaveSnapshot(const Snapshot& snapshot, const std::string& path) {
+std::string SaveSnapshot(const Snapshot& snapshot, const std::string& path) {
     const std::filesystem::path file(path);
     const std::filesystem::path partial = file.string() + ".partial";
+    std::string fileDigest;
     {
         std::ofstream out(partial, std::ios::binary | std::ios::trunc);
         if (!out) throw std::runtime_error("the snapshot " + path + " cannot be written");
-        WriteSnapshot(snapshot, out);
+        fileDigest = WriteSnapshot(snapshot, out);
         out.flush();
         if (!out) throw std::runtime_error("the snapshot " + path + " could not be written whole");
     }
@@ -52,6 +53,7 @@ void SaveSnapshot(const Snapshot& snapshot, const std::string& path) {
         std::filesystem::remove(partial, ignored);
         throw std::runtime_error("the snapshot " + path + " cannot be written");
     }
+    return fileDigest;
 }
 
 Snapshot LoadSnapshot(const std::string& path) {

@@ -92,12 +92,14 @@ struct Snapshot {
 // the SHA-256 of every byte before that field's ",\n", so that a cut or
 // edited file is known. docs/SNAPSHOT-FORMAT.md describes the whole form.
 std::string SnapshotToJson(const Snapshot& snapshot);
-void WriteSnapshot(const Snapshot& snapshot, std::ostream& out);
+// Returns the SHA-256 of every byte written, its own digest included.
+std::string WriteSnapshot(const Snapshot& snapshot, std::ostream& out);
 // Throws std::runtime_error saying what is wrong with the text: a digest
 // that does not match, a format this qorvat does not read.
 Snapshot SnapshotFromJson(const std::string& text);
-// Both throw std::runtime_error naming the file.
-void SaveSnapshot(const Snapshot& snapshot, const std::string& path);
+// Both throw std::runtime_error naming the file. SaveSnapshot returns the
+// SHA-256 of the file's bytes, as the journal records it.
+std::string SaveSnapshot(const Snapshot& snapshot, const std::string& path);
 Snapshot LoadSnapshot(const std::string& path);
 
 }  // namespace qor::companion::safety

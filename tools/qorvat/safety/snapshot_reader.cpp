@@ -123,8 +123,9 @@ void ReadDigested(standin::StandinSession& session, ServerKind kind, const Snaps
     rows.notCovered = plan.notCovered;
     rows.digested = true;
     const std::string where = rows.table + "." + rows.categoryColumn;
-    const KeyedSelect select{rows.keyColumn + ", " + rows.categoryColumn + ", " + plan.expression + more, rows.table,
-                             rows.keyColumn, rows.rows.WholeKeys(), options.rowsPerRange};
+    // Named tbl, as what `more` reads of the row may name it.
+    const KeyedSelect select{rows.keyColumn + ", " + rows.categoryColumn + ", " + plan.expression + more,
+                             rows.table + " tbl", rows.keyColumn, rows.rows.WholeKeys(), options.rowsPerRange};
     ReadKeyed(session, kind, select, [&](const std::vector<Value>& row) {
         const Category category = CategoryOfValue(row.at(1), where);
         AddRow(rows, row.at(0), category, DigestOfValue(row.at(2), rows, row.at(0)));
@@ -137,6 +138,24 @@ TableRows ReadCategories(standin::StandinSession& session, ServerKind kind, cons
                          const std::function<void(std::size_t)>& tell) {
     TableRows rows = Named(table.name, keyColumn, table.categoryColumn);
     ReadDigested(session, kind, options, rows, tell);
+    return rows;
+}
+
+// The sales documents, with whether each meets what the transfer requires
+// of a document's state (meeting: its keys).
+TableRows ReadDocuments(standin::StandinSession& session, ServerKind kind, const SnapshotOptions& options,
+                        const TaxTable& table, const std::string& keyColumn,
+                        const std::function<void(std::size_t)>& tell, RowSet& meeting) {
+    TableRows rows = Named(table.name, keyColumn, table.categoryColumn);
+    bool first = true;
+    ReadDigested(session, kind, options, rows, tell, ", " + MeetsDocumentCondition(),
+                 [&](const std::vector<Value>& row, const Category&) {
+                     // Its keys take the form of the documents', known once they are described.
+                     if (first) meeting = RowSet(rows.rows.WholeKeys());
+                     first = false;
+                     if (CellOfValue(row.at(3)) == Cell("1")) meeting.Insert(KeyOfValue(row.at(0)), std::nullopt);
+                 });
+    if (first) meeting = RowSet(rows.rows.WholeKeys());
     return rows;
 }
 
@@ -265,6 +284,9 @@ Snapshot ReadBooks(standin::StandinSession& session, const SnapshotOptions& opti
         }
         else if (SameColumnName(table.name, "APMdlAcs"))
             s.tables.push_back(ReadFull(session, kind, table, key, s.postingRows));
+        else if (SameColumnName(table.name, "DocHdSal"))
+            s.tables.push_back(ReadDocuments(session, kind, options, table, key, Telling(options, table.name, number, tables),
+                                             s.documentsMeetingCondition));
         else s.tables.push_back(ReadCategories(session, kind, options, table, key, Telling(options, table.name, number, tables)));
     }
     // The history's documents and the documents that the transfer moves by
@@ -276,13 +298,6 @@ Snapshot ReadBooks(standin::StandinSession& session, const SnapshotOptions& opti
               {historyKey + ", DocumentAA", "HistDocHdSal", historyKey, historyRows && historyRows->rows.WholeKeys(),
                options.rowsPerRange},
               [&](const std::vector<Value>& row) { s.historyDocuments.Set(KeyOfValue(row.at(0)), CellOfValue(row.at(1))); });
-    const TableRows* documentRows = s.Table("DocHdSal");
-    const std::string documentKey = KeyColumnOf(options.keyColumns, "DocHdSal");
-    s.documentsMeetingCondition = RowSet(documentRows && documentRows->rows.WholeKeys());
-    ReadKeyed(session, kind,
-              {documentKey, "(" + DocumentConditionQuery(documentKey) + ") moving", documentKey,
-               documentRows && documentRows->rows.WholeKeys(), options.rowsPerRange},
-              [&](const std::vector<Value>& row) { s.documentsMeetingCondition.Insert(KeyOfValue(row.at(0)), std::nullopt); });
 
     const std::string itemKey = KeyColumnOf(options.keyColumns, kItemTable.name);
     reading(kItemTable.name, ++number);

@@ -23,10 +23,15 @@ public:
         return *this;
     }
     HashedOutput& operator<<(int64_t number) { return *this << std::string_view(std::to_string(number)); }
-    // Writes what is left and then the digest of all of it, as the last field.
-    void Close() {
+    // Writes what is left and then the digest of all of it, as the last
+    // field; returns the digest of the whole file, that field included.
+    std::string Close() {
         Flush();
-        out_ << kDigestField << sha_.HexDigest() << "\"}\n";
+        Sha256 file = sha_;
+        const std::string tail = std::string(kDigestField) + sha_.HexDigest() + "\"}\n";
+        out_ << tail;
+        file.Update(tail);
+        return file.HexDigest();
     }
 
 private:
@@ -134,7 +139,7 @@ void Table(HashedOutput& out, const TableRows& table) {
 
 }  // namespace
 
-void WriteSnapshot(const Snapshot& s, std::ostream& stream) {
+std::string WriteSnapshot(const Snapshot& s, std::ostream& stream) {
     HashedOutput out(stream);
     out << "{\"format\":" << int64_t{s.format} << ",\n\"serverTime\":" << Text(s.serverTime)
         << ",\n\"target\":" << Text(s.target) << ",\n\"database\":" << Text(s.database)
@@ -172,7 +177,7 @@ void WriteSnapshot(const Snapshot& s, std::ostream& stream) {
     FullRows(out, s.rateRows);
     out << ",\n\"postingRows\":";
     FullRows(out, s.postingRows);
-    out.Close();
+    return out.Close();
 }
 
 }  // namespace qor::companion::safety
