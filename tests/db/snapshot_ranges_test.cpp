@@ -50,5 +50,22 @@ TEST_F(SnapshotRanges, AnySizeOfRangeReadsTheRowsOfOneWholeRead) {
     }
 }
 
+// A key column whose values repeat names no row: refused however the
+// repeated values fall, within one range or across the edge of two.
+TEST_F(SnapshotRanges, AKeyWhoseValuesRepeatIsRefusedAtARangesEdgeToo) {
+    for (const std::size_t rows : {1, 2, 1000000}) {
+        SCOPED_TRACE(rows);
+        companion::safety::SnapshotOptions options;
+        options.keyColumns = {{"Client", "TaxCat"}};
+        options.rowsPerRange = rows;
+        try {
+            companion::safety::ReadSnapshot(*session, options);
+            ADD_FAILURE() << "taken";
+        } catch (const std::runtime_error& why) {
+            EXPECT_NE(std::string(why.what()).find("TaxCat of Client holds"), std::string::npos) << why.what();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qor::dbtest

@@ -197,12 +197,13 @@ TEST(SafetySnapshotTexts, ATextIsAStringOrItsBytes) {
 TEST(SafetyKeyedRanges, EachServersFormToTheLetter) {
     const KeyedSelect select{"AA, TaxCat", "DocHdSal", "AA", true, 500};
     EXPECT_EQ(RangeSelect(ServerKind::MariaDB, select, false), "select AA, TaxCat from DocHdSal order by AA limit 500");
+    // The next range begins with the last key's row again, one more than a range.
     EXPECT_EQ(RangeSelect(ServerKind::MariaDB, select, true),
-              "select AA, TaxCat from DocHdSal where AA > ? order by AA limit 500");
+              "select AA, TaxCat from DocHdSal where AA >= ? order by AA limit 501");
     EXPECT_EQ(RangeSelect(ServerKind::SqlServer, select, true),
-              "select top (500) AA, TaxCat from DocHdSal where AA > ? order by AA");
+              "select top (501) AA, TaxCat from DocHdSal where AA >= ? order by AA");
     EXPECT_EQ(RangeSelect(ServerKind::Oracle, select, true),
-              "select AA, TaxCat from DocHdSal where AA > ? order by AA fetch first 500 rows only");
+              "select AA, TaxCat from DocHdSal where AA >= ? order by AA fetch first 501 rows only");
     EXPECT_EQ(RangeSelect(ServerKind::Other, select, true), "");
     EXPECT_EQ(WholeSelect(select), "select AA, TaxCat from DocHdSal");
 }

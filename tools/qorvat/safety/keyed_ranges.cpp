@@ -33,12 +33,22 @@ void ReadKeyed(standin::StandinSession& session, ServerKind kind, const KeyedSel
     std::optional<int64_t> last;
     for (;;) {
         const auto data = last ? session.QueryWith(next, *last) : session.Query(first);
-        for (const auto& row : data->rows()) take(row);
-        read += data->rows().size();
+        const auto& rows = data->rows();
+        // A range after the first begins with the row of the last key, read
+        // already; any other row of that key is one more, for take to refuse.
+        const std::size_t again = last ? 1 : 0;
+        if (last && (rows.empty() || WholeOf(rows.front().at(0)) != last))
+            throw std::runtime_error("the rows of " + select.from + " changed while they were read");
+        for (std::size_t at = again; at < rows.size(); ++at) take(rows[at]);
+        read += rows.size() - again;
         if (tell) tell(read);
-        if (data->rows().size() < select.rowsPerRange) return;
-        last = WholeOf(data->rows().back().at(0));
-        if (!last) throw std::runtime_error("the key " + select.key + " of " + select.from + " holds NULL");
+        if (rows.size() - again < select.rowsPerRange) return;
+        const std::optional<int64_t> key = WholeOf(rows.back().at(0));
+        if (!key) throw std::runtime_error("the key " + select.key + " of " + select.from + " holds NULL");
+        if (key == last)
+            throw std::runtime_error("the key " + select.key + " of " + select.from + " holds " + std::to_string(*key) +
+                                     " more than once");
+        last = key;
     }
 }
 

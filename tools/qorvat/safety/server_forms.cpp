@@ -98,9 +98,11 @@ std::string MeetsDocumentCondition() {
 std::string WholeSelect(const KeyedSelect& select) { return "select " + select.list + " from " + select.from; }
 
 std::string RangeSelect(ServerKind kind, const KeyedSelect& select, bool after) {
-    const std::string where = after ? " where " + select.key + " > ?" : "";
+    // From the last key read again, so that a key whose values repeat shows
+    // at a range's edge as within a range: one row more than a range holds.
+    const std::string where = after ? " where " + select.key + " >= ?" : "";
     const std::string order = " order by " + select.key;
-    const std::string count = std::to_string(select.rowsPerRange);
+    const std::string count = std::to_string(select.rowsPerRange + (after ? 1 : 0));
     switch (kind) {
         case ServerKind::MariaDB: return WholeSelect(select) + where + order + " limit " + count;
         case ServerKind::SqlServer: return "select top (" + count + ") " + select.list + " from " + select.from + where + order;

@@ -64,7 +64,8 @@ struct KeyedSelect {
 // Where the server's forms are not known, or the keys are no whole
 // numbers: "select LIST from FROM", read at once.
 std::string WholeSelect(const KeyedSelect& select);
-// The first range, or (after) the one that follows the key bound to '?'.
+// The first range, or (after) the one that follows the key bound to '?',
+// beginning with the row of that key again.
 std::string RangeSelect(ServerKind kind, const KeyedSelect& select, bool after);
 
 
