@@ -149,6 +149,7 @@ TEST(SafetySnapshotFile, SavedAndLoadedFromAFile) {
     std::ifstream in(path, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(digest, Sha256Hex(bytes));
+    EXPECT_EQ(LoadSnapshot(path).fileSha256, digest);
     EXPECT_EQ(SnapshotToJson(LoadSnapshot(path)), SnapshotToJson(fixture::Books()));
     EXPECT_THROW(LoadSnapshot((folder.path() / "none.json").string()), std::runtime_error);
 }

@@ -81,6 +81,10 @@ struct Snapshot {
     // table is absent when the server has no checksum to give.
     std::map<std::string, std::string> checksums;
 
+    // The SHA-256 of every byte of the file it was read from, as the journal
+    // records a snapshot; empty for one not read from a file.
+    std::string fileSha256;
+
     // nullptr when the snapshot has no such table.
     const TableRows* Table(const std::string& name) const;
     TableRows* Table(const std::string& name);

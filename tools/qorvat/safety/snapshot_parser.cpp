@@ -208,12 +208,13 @@ TableRows TableFrom(JsonPull& in) {
     return table;
 }
 
-// The file's last field is the digest of every byte before it.
-void CheckOwnDigest(const std::string& text) {
+// The file's last field is the digest of every byte before it. Returns the
+// digest of the whole file, worked out in the same pass.
+std::string CheckOwnDigest(const std::string& text) {
     const std::size_t at = text.rfind(kDigestField);
     if (at == std::string::npos) {
         // A format-1 file has no digest: say so by its format, as the fields are read.
-        if (text.find("\"format\":1,") != std::string::npos) return;
+        if (text.find("\"format\":1,") != std::string::npos) return Sha256Hex(text);
         throw std::runtime_error("the snapshot carries no digest of its own content: it was cut short or is not one");
     }
     const std::size_t digestAt = at + kDigestField.size();
@@ -221,9 +222,14 @@ void CheckOwnDigest(const std::string& text) {
     constexpr std::size_t kHexDigits = 64;
     if (rest.size() < kHexDigits || (rest.substr(kHexDigits) != "\"}\n" && rest.substr(kHexDigits) != "\"}"))
         throw std::runtime_error("the snapshot does not end with its digest: it was cut short or edited");
-    if (Sha256Hex(std::string_view(text).substr(0, at)) != rest.substr(0, kHexDigits))
+    Sha256 content;
+    content.Update(std::string_view(text).substr(0, at));
+    Sha256 file = content;
+    if (content.HexDigest() != rest.substr(0, kHexDigits))
         throw std::runtime_error("the snapshot's content does not match its own digest: the file was edited or damaged "
                                  "since qorvat wrote it");
+    file.Update(std::string_view(text).substr(at));
+    return file.HexDigest();
 }
 
 void FormatFrom(JsonPull& in, Snapshot& s) {
@@ -243,9 +249,10 @@ void FormatFrom(JsonPull& in, Snapshot& s) {
 }  // namespace
 
 Snapshot SnapshotFromJson(const std::string& text) {
-    CheckOwnDigest(text);
+    const std::string fileDigest = CheckOwnDigest(text);
     JsonPull in(text);
     Snapshot s;
+    s.fileSha256 = fileDigest;
     std::set<std::string> seen;
     try {
         in.BeginObject();
