@@ -43,10 +43,9 @@ Snapshot Books(long rows) {
     table.table = "DocHdSal";
     table.categoryColumn = "TaxCat";
     table.digested = true;
-    for (long key = 1; key <= rows; ++key) {
-        table.categories[std::to_string(key)] = static_cast<int32_t>(key % 3);
-        table.digests[std::to_string(key)] = "0123456789abcdef0123456789abcdef";
-    }
+    table.rows = qor::companion::safety::RowSet(/*wholeKeys=*/true);
+    const auto digest = qor::companion::safety::DigestOfHex("0123456789abcdef0123456789abcdef");
+    for (long key = 1; key <= rows; ++key) table.rows.InsertNumber(key, static_cast<int32_t>(key % 3), digest);
     s.tables.push_back(std::move(table));
     for (long key = 1; key <= 100; ++key)
         s.postingRows[std::to_string(key)] = {{"AA", std::to_string(key)}, {"AccountCode", std::string("\xC1\xE8-") + std::to_string(key)}};
@@ -59,7 +58,7 @@ void SnapshotFigures(long rows) {
     const double write = SecondsOf([&] { text = qor::companion::safety::SnapshotToJson(books); });
     Report("snapshot written", text.size(), write);
     std::size_t read = 0;
-    const double seconds = SecondsOf([&] { read = qor::companion::safety::SnapshotFromJson(text).tables.at(0).categories.size(); });
+    const double seconds = SecondsOf([&] { read = qor::companion::safety::SnapshotFromJson(text).tables.at(0).rows.size(); });
     if (read != static_cast<std::size_t>(rows)) std::abort();
     Report("snapshot read (pull)", text.size(), seconds);
     // The tokenizer alone, without the maps that the rows are read into.

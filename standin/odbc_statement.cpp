@@ -83,6 +83,16 @@ bool OdbcStatement::ExecuteWithParameters(const std::string& sql, const std::vec
     return Succeeded(Execute(text));
 }
 
+bool OdbcStatement::ExecuteWithWholeNumber(const std::string& sql, int64_t parameter) {
+    // A key bound as a double would lose its last digits past 2^53.
+    std::vector<SQLWCHAR> text = ToSqlWide(sql);
+    boundWholeNumber_ = parameter;
+    if (!Succeeded(SQLBindParameter(stmt_.get(), 1, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 19, 0,
+                                    &boundWholeNumber_, 0, nullptr)))
+        return false;
+    return Succeeded(Execute(text));
+}
+
 int64_t OdbcStatement::RowCount() {
     SQLLEN count = -1;
     if (!SQL_SUCCEEDED(SQLRowCount(stmt_.get(), &count))) return -1;

@@ -42,6 +42,7 @@ public:
     // characters of its UTF-8, so that a key's text reaches the server as
     // it is and never as part of the statement's own text.
     bool ExecuteWithParameters(const std::string& sql, const std::vector<Value>& parameters);
+    bool ExecuteWithWholeNumber(const std::string& sql, int64_t parameter);
 
     // The rows the last statement changed; -1 when the driver cannot tell.
     int64_t RowCount();
@@ -62,6 +63,7 @@ private:
     std::vector<double> boundNumbers_;
     std::vector<std::vector<SQLWCHAR>> boundTexts_;
     std::vector<SQLLEN> boundLengths_;
+    int64_t boundWholeNumber_ = 0;
 };
 
 }  // namespace qor::standin

@@ -13,6 +13,12 @@ std::shared_ptr<StandinDataSet> StandinDataSet::Open(std::shared_ptr<StandinSess
     return std::make_shared<StandinDataSet>(std::move(session), std::move(rows));
 }
 
+std::shared_ptr<StandinDataSet> StandinDataSet::OpenWith(std::shared_ptr<StandinSessionBase> session, std::string sql,
+                                                         int64_t parameter) {
+    StandinRows rows = StandinRows::Read(*session, std::move(sql), /*raiseOnFailure=*/true, parameter);
+    return std::make_shared<StandinDataSet>(std::move(session), std::move(rows));
+}
+
 std::shared_ptr<HostBusinessObject> StandinDataSet::BusinessObject() {
     return std::make_shared<StandinBusinessObject>(session_, rows_.sql(), /*locked=*/false);
 }

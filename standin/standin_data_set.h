@@ -3,6 +3,7 @@
 // object it belongs to.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,10 @@ public:
     // set remembers the failure and its Fetch returns non-zero.
     static std::shared_ptr<StandinDataSet> Open(std::shared_ptr<StandinSessionBase> session, std::string sql,
                                                 bool raiseOnFailure);
+    // The same with one whole number bound to the text's only '?'; a
+    // failing query throws HostFailure.
+    static std::shared_ptr<StandinDataSet> OpenWith(std::shared_ptr<StandinSessionBase> session, std::string sql,
+                                                    int64_t parameter);
 
     // The first call moves to the first row, each later one to the next.
     // 0 when the query ran, even when no row is left (AtEnd says so).

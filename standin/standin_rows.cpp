@@ -2,11 +2,12 @@
 
 namespace qor::standin {
 
-StandinRows StandinRows::Read(StandinSessionBase& session, std::string sql, bool raiseOnFailure) {
+StandinRows StandinRows::Read(StandinSessionBase& session, std::string sql, bool raiseOnFailure,
+                              std::optional<int64_t> parameter) {
     StandinRows read;
     read.sql_ = std::move(sql);
     OdbcStatement statement(session.connection());
-    if (!statement.ExecuteDirect(read.sql_)) {
+    if (!(parameter ? statement.ExecuteWithWholeNumber(read.sql_, *parameter) : statement.ExecuteDirect(read.sql_))) {
         read.error_ = statement.Diagnostics().text;
         session.NoteQuery(false, read.error_, 1);
         if (raiseOnFailure) throw HostFailure("the query failed: " + read.error_ + " [" + read.sql_ + "]");

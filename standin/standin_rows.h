@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,9 @@ public:
     StandinRows() = default;
     // raiseOnFailure: a failing query throws HostFailure; otherwise the rows
     // remember the failure and Fetch returns non-zero.
-    static StandinRows Read(StandinSessionBase& session, std::string sql, bool raiseOnFailure);
+    // parameter: one whole number bound to the text's only '?'.
+    static StandinRows Read(StandinSessionBase& session, std::string sql, bool raiseOnFailure,
+                            std::optional<int64_t> parameter = std::nullopt);
 
     // The first call moves to the first row, each later one to the next.
     // 0 when the query ran, even when no row is left (AtEnd says so).

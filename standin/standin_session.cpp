@@ -26,6 +26,10 @@ std::shared_ptr<StandinDataSet> StandinSession::Query(const std::string& selectT
     return StandinDataSet::Open(shared_from_this(), selectText, /*raiseOnFailure=*/true);
 }
 
+std::shared_ptr<StandinDataSet> StandinSession::QueryWith(const std::string& selectText, int64_t parameter) {
+    return StandinDataSet::OpenWith(shared_from_this(), selectText, parameter);
+}
+
 std::shared_ptr<HostDictionary> StandinSession::Dictionary() {
     return std::make_shared<StandinDictionary>(config().valueLists);
 }

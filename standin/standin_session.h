@@ -30,6 +30,8 @@ public:
 
     // Runs a query and reads its rows; throws HostFailure when it fails.
     std::shared_ptr<StandinDataSet> Query(const std::string& selectText);
+    // The same with a whole number bound to the text's one '?'.
+    std::shared_ptr<StandinDataSet> QueryWith(const std::string& selectText, int64_t parameter);
 
 private:
     explicit StandinSession(StandinConfig config);

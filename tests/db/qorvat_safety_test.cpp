@@ -414,7 +414,7 @@ TEST_F(SafetyNet, ASnapshotIsTakenOnlyInItsPlaceAndAsItWasWritten) {
     // Edited and written again whole, its own digest matching: only the
     // journal's record of the file tells.
     companion::safety::Snapshot changed = companion::safety::LoadSnapshot(Path("first.json"));
-    changed.Table("Client")->categories.begin()->second = 9;
+    changed.Table("Client")->rows.SetCategoryAt(0, 9);
     companion::safety::SaveSnapshot(changed, Path("night.json"));
     const ProcessResult edited = Check({"--run", "1"});
     EXPECT_EQ(edited.exitCode, 2) << edited.out << edited.err;
@@ -527,7 +527,7 @@ TEST_F(SafetyNet, TheSnapshotHoldsTheServersChecksumsAndAKeyColumnOfItsOwn) {
         EXPECT_TRUE(found) << table;
     }
     EXPECT_EQ(snapshot.Table("Client")->keyColumn, "Code");
-    EXPECT_EQ(snapshot.Table("Client")->categories.count("Π0001"), 1u);
+    EXPECT_TRUE(snapshot.Table("Client")->rows.Has("Π0001"));
     EXPECT_EQ(snapshot.taxCategories.size(), 12u);
 
     // A customer moved by hand is named by its code.
@@ -707,11 +707,12 @@ TEST_F(SafetyNet, ASnapshotThatCannotProveTheRunIsRefused) {
     ASSERT_NO_FATAL_FAILURE(Run(kTransfer));
     const std::string whole = ReadWholeFile(Path("night.json"));
 
-    // One row's category edited in the file.
+    // The category of the documents' first range of keys edited in the file.
     std::string edited = whole;
-    const std::size_t row = edited.find("[\"1002\",0,");
-    ASSERT_NE(row, std::string::npos);
-    edited.replace(row, 10, "[\"1002\",10,");
+    const std::size_t rows = edited.find("\"rows\":[[", edited.find("{\"table\":\"DocHdSal\""));
+    ASSERT_NE(rows, std::string::npos);
+    const std::size_t category = edited.find(']', rows) - 1;
+    edited[category] = edited[category] == '0' ? '9' : '0';
     folder.Write("night.json", edited);
     ProcessResult check = Check();
     EXPECT_EQ(check.exitCode, 2);

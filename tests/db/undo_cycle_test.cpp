@@ -354,7 +354,7 @@ TEST_F(UndoOfTheNewRates, AnUndoWhoseResultIsNotTheSnapshotsRollsBack) {
     ASSERT_NO_FATAL_FAILURE(TakeSnapshot());
     const int run = Run(NightRun::NewRates);
     companion::safety::Snapshot edited = companion::safety::LoadSnapshot(snapshotPath);
-    edited.Table("HistDocHdSal")->categories.at("2") = 3;
+    edited.Table("HistDocHdSal")->rows.SetCategoryAt(*edited.Table("HistDocHdSal")->rows.Find("2"), 3);
     companion::safety::SaveSnapshot(edited, snapshotPath);
     // The journal's record of the snapshot would refuse the edited file
     // outright; without it (a snapshot recorded elsewhere) the undo's own

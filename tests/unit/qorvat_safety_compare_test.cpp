@@ -34,7 +34,7 @@ Snapshot AsTheRunLeftThem(const Snapshot& before, const ExpectedState& expected)
         const bool rates = copy.table == "InvVat";
         row[rates ? "TaxCat" : "TaxCategory"] = CategoryText(copy.category);
         (rates ? found.rateRows : found.postingRows)[key] = row;
-        found.Table(copy.table)->categories[key] = copy.category;
+        found.Table(copy.table)->rows.Set(key, copy.category);
     }
     return found;
 }
@@ -80,10 +80,10 @@ TEST(SafetyCompare, EveryKindOfWrongStateIsNamedByTableCategoryAndKey) {
     };
     const std::vector<Case> cases{
         {"a document put back under the category in use",
-         [](Snapshot& s) { s.Table("DocHdSal")->categories["100"] = 0; },
+         [](Snapshot& s) { s.Table("DocHdSal")->rows.Set("100", 0); },
          {"DocHdSal 100 7->0"}},
         {"a history row left behind",
-         [](Snapshot& s) { s.Table("HistDocHdSal")->categories["1"] = 3; },
+         [](Snapshot& s) { s.Table("HistDocHdSal")->rows.Set("1", 3); },
          {"HistDocHdSal 1 7->3"}},
         {"a rate changed by hand",
          [](Snapshot& s) { s.rateRows["1"]["VATVal"] = "24.5"; },
@@ -94,16 +94,16 @@ TEST(SafetyCompare, EveryKindOfWrongStateIsNamedByTableCategoryAndKey) {
         {"a posting-model copy missing",
          [](Snapshot& s) {
              s.postingRows.erase("104");
-             s.Table("APMdlAcs")->categories.erase("104");
+             s.Table("APMdlAcs")->rows.Erase("104");
          },
          {"APMdlAcs - 7->NULL AccModelID 3, AccTypeAA 1, AccountCode 70.00.24, PostModelID 11 (copy of 3)"}},
         {"a row of the snapshot gone",
-         [](Snapshot& s) { s.Table("Client")->categories.erase("2"); },
+         [](Snapshot& s) { s.Table("Client")->rows.Erase("2"); },
          {"Client 2 1->NULL"}},
         {"a customer moved though the transfer leaves customers",
-         [](Snapshot& s) { s.Table("Client")->categories["1"] = 7; },
+         [](Snapshot& s) { s.Table("Client")->rows.Set("1", 7); },
          {"Client 1 0->7"}},
-        {"an item changed", [](Snapshot& s) { s.Table("material")->categories["14"] = 1; }, {"material 14 2->1"}},
+        {"an item changed", [](Snapshot& s) { s.Table("material")->rows.Set("14", 1); }, {"material 14 2->1"}},
         {"a posting row's account changed",
          [](Snapshot& s) { s.postingRows["2"]["AccountCode"] = "54.00.99"; },
          {"APMdlAcs 2 1->1 AccountCode: 54.00.17 → 54.00.99"}},
@@ -155,10 +155,10 @@ TEST(SafetyCompare, ARateIsComparedAtTheScaleOfItsColumn) {
 
 TEST(SafetyCompare, RowsWrittenSinceAreShownApartAndAreNoError) {
     Fixture f;
-    f.found.Table("DocHdSal")->categories["104"] = 0;  // a new invoice under the category in use
-    f.found.Table("HistDocHdSal")->categories["6"] = 0;
+    f.found.Table("DocHdSal")->rows.Set("104", 0);  // a new invoice under the category in use
+    f.found.Table("HistDocHdSal")->rows.Set("6", 0);
     f.found.rateRows["200"] = RateRow("200", 3, "0", 7);
-    f.found.Table("InvVat")->categories["200"] = 7;
+    f.found.Table("InvVat")->rows.Set("200", 7);
     const Comparison c = f.Run();
     EXPECT_TRUE(c.Holds()) << ::testing::PrintToString(Differences(c));
     ASSERT_EQ(c.Table("DocHdSal")->later.size(), 1u);

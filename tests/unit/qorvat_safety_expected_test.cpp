@@ -16,15 +16,16 @@ namespace {
 using namespace fixture;
 
 Category After(const ExpectedState& state, const char* table, const char* key) {
-    return state.Table(table)->categories.at(key);
+    return state.Table(table)->rows.At(key);
 }
 
 std::map<std::string, Category> Changed(const Snapshot& before, const ExpectedState& after) {
     std::map<std::string, Category> changed;
     for (const TableRows& table : before.tables)
-        for (const auto& [key, category] : table.categories)
-            if (after.Table(table.table)->categories.at(key) != category)
-                changed[table.table + ":" + key] = after.Table(table.table)->categories.at(key);
+        table.rows.ForEachKey([&](std::size_t at, const Key& key) {
+            if (after.Table(table.table)->rows.At(key) != table.rows.CategoryAt(at))
+                changed[table.table + ":" + key] = after.Table(table.table)->rows.At(key);
+        });
     return changed;
 }
 
@@ -260,7 +261,7 @@ TEST(SafetyExpectedItems, AStatementsItemsAreThoseThatMovedFromTheOldCategoryToT
                                            : "update material set vatctgr =3 where aa in (" + chosenBy + ")")};
         const RunClaim claim = Claim(record);
         Snapshot found = before;
-        for (const auto& [key, category] : c.moved) found.Table("material")->categories[key] = category;
+        for (const auto& [key, category] : c.moved) found.Table("material")->rows.Set(key, category);
         EXPECT_EQ(StatementItems(before, claim, found), c.chosen);
         const RunCheck check = CheckRunOn(before, claim, found);
         EXPECT_EQ(check.statementItems, c.chosen);
@@ -269,7 +270,7 @@ TEST(SafetyExpectedItems, AStatementsItemsAreThoseThatMovedFromTheOldCategoryToT
     }
     // A list of keys is proven in full.
     Snapshot found = before;
-    found.Table("material")->categories["15"] = 3;
+    found.Table("material")->rows.Set("15", 3);
     journal::RunRecord byKeys = ItemRecord("15", 1, 3);
     byKeys.statements = {Ran(items::UpdateStatement(3, 1, items::KeyStatement("15")))};
     const RunCheck listed = CheckRunOn(before, Claim(byKeys), found);

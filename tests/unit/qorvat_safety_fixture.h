@@ -16,7 +16,7 @@ namespace qor::companion::safety::fixture {
 
 inline TableRows Rows(const char* table, const char* column, std::initializer_list<std::pair<const char*, int>> rows) {
     TableRows t{table, "AA", column, {}};
-    for (const auto& [key, category] : rows) t.categories[key] = category;
+    for (const auto& [key, category] : rows) t.rows.Set(key, category);
     return t;
 }
 
@@ -59,8 +59,10 @@ inline Snapshot Books() {
                 Rows("APMdlAcs", "TaxCategory", {{"1", 0}, {"2", 1}, {"3", 0}}),
                 Rows("DocHdPur", "TaxCat", {{"1", 0}, {"2", 1}, {"3", 5}}),
                 Rows("material", "vatctgr", {{"12", 1}, {"13", 1}, {"14", 2}, {"15", 1}, {"16", 1}, {"17", 1}})};
-    s.historyDocuments = {{"1", "100"}, {"2", "101"}, {"3", "100"}, {"4", "102"}, {"5", "103"}};
-    s.documentsMeetingCondition = {"100", "102", "103"};
+    for (const auto& [key, document] :
+         {std::pair{"1", "100"}, {"2", "101"}, {"3", "100"}, {"4", "102"}, {"5", "103"}})
+        s.historyDocuments.Set(key, document);
+    for (const char* key : {"100", "102", "103"}) s.documentsMeetingCondition.Insert(key, std::nullopt);
     s.items = {{"12", {1, std::nullopt, "1"}}, {"13", {1, "12", "0"}}, {"14", {2, "12", "0"}},
                {"15", {1, std::nullopt, "0"}}, {"16", {1, "15", "0"}}, {"17", {1, "12", "0"}}};
     s.checksums = {{"InvVat", "123"}};

@@ -29,7 +29,7 @@ Checked Restore(const std::function<void(Snapshot&)>& spoil, const char* text,
                 const std::function<void(Snapshot&)>& prepare = {}) {
     Checked c;
     c.before.taxCategories[5] = text;
-    c.before.Table("Client")->categories[text] = 1;  // a key that is markup
+    c.before.Table("Client")->rows.Set(text, 1);  // a key that is markup
     if (prepare) prepare(c.before);
     journal::RunRecord r = Record("ERPDoActions");
     r.user = text;
@@ -47,7 +47,7 @@ Checked Restore(const std::function<void(Snapshot&)>& spoil, const char* text,
 
 TEST(SafetyReport, TextsFromTheBooksAndTheJournalAreEscaped) {
     const char* hostile = "<script>alert('x')</script><img src=http://example.invalid/x.png>&amp;";
-    const Checked c = Restore([&](Snapshot& s) { s.Table("Client")->categories[hostile] = 4; }, hostile);
+    const Checked c = Restore([&](Snapshot& s) { s.Table("Client")->rows.Set(hostile, 4); }, hostile);
     ASSERT_FALSE(c.check.Holds());
     const CheckReport report{c.before, c.check, EbooksLinesOf(c.check, c.codes), "codes.csv", {}};
     const std::string html = CheckReportHtml(report);
@@ -107,13 +107,13 @@ TEST(SafetyReport, RowsChangedSinceNameTheLaterRunsBesideThem) {
     const auto digested = [](Snapshot& s) {
         TableRows& clients = *s.Table("Client");
         clients.digested = true;
-        for (const auto& [key, category] : clients.categories) clients.digests[key] = "d";
+        for (std::size_t at = 0; at < clients.rows.size(); ++at) clients.rows.SetDigestAt(at, Digest{0x0d});
     };
     const Checked c = Restore(
         [&](Snapshot& s) {
             digested(s);
-            s.Table("Client")->digests["Νέοι"] = "e";  // not the run's row
-            s.Table("Client")->categories["1"] = 3;    // the run's, wrong
+            s.Table("Client")->rows.SetDigest("Νέοι", Digest{0x0e});  // not the run's row
+            s.Table("Client")->rows.Set("1", 3);    // the run's, wrong
         },
         "Νέοι", digested);
     CheckReport report = ReportOf(c);
@@ -157,12 +157,12 @@ TEST(SafetyReport, EachDifferenceIsCountedOnceInItsNumber) {
         std::vector<std::string> shown;
     };
     const std::vector<Case> cases{
-        {"one client", [](Snapshot& s) { s.Table("Client")->categories["1"] = 3; }, 1,
+        {"one client", [](Snapshot& s) { s.Table("Client")->rows.Set("1", 3); }, 1,
          {"(1 διαφορά)", "ΔΙΑΦΟΡΑ σε 1 εγγραφή<", "αναμένεται 10 (χωρίς όνομα στον κατάλογο), βρέθηκε 3 Ενδοκοινοτικό"}},
         {"two clients",
          [](Snapshot& s) {
-             s.Table("Client")->categories["1"] = 3;
-             s.Table("Client")->categories["2"] = 4;
+             s.Table("Client")->rows.Set("1", 3);
+             s.Table("Client")->rows.Set("2", 4);
          },
          2, {"(2 διαφορές)", "ΔΙΑΦΟΡΑ σε 2 εγγραφές<"}},
         // The rate row that the restore moved to category 0 carries another
@@ -189,7 +189,7 @@ TEST(SafetyReport, EachDifferenceIsCountedOnceInItsNumber) {
 TEST(SafetyReport, TheSummaryNamesEachCategory) {
     Checked c = Restore(
         [](Snapshot& s) {
-            s.Table("Client")->categories["1"] = 3;
+            s.Table("Client")->rows.Set("1", 3);
             SetColumn(s.rateRows["7"], "VATVal", "26");
         },
         "Νέοι");
@@ -205,7 +205,7 @@ TEST(SafetyReport, TheSummaryNamesEachCategory) {
 // what is expected and what is found, a category by its name, and the
 // server's column names only where the page names the table itself.
 TEST(SafetyReport, EveryTableHasTheSameLabelledHeadsAndNamedCategories) {
-    const Checked c = Restore([](Snapshot& s) { s.Table("material")->categories["12"] = 2; }, "Νέοι");
+    const Checked c = Restore([](Snapshot& s) { s.Table("material")->rows.Set("12", 2); }, "Νέοι");
     const std::string html = CheckReportHtml(ReportOf(c));
     const std::regex head("<thead><tr>(.*?)</tr></thead>");
     const std::regex cell("<th>([^<]*)</th>");
@@ -241,7 +241,7 @@ TEST(SafetyReport, TheHeadNamesTheCheckAndTheNextStepAndTheDifferingTablesComeFi
         EXPECT_LT(At(holds, fact), run) << fact;
     EXPECT_EQ(holds.find("qorvat run undo"), std::string::npos);
 
-    const Checked spoilt = Restore([](Snapshot& s) { s.Table("DocHdSal")->categories["101"] = 3; }, "Νέοι");
+    const Checked spoilt = Restore([](Snapshot& s) { s.Table("DocHdSal")->rows.Set("101", 3); }, "Νέοι");
     const std::string differs = CheckReportHtml(ReportOf(spoilt));
     EXPECT_LT(At(differs, "μην αναιρέσετε"), At(differs, "<h2>Η εκτέλεση")) << differs;
     EXPECT_LT(At(differs, "qorvat plan undo"), At(differs, "qorvat run undo"));
@@ -295,8 +295,8 @@ Checked ItemsChanged(const char* keys) {
     const RunClaim claim = Claim(r);
     Snapshot found = c.before;
     found.tables = ExpectedAfter(c.before, claim).tables;
-    found.Table("material")->categories["13"] = 1;
-    found.Table("material")->categories["40"] = 2;  // an item added since
+    found.Table("material")->rows.Set("13", 1);
+    found.Table("material")->rows.Set("40", 2);  // an item added since
     c.check = CheckRunOn(c.before, claim, found);
     return c;
 }
@@ -309,7 +309,7 @@ TEST(SafetyReport, TheItemsListedAreTheRunsAndThoseThatDifferOrCameSince) {
     // 12's members 13 and 17 move with it; 99 was named and never there.
     EXPECT_EQ(listed(ItemsChanged("12, 99")), (std::vector<std::string>{"12", "13", "17", "40", "99"}));
     // A run of another procedure lists only the items' rows that differ.
-    Checked restore = Restore([](Snapshot& s) { s.Table("material")->categories["15"] = 4; }, "Νέοι");
+    Checked restore = Restore([](Snapshot& s) { s.Table("material")->rows.Set("15", 4); }, "Νέοι");
     EXPECT_EQ(listed(restore), (std::vector<std::string>{"15"}));
     EXPECT_EQ(listed(Restore([](Snapshot&) {}, "Νέοι")), std::vector<std::string>{});
 }

@@ -27,12 +27,17 @@ TEST(SafetySnapshotFile, ReadsBackWhatItWrote) {
     Snapshot s = fixture::Books();
     // What a careless reader would lose: NULLs, keys that are no numbers,
     // quotes and Greek in a cell, a key column of its own.
-    s.Table("Client")->categories["Κ-\"7\""] = std::nullopt;
+    s.Table("Client")->rows.Set("Κ-\"7\"", std::nullopt);
     s.Table("Client")->keyColumn = "Code";
     s.postingRows["3"]["AccountCode"] = std::nullopt;
     s.postingRows["2"]["AccountCode"] = "PWD=secret;\t\x01";  // kept as it is: the rows are data
     s.postingRows["1"]["AccountCode"] = "Πωλήσεις \"24%\"\\";
-    s.historyDocuments["9"] = std::nullopt;
+    // The history by whole keys, its documents numbers until one is not.
+    s.historyDocuments = DocumentLinks(true);
+    for (const char* key : {"1", "2", "3"}) s.historyDocuments.Set(key, key);
+    s.historyDocuments.Set("9", std::nullopt);
+    s.historyDocuments.Set("5", "Δ-5");
+    s.historyDocuments.Set("2", "20");
     s.items["18"] = {std::nullopt, "12", std::nullopt};
     s.database = "qor";
     TableRows& documents = *s.Table("DocHdSal");
@@ -40,22 +45,41 @@ TEST(SafetySnapshotFile, ReadsBackWhatItWrote) {
     documents.leftOut = {"ChangedAt"};
     documents.notCovered = {"Notes (a large object)"};
     documents.digested = true;
-    for (const auto& [key, category] : documents.categories) documents.digests[key] = "d41d8cd98f00b204e9800998ecf8427e";
+    // Whole keys as ranges: a run of one category, a gap, a NULL category,
+    // a negative key, and more rows than one text of digests holds.
+    documents.rows = RowSet(true);
+    for (int64_t key = 1; key <= 2500; ++key) documents.rows.InsertNumber(key, key < 2000 ? Category(0) : Category(1));
+    documents.rows.InsertNumber(-7, std::nullopt);
+    documents.rows.InsertNumber(9000, 5);
+    for (std::size_t at = 0; at < documents.rows.size(); ++at) {
+        Digest digest{};
+        digest[at % 16] = static_cast<uint8_t>(at);
+        digest[15 - at % 16] ^= static_cast<uint8_t>(at >> 8);
+        documents.rows.SetDigestAt(at, digest);
+    }
     const Snapshot back = SnapshotFromJson(SnapshotToJson(s));
     EXPECT_EQ(SnapshotToJson(back), SnapshotToJson(s));
-    EXPECT_EQ(back.Table("Client")->categories.at("Κ-\"7\""), std::nullopt);
+    EXPECT_EQ(back.Table("Client")->rows.At("Κ-\"7\""), std::nullopt);
     EXPECT_EQ(back.Table("Client")->keyColumn, "Code");
     EXPECT_EQ(back.postingRows.at("1").at("AccountCode"), Cell("Πωλήσεις \"24%\"\\"));
     EXPECT_EQ(back.postingRows.at("3").at("AccountCode"), std::nullopt);
     EXPECT_EQ(back.postingRows.at("2").at("AccountCode"), Cell("PWD=secret;\t\x01"));
-    EXPECT_EQ(back.documentsMeetingCondition, s.documentsMeetingCondition);
+    EXPECT_TRUE(back.documentsMeetingCondition == s.documentsMeetingCondition);
+    EXPECT_TRUE(back.historyDocuments == s.historyDocuments);
+    EXPECT_EQ(back.historyDocuments.DocumentOf("2"), Cell("20"));
+    EXPECT_EQ(back.historyDocuments.DocumentOf("5"), Cell("Δ-5"));
+    EXPECT_EQ(back.historyDocuments.DocumentOf("9"), std::nullopt);
+    EXPECT_EQ(back.historyDocuments.DocumentOf("4"), std::nullopt);
     EXPECT_EQ(back.taxCategories, s.taxCategories);
     EXPECT_EQ(back.checksums, s.checksums);
     EXPECT_EQ(back.KeyColumns().at("Client"), "Code");
     EXPECT_EQ(back.database, "qor");
     EXPECT_EQ(back.Table("DocHdSal")->columns, documents.columns);
     EXPECT_EQ(back.Table("DocHdSal")->leftOut, documents.leftOut);
-    EXPECT_EQ(back.Table("DocHdSal")->digests, documents.digests);
+    EXPECT_TRUE(back.Table("DocHdSal")->rows == documents.rows);
+    EXPECT_EQ(back.Table("DocHdSal")->rows.At("2000"), Category(1));
+    EXPECT_EQ(back.Table("DocHdSal")->rows.At("-7"), std::nullopt);
+    EXPECT_FALSE(back.Table("DocHdSal")->rows.Has("2501"));
     EXPECT_FALSE(back.Table("Client")->digested);
 }
 
@@ -95,8 +119,10 @@ TEST(SafetySnapshotFile, BytesThatAreNoUtf8AreEscapedAndComeBackWhole) {
         Snapshot s = fixture::Books();
         s.postingRows["1"]["AccountCode"] = text;
         const std::string json = SnapshotToJson(s);
-        // Only well-formed UTF-8 in the file: such a text is its bytes in hex.
+        // Only well-formed UTF-8 in the file, and no lone surrogate that a
+        // strict parser refuses: such a text is written as its bytes.
         EXPECT_TRUE(DecodesAsUtf8(json)) << text;
+        EXPECT_EQ(json.find("\\ud"), std::string::npos) << text;
         EXPECT_EQ(SnapshotFromJson(json).postingRows.at("1").at("AccountCode"), Cell(text));
     }
     Snapshot s = fixture::Books();
@@ -134,8 +160,13 @@ TEST(SafetySnapshotFile, ReadsEscapesThatAnEditorMayWrite) {
 TEST(SafetySnapshotFile, SavedAndLoadedFromAFile) {
     const qor::testing::TempFolder folder;
     const std::string path = (folder.path() / "night.snap.json").string();
-    SaveSnapshot(fixture::Books(), path);
+    const std::string digest = SaveSnapshot(fixture::Books(), path);
     EXPECT_FALSE(std::filesystem::exists(path + ".partial"));
+    // What the journal records of the file: the digest of its bytes as they lie.
+    std::ifstream in(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(digest, Sha256Hex(bytes));
+    EXPECT_EQ(LoadSnapshot(path).fileSha256, digest);
     EXPECT_EQ(SnapshotToJson(LoadSnapshot(path)), SnapshotToJson(fixture::Books()));
     EXPECT_THROW(LoadSnapshot((folder.path() / "none.json").string()), std::runtime_error);
 }
@@ -158,8 +189,9 @@ TEST(SafetySnapshotFile, ADamagedSnapshotIsRefusedWithAWord) {
         // An older file proves only the categories.
         {"{\"format\":1,\n\"serverTime\":\"x\"}", "take a new snapshot"},
         // What only the fields tell, behind a digest made again.
-        {Resealed(edited("\"format\":2", "\"format\":3")), "format 3"},
-        {Resealed(edited("\"format\":2,", "\"format\":2,\"format\":2,")), "twice"},
+        {Resealed(edited("\"format\":3", "\"format\":2")), "take a new snapshot"},
+        {Resealed(edited("\"format\":3", "\"format\":4")), "format 4"},
+        {Resealed(edited("\"format\":3,", "\"format\":3,\"format\":3,")), "twice"},
         {Resealed(edited("\"database\":", "\"base\":")), "\"database\""},
         {Resealed(edited("[\"1\",0]", "[\"1\",0.5]")), "whole number"},
         // A key column goes into the check's reads: only a plain name passes.
@@ -200,10 +232,10 @@ TEST(SafetyServerForms, EachServersFormToTheLetter) {
     EXPECT_EQ(ServerTimeQuery(ServerKind::Oracle),
               "select to_char(sys_extract_utc(systimestamp), 'YYYY-MM-DD\"T\"HH24:MI:SS.FF6') || 'Z' from dual");
 
-    EXPECT_EQ(DocumentConditionQuery("AA"),
-              "select tbl.AA from DocHdSal tbl inner join DocParam on tbl.ParamsCode = DocParam.Code where (UpdCost=1 "
+    EXPECT_EQ(MeetsDocumentCondition(),
+              "case when exists (select 1 from DocParam where tbl.ParamsCode = DocParam.Code and (UpdCost=1 "
               "or tbl.Type1<>12 or (tbl.Type1=12 and (tbl.FlagTrans<>0 or CancelAct<>0 or (StockAction<>0 and "
-              "(UpdPrice=1 or (UpdOrder=0 and UpdOrdQ=0 and UpdQuant=0))))))");
+              "(UpdPrice=1 or (UpdOrder=0 and UpdOrdQ=0 and UpdQuant=0))))))) then 1 else 0 end");
 }
 
 }  // namespace

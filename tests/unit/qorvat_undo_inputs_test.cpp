@@ -36,8 +36,8 @@ TEST(UndoInputs, OnlyAnIntegerKeyColumnIsReadAsNumbers) {
         safety::Snapshot books = Books();
         safety::TableRows& clients = *books.Table("Client");
         clients.columns = {c.keyColumn, {"TaxCat", 5, "smallint", 0}};
-        clients.categories.clear();
-        for (const char* key : c.keys) clients.categories[key] = 0;
+        clients.rows = safety::RowSet();
+        for (const char* key : c.keys) clients.rows.Set(key, 0);
         journal::RunRecord record = Record("NewVATApply");
         record.categories = {Role("normalInUse", 0), Role("normalOldRatesTo", 7), Role("reducedInUse", 1),
                              Role("reducedOldRatesTo", 8)};

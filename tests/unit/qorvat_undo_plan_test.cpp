@@ -21,7 +21,7 @@ std::vector<std::string> Sql(const UndoPlan& plan) {
     return out;
 }
 
-CategoryRows Rows(const std::string& table, std::map<int64_t, Category> before, std::map<int64_t, Category> now,
+CategoryRows Rows(const std::string& table, KeyedCategories before, KeyedCategories now,
                   bool document = true, const std::string& column = "TaxCat") {
     return {table, table == "material" ? "aa" : "AA", column, std::move(before), std::move(now), document};
 }

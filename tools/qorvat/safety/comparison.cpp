@@ -60,13 +60,16 @@ std::string CopyText(const AddedRow& copy) {
 }
 
 bool Moved(const TableRows& was, const Key& key, const Category& expected) {
-    const auto before = was.categories.find(key);
-    return before == was.categories.end() || before->second != expected;
+    const std::optional<std::size_t> before = was.rows.Find(key);
+    return !before || was.rows.CategoryAt(*before) != expected;
 }
 
-std::string DigestOf(const TableRows& rows, const Key& key) {
-    const auto digest = rows.digests.find(key);
-    return digest == rows.digests.end() ? std::string() : digest->second;
+// The snapshot's digest of the row and the one found at its place.
+bool SameDigest(const TableRows& was, const Key& key, const TableRows& found, std::size_t at) {
+    const std::optional<std::size_t> before = was.rows.Find(key);
+    const Digest* a = before ? was.rows.DigestAt(*before) : nullptr;
+    const Digest* b = found.rows.DigestAt(at);
+    return a && b && *a == *b;
 }
 
 TableComparison CompareTable(const TableRows& was, const TableRows& expected, const TableRows& found,
@@ -76,37 +79,38 @@ TableComparison CompareTable(const TableRows& was, const TableRows& expected, co
                           was.leftOut,    was.notCovered};
     Counts counts;
     const bool digested = was.digested && found.digested;
-    for (const auto& [key, category] : expected.categories) {
+    expected.rows.ForEachKey([&](std::size_t at, const Key& key) {
+        const Category category = expected.rows.CategoryAt(at);
         ++counts[category].expected;
         // InvVat and APMdlAcs rows change in place by the run: any of their
         // differences is the run's.
         const bool touched = !was.digested || Moved(was, key, category);
         const Bearing untouched = touched ? Bearing::RunsEffect : Bearing::ChangedSince;
-        const auto now = found.categories.find(key);
-        if (now == found.categories.end()) {
+        const std::optional<std::size_t> place = found.rows.Find(key);
+        if (!place) {
             table.differences.push_back({Mismatch::Missing, key, category, std::nullopt, "", "", untouched});
-            continue;
+            return;
         }
-        ++counts[now->second].found;
-        if (now->second != category)
-            table.differences.push_back({Mismatch::Category, key, category, now->second, "", ""});
-        if (digested && DigestOf(was, key) != DigestOf(found, key))
-            table.differences.push_back({Mismatch::Column, key, category, now->second,
+        const Category now = found.rows.CategoryAt(*place);
+        ++counts[now].found;
+        if (now != category) table.differences.push_back({Mismatch::Category, key, category, now, "", ""});
+        if (digested && !SameDigest(was, key, found, *place))
+            table.differences.push_back({Mismatch::Column, key, category, now,
                                          "another column than " + expected.categoryColumn + " differs", "", untouched});
         if (expectedRows && foundRows) {
             const auto a = expectedRows->find(key);
             const auto b = foundRows->find(key);
             if (a != expectedRows->end() && b != foundRows->end()) {
                 const std::string detail = ContentDifference(a->second, b->second, expected.categoryColumn, scale);
-                if (!detail.empty())
-                    table.differences.push_back({Mismatch::Content, key, category, now->second, detail, ""});
+                if (!detail.empty()) table.differences.push_back({Mismatch::Content, key, category, now, detail, ""});
             }
         }
-    }
+    });
     // Keys the snapshot does not know: the run's copies first, the rest written since.
     std::vector<std::pair<Key, Category>> unknown;
-    for (const auto& [key, category] : found.categories)
-        if (!expected.categories.count(key)) unknown.emplace_back(key, category);
+    found.rows.ForEachKey([&](std::size_t at, const Key& key) {
+        if (!expected.rows.Has(key)) unknown.emplace_back(key, found.rows.CategoryAt(at));
+    });
     std::vector<bool> taken(unknown.size(), false);
     for (const AddedRow& copy : state.added) {
         if (copy.table != expected.table) continue;

@@ -12,7 +12,7 @@
 namespace qor::companion::safety {
 namespace {
 
-using CategoryMap = KeyMap<Category>;
+using CategoryMap = RowSet;
 
 // The state as the run works through it, one step at a time.
 struct Books {
@@ -27,21 +27,32 @@ struct Books {
     CategoryMap& Of(const std::string& table) { return categories[table]; }
 };
 
-// Moves to `to` the rows of a table for which `moves` holds, and notes the step.
+// Moves to `to` the rows of a table for which `moves(at, category)` holds,
+// and notes the step.
 template <class Moves>
-void MoveWhere(Books& books, const std::string& table, int32_t from, int32_t to, Moves moves) {
+void MoveAt(Books& books, const std::string& table, int32_t from, int32_t to, Moves moves) {
     ModelMove step{table, from, to};
-    for (auto& [key, category] : books.Of(table)) {
-        if (!moves(key, category)) continue;
+    CategoryMap& rows = books.Of(table);
+    for (std::size_t at = 0; at < rows.size(); ++at) {
+        const Category category = rows.CategoryAt(at);
+        if (!moves(at, category)) continue;
         ++step.matched;
         if (category != to) ++step.changed;
-        category = to;
+        rows.SetCategoryAt(at, to);
     }
     books.moves.push_back(std::move(step));
 }
 
+// The same where `moves(key, category)` holds.
+template <class Moves>
+void MoveWhere(Books& books, const std::string& table, int32_t from, int32_t to, Moves moves) {
+    const CategoryMap& rows = books.Of(table);
+    MoveAt(books, table, from, to,
+           [&](std::size_t at, const Category& category) { return moves(rows.KeyAt(at), category); });
+}
+
 void Move(Books& books, const std::string& table, int32_t from, int32_t to) {
-    MoveWhere(books, table, from, to, [&](const Key&, const Category& category) { return category == from; });
+    MoveAt(books, table, from, to, [&](std::size_t, const Category& category) { return category == from; });
 }
 
 // Rows of a category in use, whether the snapshot's or copies written earlier in the same run.
@@ -49,8 +60,8 @@ template <class Visit>
 void ForEachRowOf(Books& books, const std::string& table, KeyMap<FullRow>& rows, int32_t category, Visit visit) {
     const CategoryMap& categories = books.Of(table);
     for (auto& [key, row] : rows) {
-        const auto found = categories.find(key);
-        if (found != categories.end() && found->second == category) visit(row, key);
+        const std::optional<std::size_t> found = categories.Find(key);
+        if (found && categories.CategoryAt(*found) == category) visit(row, key);
     }
     for (AddedRow& copy : books.added)
         if (copy.table == table && copy.category == category) visit(copy.copied, copy.source);
@@ -100,13 +111,13 @@ void Transfer(const Snapshot& before, const RunClaim& run, Books& books) {
         // category a history row had of its own: the document decides.
         const CategoryMap& documents = books.Of("DocHdSal");
         const auto moves = [&](const Key& document, const Category& category) {
-            return category == from && before.documentsMeetingCondition.count(document) > 0;
+            return category == from && before.documentsMeetingCondition.Has(document);
         };
         MoveWhere(books, "HistDocHdSal", from, to, [&](const Key& key, const Category&) {
-            const auto document = before.historyDocuments.find(key);
-            if (document == before.historyDocuments.end() || !document->second) return false;
-            const auto found = documents.find(*document->second);
-            return found != documents.end() && moves(found->first, found->second);
+            const Cell document = before.historyDocuments.DocumentOf(key);
+            if (!document) return false;
+            const std::optional<std::size_t> found = documents.Find(*document);
+            return found && moves(*document, documents.CategoryAt(*found));
         });
         if (to != from) Move(books, "InvPrC", from, to);
         MoveWhere(books, "DocHdSal", from, to, moves);
@@ -171,12 +182,13 @@ KeySet StatementItems(const Snapshot& before, const RunClaim& run, const Snapsho
     const TableRows* is = found.Table(kItemTable.name);
     if (!was || !is || !run.ran) return chosen;
     const Category to = run.newCategory;
-    for (const auto& [key, category] : was->categories) {
-        const auto now = is->categories.find(key);
-        if (now == is->categories.end() || now->second != to || category == to) continue;
-        if (run.currentCategory && category != run.currentCategory) continue;
+    was->rows.ForEachKey([&](std::size_t at, const Key& key) {
+        const Category category = was->rows.CategoryAt(at);
+        const std::optional<std::size_t> now = is->rows.Find(key);
+        if (!now || is->rows.CategoryAt(*now) != to || category == to) return;
+        if (run.currentCategory && category != run.currentCategory) return;
         chosen.insert(key);
-    }
+    });
     return chosen;
 }
 
@@ -201,7 +213,7 @@ std::optional<KeySet> KeysOfList(const std::string& keys) {
 
 ExpectedState ExpectedAfter(const Snapshot& before, const RunClaim& run, const std::optional<KeySet>& selectedItems) {
     Books books;
-    for (const TableRows& table : before.tables) books.categories[table.table] = table.categories;
+    for (const TableRows& table : before.tables) books.categories[table.table] = table.rows.WithoutDigests();
     books.rateRows = before.rateRows;
     books.postingRows = before.postingRows;
     switch (run.kind) {
@@ -215,8 +227,10 @@ ExpectedState ExpectedAfter(const Snapshot& before, const RunClaim& run, const s
     const auto withCategories = [&](KeyMap<FullRow> rows, const std::string& table, const char* column) {
         const CategoryMap& categories = books.categories[table];
         for (auto& [key, row] : rows)
-            if (const auto found = categories.find(key); found != categories.end())
-                SetColumn(row, column, found->second ? Cell(std::to_string(*found->second)) : Cell());
+            if (const std::optional<std::size_t> at = categories.Find(key)) {
+                const Category category = categories.CategoryAt(*at);
+                SetColumn(row, column, category ? Cell(std::to_string(*category)) : Cell());
+            }
         return rows;
     };
     expected.rateRows = withCategories(books.rateRows, "InvVat", "TaxCat");
@@ -225,7 +239,7 @@ ExpectedState ExpectedAfter(const Snapshot& before, const RunClaim& run, const s
     // and a copy of them per row would double what a large company's check holds.
     for (const TableRows& table : before.tables)
         expected.tables.push_back(
-            {table.table, table.keyColumn, table.categoryColumn, std::move(books.categories[table.table]), {}, {}, {}, false, {}});
+            {table.table, table.keyColumn, table.categoryColumn, std::move(books.categories[table.table]), {}, {}, {}, false});
     expected.added = std::move(books.added);
     expected.addedInto = std::move(books.addedInto);
     expected.moves = std::move(books.moves);

@@ -11,9 +11,10 @@ KeySet ItemsOfTheRun(const Snapshot& before, const RunCheck& check) {
     const TableRows* was = before.Table(kItemTable.name);
     const TableRows* must = check.expected.Table(kItemTable.name);
     if (was && must)
-        for (const auto& [key, category] : must->categories)
-            if (const auto old = was->categories.find(key); old != was->categories.end() && old->second != category)
+        must->rows.ForEachKey([&](std::size_t at, const Key& key) {
+            if (const auto old = was->rows.Find(key); old && was->rows.CategoryAt(*old) != must->rows.CategoryAt(at))
                 keys.insert(key);
+        });
     return keys;
 }
 

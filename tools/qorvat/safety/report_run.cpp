@@ -46,8 +46,8 @@ std::vector<ChosenItem> ChosenItems(const CheckReport& r) {
     const TableRows* is = r.check.found.Table(kItemTable.name);
     for (const Key& key : ItemsOfTheRun(r.before, r.check)) {
         ChosenItem item{key, std::nullopt, std::nullopt};
-        if (was && was->categories.count(key)) item.from = was->categories.at(key);
-        if (is && is->categories.count(key)) item.to = is->categories.at(key);
+        if (was && was->rows.Has(key)) item.from = was->rows.At(key);
+        if (is && is->rows.Has(key)) item.to = is->rows.At(key);
         items.push_back(item);
     }
     return items;

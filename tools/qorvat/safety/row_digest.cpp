@@ -184,6 +184,17 @@ ColumnClass ClassOf(ServerKind kind, const ColumnType& column) {
     }
 }
 
+bool IsWholeNumberColumn(ServerKind kind, const ColumnType& column) {
+    const ColumnClass c = ClassOf(kind, column);
+    return c == ColumnClass::Integer || (c == ColumnClass::Decimal && column.scale == 0 && kind == ServerKind::Oracle);
+}
+
+bool HasWholeKeys(ServerKind kind, const std::vector<ColumnType>& columns, const std::string& keyColumn) {
+    for (const ColumnType& column : columns)
+        if (SameColumnName(column.name, keyColumn)) return IsWholeNumberColumn(kind, column);
+    return false;
+}
+
 std::string QuotedName(ServerKind kind, const std::string& name) {
     switch (kind) {
         case ServerKind::MariaDB: return "`" + Replaced(name, '`', "``") + "`";

@@ -40,6 +40,12 @@ enum class ColumnClass {
 };
 
 ColumnClass ClassOf(ServerKind kind, const ColumnType& column);
+// A column whose values are whole numbers by the driver's description: of
+// an integer type, or on Oracle, which describes every NUMBER as a decimal,
+// one of scale 0.
+bool IsWholeNumberColumn(ServerKind kind, const ColumnType& column);
+// The key column so named (in any letter case) is one such.
+bool HasWholeKeys(ServerKind kind, const std::vector<ColumnType>& columns, const std::string& keyColumn);
 
 // A column name as the dialect quotes it, whatever the session's settings.
 std::string QuotedName(ServerKind kind, const std::string& name);

@@ -22,7 +22,7 @@ bool MovesNothing(const Snapshot& before, const ExpectedState& expected) {
     if (!expected.added.empty() || expected.rateRows != before.rateRows) return false;
     for (const TableRows& table : expected.tables) {
         const TableRows* was = before.Table(table.table);
-        if (!was || was->categories != table.categories) return false;
+        if (!was || !was->rows.SameCategories(table.rows)) return false;
     }
     return true;
 }
@@ -48,8 +48,10 @@ bool TransferDone(const Snapshot& before, const RunClaim& run) {
         }
         if (!copies) return false;
         if (const TableRows* documents = before.Table("DocHdSal"))
-            for (const auto& [key, category] : documents->categories)
-                if (category == regime.inUse && before.documentsMeetingCondition.count(key)) return false;
+            for (std::size_t at = 0; at < documents->rows.size(); ++at)
+                if (documents->rows.CategoryAt(at) == regime.inUse &&
+                    before.documentsMeetingCondition.Has(documents->rows.KeyAt(at)))
+                    return false;
     }
     return any;
 }

@@ -75,7 +75,7 @@ std::optional<std::string> ReportRefusal(const CheckRequest& request, const std:
 
 std::size_t RowCount(const Snapshot& s) {
     std::size_t rows = 0;
-    for (const TableRows& t : s.tables) rows += t.categories.size();
+    for (const TableRows& t : s.tables) rows += t.rows.size();
     return rows;
 }
 
@@ -114,15 +114,16 @@ int RunSnapshotCommand(const SnapshotRequest& request, journal::JournalPort& jou
         TableProgress progress(out, StdoutIsTerminal());
         snapshot = ReadSnapshot(*c.session, SnapshotOptions{request.keyColumns, c.dataSource,
                                                             LeftOutColumns(c.target.config.leftOutColumns),
-                                                            progress.Callback()});
+                                                            progress.Callback(), kRowsPerRange});
     } catch (const std::exception& why) {
         err << "qorvat: the snapshot could not be read: " << RedactPasswords(why.what(), c.target.secrets) << "\n";
         return kExitFailed;
     }
     journal::SnapshotTaken taken{"", snapshot.serverTime, request.out};
     try {
-        SaveSnapshot(snapshot, request.out);
-        taken.sha256 = FactsOf(snapshot, request.out).sha256;
+        // The digest of the bytes as written, worked out as they were: a
+        // company's snapshot is not read back to be hashed again.
+        taken.sha256 = SaveSnapshot(snapshot, request.out);
     } catch (const std::exception& why) {
         err << "qorvat: " << why.what() << "\n";
         return kExitUsage;
@@ -138,7 +139,7 @@ int RunSnapshotCommand(const SnapshotRequest& request, journal::JournalPort& jou
         << RowCount(snapshot) << " rows in " << snapshot.tables.size() << " tables";
     if (!snapshot.checksums.empty()) out << ", the server's checksum of " << snapshot.checksums.size() << " tables";
     out << "\n";
-    for (const TableRows& t : snapshot.tables) out << "  " << t.table << ": " << t.categories.size() << " rows\n";
+    for (const TableRows& t : snapshot.tables) out << "  " << t.table << ": " << t.rows.size() << " rows\n";
     out << "written to " << request.out << ", SHA-256 " << taken.sha256 << ", recorded in " << journalPath << "\n";
     return kExitDone;
 }

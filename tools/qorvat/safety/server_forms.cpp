@@ -98,13 +98,31 @@ TextKeyForm TextKeyCondition(ServerKind kind, const std::string& column, std::si
     return {"(" + column + " in (" + list + "))", 1};
 }
 
-std::string DocumentConditionQuery(const std::string& keyColumn) {
+std::string MeetsDocumentCondition() {
     // Written out here again rather than taken from the engine, so that a
-    // fault in the engine's condition shows as a difference.
-    return "select tbl." + keyColumn +
-           " from DocHdSal tbl inner join DocParam on tbl.ParamsCode = DocParam.Code where (UpdCost=1 or "
+    // fault in the engine's condition shows as a difference. A subquery of
+    // the row rather than a join: read beside the documents a range of keys
+    // at a time, a join would sort every document for each range.
+    return "case when exists (select 1 from DocParam where tbl.ParamsCode = DocParam.Code and (UpdCost=1 or "
            "tbl.Type1<>12 or (tbl.Type1=12 and (tbl.FlagTrans<>0 or CancelAct<>0 or (StockAction<>0 and (UpdPrice=1 "
-           "or (UpdOrder=0 and UpdOrdQ=0 and UpdQuant=0))))))";
+           "or (UpdOrder=0 and UpdOrdQ=0 and UpdQuant=0))))))) then 1 else 0 end";
+}
+
+std::string WholeSelect(const KeyedSelect& select) { return "select " + select.list + " from " + select.from; }
+
+std::string RangeSelect(ServerKind kind, const KeyedSelect& select, bool after) {
+    // From the last key read again, so that a key whose values repeat shows
+    // at a range's edge as within a range: one row more than a range holds.
+    const std::string where = after ? " where " + select.key + " >= ?" : "";
+    const std::string order = " order by " + select.key;
+    const std::string count = std::to_string(select.rowsPerRange + (after ? 1 : 0));
+    switch (kind) {
+        case ServerKind::MariaDB: return WholeSelect(select) + where + order + " limit " + count;
+        case ServerKind::SqlServer: return "select top (" + count + ") " + select.list + " from " + select.from + where + order;
+        case ServerKind::Oracle: return WholeSelect(select) + where + order + " fetch first " + count + " rows only";
+        case ServerKind::Other: return "";
+    }
+    return "";
 }
 
 }  // namespace qor::companion::safety

@@ -55,8 +55,30 @@ struct TextKeyForm {
 };
 TextKeyForm TextKeyCondition(ServerKind kind, const std::string& column, std::size_t keys, bool bytes = true);
 
-// The keys of the sales documents that the transfer moves by their state:
-// its condition on the document, without the part about the category.
-std::string DocumentConditionQuery(const std::string& keyColumn);
+// 1 for a sales document (DocHdSal as tbl) that the transfer moves by its
+// state, else 0: its condition on the document, without the part about the
+// category.
+std::string MeetsDocumentCondition();
+
+// A large table is read a range of keys at a time (keyed_ranges.h).
+inline constexpr std::size_t kRowsPerRange = 50000;
+
+struct KeyedSelect {
+    std::string list;  // the select list, the key first
+    std::string from;  // a table, or a parenthesised SELECT with its name
+    std::string key;   // the key column, as the list and the order name it
+    // Read in ranges only where the key is a whole number by the server's
+    // description; any other is read whole, as the server gives it.
+    bool wholeKeys = false;
+    std::size_t rowsPerRange = kRowsPerRange;
+};
+
+// Where the server's forms are not known, or the keys are no whole
+// numbers: "select LIST from FROM", read at once.
+std::string WholeSelect(const KeyedSelect& select);
+// The first range, or (after) the one that follows the key bound to '?',
+// beginning with the row of that key again.
+std::string RangeSelect(ServerKind kind, const KeyedSelect& select, bool after);
+
 
 }  // namespace qor::companion::safety

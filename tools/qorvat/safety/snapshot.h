@@ -8,22 +8,26 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "safety/row_digest.h"
 #include "safety/row_keys.h"
+#include "safety/document_links.h"
+#include "safety/row_set.h"
 
 namespace qor::companion::safety {
 
-inline constexpr int kSnapshotFormat = 2;
+inline constexpr int kSnapshotFormat = 3;
 
 // The key and category of every row of one table.
 struct TableRows {
     std::string table;
     std::string keyColumn = kDefaultKeyColumn;
     std::string categoryColumn;
-    KeyMap<Category> categories;
+    // Every row's key and category, and its digest where the table is digested.
+    RowSet rows;
     // Every column as the server described it when the rows were read.
     std::vector<ColumnType> columns;
     // Columns left out of the digest: by the configuration (those a site's
@@ -33,7 +37,6 @@ struct TableRows {
     // Whether the rows carry the server's digest of their other columns:
     // all tables but InvVat and APMdlAcs, which are kept in full.
     bool digested = false;
-    KeyMap<std::string> digests;
 };
 
 struct ItemRow {
@@ -62,10 +65,10 @@ struct Snapshot {
     // The eight tables that carry a tax category, in the engine's order, then material.
     std::vector<TableRows> tables;
     // HistDocHdSal key -> its DocumentAA.
-    KeyMap<Cell> historyDocuments;
+    DocumentLinks historyDocuments;
     // The DocHdSal rows whose document state the transfer moves (the
     // condition without its part about the category).
-    KeySet documentsMeetingCondition;
+    RowSet documentsMeetingCondition;
     // InvVat and APMdlAcs in full, by key.
     KeyMap<FullRow> rateRows;
     // The digits after the point of InvVat.VATVal, as the driver described
@@ -78,6 +81,10 @@ struct Snapshot {
     // table is absent when the server has no checksum to give.
     std::map<std::string, std::string> checksums;
 
+    // The SHA-256 of every byte of the file it was read from, as the journal
+    // records a snapshot; empty for one not read from a file.
+    std::string fileSha256;
+
     // nullptr when the snapshot has no such table.
     const TableRows* Table(const std::string& name) const;
     TableRows* Table(const std::string& name);
@@ -89,11 +96,14 @@ struct Snapshot {
 // the SHA-256 of every byte before that field's ",\n", so that a cut or
 // edited file is known. docs/SNAPSHOT-FORMAT.md describes the whole form.
 std::string SnapshotToJson(const Snapshot& snapshot);
+// Returns the SHA-256 of every byte written, its own digest included.
+std::string WriteSnapshot(const Snapshot& snapshot, std::ostream& out);
 // Throws std::runtime_error saying what is wrong with the text: a digest
 // that does not match, a format this qorvat does not read.
 Snapshot SnapshotFromJson(const std::string& text);
-// Both throw std::runtime_error naming the file.
-void SaveSnapshot(const Snapshot& snapshot, const std::string& path);
+// Both throw std::runtime_error naming the file. SaveSnapshot returns the
+// SHA-256 of the file's bytes, as the journal records it.
+std::string SaveSnapshot(const Snapshot& snapshot, const std::string& path);
 Snapshot LoadSnapshot(const std::string& path);
 
 }  // namespace qor::companion::safety

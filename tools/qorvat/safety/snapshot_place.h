@@ -30,7 +30,8 @@ struct SnapshotFacts {
     std::string target;
 };
 
-// The facts of the snapshot loaded from path, its bytes' digest read anew.
+// The facts of the snapshot loaded from path: its bytes' digest as they
+// were loaded, or read anew from path for a snapshot that carries none.
 // Throws UsageError when the file cannot be read.
 SnapshotFacts FactsOf(const Snapshot& snapshot, const std::string& path);
 

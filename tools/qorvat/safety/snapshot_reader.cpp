@@ -4,6 +4,7 @@
 #include <array>
 
 #include "dialogs/value_list.h"
+#include "safety/keyed_ranges.h"
 #include "safety/rate_reader.h"
 #include "standin/odbc_api.h"
 #include "standin/standin_data_set.h"
@@ -50,10 +51,26 @@ std::size_t ColumnIndex(const standin::StandinDataSet& rows, const std::string& 
     throw std::runtime_error("the table " + table + " has no column " + column);
 }
 
+TableRows Named(const std::string& table, const std::string& keyColumn, const std::string& categoryColumn) {
+    TableRows rows;
+    rows.table = table;
+    rows.keyColumn = keyColumn;
+    rows.categoryColumn = categoryColumn;
+    return rows;
+}
+
 // A key that names two rows names neither: the check and the undo go by it.
-void AddRow(TableRows& rows, const Key& key, const Category& category) {
-    if (!rows.categories.emplace(key, category).second)
-        throw std::runtime_error("the key column " + rows.keyColumn + " of " + rows.table + " holds \"" + key +
+void AddRow(TableRows& rows, const Value& key, const Category& category, const std::optional<Digest>& digest) {
+    const Key text = KeyOfValue(key);
+    bool added = false;
+    try {
+        added = rows.rows.Insert(text, category, digest);
+    } catch (const std::invalid_argument&) {
+        throw std::runtime_error("the key column " + rows.keyColumn + " of " + rows.table + " holds \"" + text +
+                                 "\", which is no whole number");
+    }
+    if (!added)
+        throw std::runtime_error("the key column " + rows.keyColumn + " of " + rows.table + " holds \"" + text +
                                  "\" twice: name a key whose values are unique");
 }
 
@@ -63,21 +80,38 @@ std::vector<std::string> LeftOutOf(const SnapshotOptions& options, const std::st
     return {};
 }
 
-// The table's columns as the server describes them, the same in every dialect.
-std::vector<ColumnType> Describe(standin::StandinSession& session, const std::string& table) {
-    std::vector<ColumnType> columns;
-    const auto described = Read(session, "select * from " + table + " where 1=0");
+// The table's columns as the server describes them, the same in every
+// dialect; the rows start with the key's form that the description gives.
+void Describe(standin::StandinSession& session, ServerKind kind, TableRows& rows) {
+    const auto described = Read(session, "select * from " + rows.table + " where 1=0");
     for (const standin::ColumnInfo& c : described->columns())
-        columns.push_back({c.name, c.sqlType, c.typeName, c.scale});
-    return columns;
+        rows.columns.push_back({c.name, c.sqlType, c.typeName, c.scale});
+    rows.rows = RowSet(HasWholeKeys(kind, rows.columns, rows.keyColumn));
+}
+
+// Told of each range of a table's rows.
+std::function<void(std::size_t)> Telling(const SnapshotOptions& options, const std::string& table, std::size_t number,
+                                         std::size_t of) {
+    if (!options.progress) return {};
+    return [&options, table, number, of](std::size_t read) { options.progress(table, number, of, read); };
+}
+
+std::optional<Digest> DigestOfValue(const Value& value, const TableRows& rows, const Value& key) {
+    const Cell text = CellOfValue(value);
+    const std::optional<Digest> digest = text ? DigestOfHex(*text) : std::nullopt;
+    if (!digest)
+        throw std::runtime_error("the server's digest of the row " + KeyOfValue(key) + " of " + rows.table +
+                                 " is no 32 hex digits");
+    return digest;
 }
 
 // The table's key, category and the server's digest of the other columns,
-// with the columns described; `more` are read after them (material's group).
-std::shared_ptr<standin::StandinDataSet> ReadDigested(standin::StandinSession& session, ServerKind kind,
-                                                      const SnapshotOptions& options, TableRows& rows,
-                                                      const std::string& more = "") {
-    rows.columns = Describe(session, rows.table);
+// with the columns described, range by range; `more` are read after them
+// (material's group) and handed to `also` with each row.
+void ReadDigested(standin::StandinSession& session, ServerKind kind, const SnapshotOptions& options, TableRows& rows,
+                  const std::function<void(std::size_t)>& tell, const std::string& more = "",
+                  const std::function<void(const std::vector<Value>&, const Category&)>& also = {}) {
+    Describe(session, kind, rows);
     rows.leftOut = LeftOutOf(options, rows.table);
     for (const std::string& column : rows.leftOut)
         if (std::none_of(rows.columns.begin(), rows.columns.end(),
@@ -88,40 +122,58 @@ std::shared_ptr<standin::StandinDataSet> ReadDigested(standin::StandinSession& s
         throw std::runtime_error("the server is not one whose rows qorvat can digest");
     rows.notCovered = plan.notCovered;
     rows.digested = true;
-    return Read(session, "select " + rows.keyColumn + ", " + rows.categoryColumn + ", " + plan.expression + more +
-                             " from " + rows.table);
-}
-
-void AddDigest(TableRows& rows, const Key& key, const Value& digest) {
-    rows.digests[key] = CellOfValue(digest).value_or("");
+    const std::string where = rows.table + "." + rows.categoryColumn;
+    // Named tbl, as what `more` reads of the row may name it.
+    const KeyedSelect select{rows.keyColumn + ", " + rows.categoryColumn + ", " + plan.expression + more,
+                             rows.table + " tbl", rows.keyColumn, rows.rows.WholeKeys(), options.rowsPerRange};
+    ReadKeyed(session, kind, select, [&](const std::vector<Value>& row) {
+        const Category category = CategoryOfValue(row.at(1), where);
+        AddRow(rows, row.at(0), category, DigestOfValue(row.at(2), rows, row.at(0)));
+        if (also) also(row, category);
+    }, tell);
 }
 
 TableRows ReadCategories(standin::StandinSession& session, ServerKind kind, const SnapshotOptions& options,
-                         const TaxTable& table, const std::string& keyColumn) {
-    TableRows rows{table.name, keyColumn, table.categoryColumn, {}};
-    const auto data = ReadDigested(session, kind, options, rows);
-    for (const auto& row : data->rows()) {
-        const Key key = KeyOfValue(row.at(0));
-        AddRow(rows, key, CategoryOfValue(row.at(1), std::string(table.name) + "." + table.categoryColumn));
-        AddDigest(rows, key, row.at(2));
-    }
+                         const TaxTable& table, const std::string& keyColumn,
+                         const std::function<void(std::size_t)>& tell) {
+    TableRows rows = Named(table.name, keyColumn, table.categoryColumn);
+    ReadDigested(session, kind, options, rows, tell);
     return rows;
 }
 
-// A table in full; its key and category rows come from the same read.
-TableRows ReadFull(standin::StandinSession& session, const TaxTable& table, const std::string& keyColumn,
-                   KeyMap<FullRow>& full) {
-    TableRows rows{table.name, keyColumn, table.categoryColumn, {}};
-    rows.columns = Describe(session, table.name);
+// The sales documents, with whether each meets what the transfer requires
+// of a document's state (meeting: its keys).
+TableRows ReadDocuments(standin::StandinSession& session, ServerKind kind, const SnapshotOptions& options,
+                        const TaxTable& table, const std::string& keyColumn,
+                        const std::function<void(std::size_t)>& tell, RowSet& meeting) {
+    TableRows rows = Named(table.name, keyColumn, table.categoryColumn);
+    bool first = true;
+    ReadDigested(session, kind, options, rows, tell, ", " + MeetsDocumentCondition(),
+                 [&](const std::vector<Value>& row, const Category&) {
+                     // Its keys take the form of the documents', known once they are described.
+                     if (first) meeting = RowSet(rows.rows.WholeKeys());
+                     first = false;
+                     if (CellOfValue(row.at(3)) == Cell("1")) meeting.Insert(KeyOfValue(row.at(0)), std::nullopt);
+                 });
+    if (first) meeting = RowSet(rows.rows.WholeKeys());
+    return rows;
+}
+
+// A table in full (the rate and posting-model rows, a few hundred); its key
+// and category rows come from the same read.
+TableRows ReadFull(standin::StandinSession& session, ServerKind kind, const TaxTable& table,
+                   const std::string& keyColumn, KeyMap<FullRow>& full) {
+    TableRows rows = Named(table.name, keyColumn, table.categoryColumn);
+    Describe(session, kind, rows);
     const auto data = Read(session, std::string("select * from ") + table.name);
     const std::size_t key = ColumnIndex(*data, keyColumn, table.name);
     const std::size_t category = ColumnIndex(*data, table.categoryColumn, table.name);
     for (const auto& row : data->rows()) {
         FullRow cells;
         for (std::size_t i = 0; i < row.size(); ++i) cells[data->columns()[i].name] = CellOfValue(row[i]);
-        const Key k = KeyOfValue(row.at(key));
-        AddRow(rows, k, CategoryOfValue(row.at(category), std::string(table.name) + "." + table.categoryColumn));
-        full[k] = std::move(cells);
+        AddRow(rows, row.at(key), CategoryOfValue(row.at(category), std::string(table.name) + "." + table.categoryColumn),
+               std::nullopt);
+        full[KeyOfValue(row.at(key))] = std::move(cells);
     }
     return rows;
 }
@@ -220,38 +272,40 @@ Snapshot ReadBooks(standin::StandinSession& session, const SnapshotOptions& opti
     s.database = ScalarText(session, DatabaseNameQuery(kind));
     const std::size_t tables = kTaxTables.size() + 1;
     const auto reading = [&](const std::string& table, std::size_t number) {
-        if (options.progress) options.progress(table, number, tables);
+        if (options.progress) options.progress(table, number, tables, 0);
     };
     std::size_t number = 0;
     for (const TaxTable& table : kTaxTables) {
         reading(table.name, ++number);
         const std::string key = KeyColumnOf(options.keyColumns, table.name);
         if (SameColumnName(table.name, "InvVat")) {
-            s.tables.push_back(ReadFull(session, table, key, s.rateRows));
+            s.tables.push_back(ReadFull(session, kind, table, key, s.rateRows));
             s.rateScale = ReadRateTexts(session, key, s.rateRows);
         }
-        else if (SameColumnName(table.name, "APMdlAcs")) s.tables.push_back(ReadFull(session, table, key, s.postingRows));
-        else s.tables.push_back(ReadCategories(session, kind, options, table, key));
+        else if (SameColumnName(table.name, "APMdlAcs"))
+            s.tables.push_back(ReadFull(session, kind, table, key, s.postingRows));
+        else if (SameColumnName(table.name, "DocHdSal"))
+            s.tables.push_back(ReadDocuments(session, kind, options, table, key, Telling(options, table.name, number, tables),
+                                             s.documentsMeetingCondition));
+        else s.tables.push_back(ReadCategories(session, kind, options, table, key, Telling(options, table.name, number, tables)));
     }
+    // The history's documents and the documents that the transfer moves by
+    // their state, by the same keys as their tables' rows.
+    const TableRows* historyRows = s.Table("HistDocHdSal");
     const std::string historyKey = KeyColumnOf(options.keyColumns, "HistDocHdSal");
-    const auto history = Read(session, "select " + historyKey + ", DocumentAA from HistDocHdSal");
-    for (const auto& row : history->rows())
-        s.historyDocuments[KeyOfValue(row.at(0))] = CellOfValue(row.at(1));
-    const auto moving = Read(session, DocumentConditionQuery(KeyColumnOf(options.keyColumns, "DocHdSal")));
-    for (const auto& row : moving->rows())
-        s.documentsMeetingCondition.insert(KeyOfValue(row.at(0)));
+    s.historyDocuments = DocumentLinks(historyRows && historyRows->rows.WholeKeys());
+    ReadKeyed(session, kind,
+              {historyKey + ", DocumentAA", "HistDocHdSal", historyKey, historyRows && historyRows->rows.WholeKeys(),
+               options.rowsPerRange},
+              [&](const std::vector<Value>& row) { s.historyDocuments.Set(KeyOfValue(row.at(0)), CellOfValue(row.at(1))); });
 
     const std::string itemKey = KeyColumnOf(options.keyColumns, kItemTable.name);
     reading(kItemTable.name, ++number);
-    TableRows items{kItemTable.name, itemKey, kItemTable.categoryColumn, {}};
-    const auto material = ReadDigested(session, kind, options, items, ", grguideaa, GrGuide");
-    for (const auto& row : material->rows()) {
-        const Key key = KeyOfValue(row.at(0));
-        const Category vat = CategoryOfValue(row.at(1), "material.vatctgr");
-        AddRow(items, key, vat);
-        AddDigest(items, key, row.at(2));
-        s.items[key] = ItemRow{vat, CellOfValue(row.at(3)), CellOfValue(row.at(4))};
-    }
+    TableRows items = Named(kItemTable.name, itemKey, kItemTable.categoryColumn);
+    ReadDigested(session, kind, options, items, Telling(options, kItemTable.name, number, tables), ", grguideaa, GrGuide",
+                 [&](const std::vector<Value>& row, const Category& vat) {
+                     s.items[KeyOfValue(row.at(0))] = ItemRow{vat, CellOfValue(row.at(3)), CellOfValue(row.at(4))};
+                 });
     s.tables.push_back(std::move(items));
     s.checksums = Checksums(session, kind, options.keyColumns);
     return s;
@@ -280,7 +334,7 @@ std::map<std::string, std::vector<std::string>> LeftOutColumns(const std::map<st
 }
 
 SnapshotOptions OptionsOf(const Snapshot& snapshot) {
-    SnapshotOptions options{snapshot.KeyColumns(), snapshot.target, {}, {}};
+    SnapshotOptions options{snapshot.KeyColumns(), snapshot.target, {}, {}, kRowsPerRange};
     for (const TableRows& t : snapshot.tables)
         if (!t.leftOut.empty()) options.leftOut[t.table] = t.leftOut;
     return options;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "safety/expected_state.h"
+#include "safety/keyed_ranges.h"
 #include "safety/server_forms.h"
 #include "safety/snapshot.h"
 #include "safety/table_progress.h"
@@ -23,8 +24,10 @@ struct SnapshotOptions {
     // Table -> the columns to leave out of its rows' digests: those the
     // site's own triggers change. The check and the undo pass the snapshot's.
     std::map<std::string, std::vector<std::string>> leftOut;
-    // Told as each table's read begins; may be empty.
+    // Told as each table's read begins and after each range of its rows; may be empty.
     ReadProgress progress;
+    // How many rows each read of a large table asks for.
+    std::size_t rowsPerRange = kRowsPerRange;
 };
 
 // The columns to leave out as the configuration names them

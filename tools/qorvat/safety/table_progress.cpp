@@ -1,17 +1,18 @@
 #include "safety/table_progress.h"
 
 #include <cstdio>
+#include <string>
 
 namespace qor::companion::safety {
 
 ReadProgress TableProgress::Callback() {
     if (!enabled_) return {};
-    return [this](const std::string& table, std::size_t number, std::size_t of) {
+    return [this](const std::string& table, std::size_t number, std::size_t of, std::size_t rows) {
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
         char elapsed[32];
         std::snprintf(elapsed, sizeof elapsed, "%.1f s", seconds);
         out_ << "\r" << std::string(60, ' ') << "\rreading " << table << " (" << number << " of " << of << "), "
-             << elapsed << std::flush;
+             << (rows ? std::to_string(rows) + " rows, " : std::string()) << elapsed << std::flush;
         shown_ = true;
     };
 }

@@ -1,5 +1,6 @@
 // The long reads of the snapshot, the check and the undo, shown table by
-// table on a terminal: "reading DocHdSal (6 of 9), 3.2 s". Nothing at all
+// table on a terminal, range by range: "reading DocHdSal (6 of 9), 350000
+// rows, 3.2 s". Nothing at all
 // when the output is not a terminal, so that a report or a pipe stays clean.
 #pragma once
 
@@ -10,8 +11,9 @@
 
 namespace qor::companion::safety {
 
-// Called as each table's read begins.
-using ReadProgress = std::function<void(const std::string& table, std::size_t number, std::size_t of)>;
+// Called as each table's read begins (rows 0) and after each range of its rows.
+using ReadProgress =
+    std::function<void(const std::string& table, std::size_t number, std::size_t of, std::size_t rows)>;
 
 class TableProgress {
 public:

@@ -43,8 +43,8 @@ KeyNames NamesOf(const safety::TableRows& before, const safety::TableRows& now, 
     const std::optional<safety::ColumnClass> c = KeyClass(before, safety::ServerKindOf(snapshot.serverProduct));
     if (!c || *c == safety::ColumnClass::Integer) return {};
     std::set<std::string> texts;
-    for (const auto& [key, category] : before.categories) texts.insert(key);
-    for (const auto& [key, category] : now.categories) texts.insert(key);
+    before.rows.ForEachKey([&](std::size_t, const safety::Key& key) { texts.insert(key); });
+    now.rows.ForEachKey([&](std::size_t, const safety::Key& key) { texts.insert(key); });
     const bool number = *c == safety::ColumnClass::Decimal || *c == safety::ColumnClass::Float;
     return KeyNames(std::move(texts), !number);
 }
@@ -55,10 +55,11 @@ int64_t NumberOf(const KeyNames& names, const std::string& key, const std::strin
     return *number;
 }
 
-std::map<int64_t, Category> Categories(const safety::KeyMap<safety::Category>& rows, const KeyNames& names,
-                                       const std::string& table) {
-    std::map<int64_t, Category> out;
-    for (const auto& [key, category] : rows) out[NumberOf(names, key, table)] = CategoryOf(category);
+KeyedCategories Categories(const safety::RowSet& rows, const KeyNames& names, const std::string& table) {
+    KeyedCategories out;
+    rows.ForEachKey([&](std::size_t at, const safety::Key& key) {
+        out[NumberOf(names, key, table)] = CategoryOf(rows.CategoryAt(at));
+    });
     return out;
 }
 
@@ -113,8 +114,8 @@ UndoInputs UndoInputsOf(const safety::Snapshot& before, const safety::Snapshot& 
                           table.keyColumn);
         const KeyNames names = NamesOf(table, *current, before);
         in.tables.push_back({table.table, table.keyColumn, table.categoryColumn,
-                             Categories(table.categories, names, table.table),
-                             Categories(current->categories, names, table.table),
+                             Categories(table.rows, names, table.table),
+                             Categories(current->rows, names, table.table),
                              DocumentTables().count(table.table) > 0, names});
     }
     const auto namesOf = [&in](const std::string& table) {

@@ -15,18 +15,17 @@
 
 #include "safety/server_forms.h"
 #include "undo/key_condition.h"
+#include "undo/keyed_categories.h"
 
 namespace qor::companion::undo {
-
-using Category = std::optional<int64_t>;  // a NULL item VAT category is none
 
 // One table that carries a category, as the snapshot held it and as it is now.
 struct CategoryRows {
     std::string table;
     std::string keyColumn;
     std::string categoryColumn;
-    std::map<int64_t, Category> before;
-    std::map<int64_t, Category> now;
+    KeyedCategories before;
+    KeyedCategories now;
     // Its rows are documents (or their parties) that take their rates and
     // accounts from their category.
     bool document = false;

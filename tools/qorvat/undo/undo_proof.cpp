@@ -41,24 +41,24 @@ std::vector<std::string> UndoShortfalls(const safety::Snapshot& before, const sa
         std::vector<safety::Key> wrongCategory, wrongDigest, wrongRow;
         const auto* wasFull = FullRowsOf(before, was.table);
         const auto* isFull = FullRowsOf(now, was.table);
-        for (const auto& [key, category] : was.categories) {
-            if (changedSince.count(key)) continue;
-            const auto found = is->categories.find(key);
-            if (found == is->categories.end() || found->second != category) {
+        was.rows.ForEachKey([&](std::size_t at, const safety::Key& key) {
+            if (changedSince.count(key)) return;
+            const std::optional<std::size_t> found = is->rows.Find(key);
+            if (!found || is->rows.CategoryAt(*found) != was.rows.CategoryAt(at)) {
                 wrongCategory.push_back(key);
-                continue;
+                return;
             }
             if (was.digested) {
-                const auto a = was.digests.find(key);
-                const auto b = is->digests.find(key);
-                if (a == was.digests.end() || b == is->digests.end() || a->second != b->second) wrongDigest.push_back(key);
+                const safety::Digest* a = was.rows.DigestAt(at);
+                const safety::Digest* b = is->rows.DigestAt(*found);
+                if (!a || !b || *a != *b) wrongDigest.push_back(key);
             }
             if (wasFull && isFull) {
                 const auto a = wasFull->find(key);
                 const auto b = isFull->find(key);
                 if (a == wasFull->end() || b == isFull->end() || a->second != b->second) wrongRow.push_back(key);
             }
-        }
+        });
         if (!wrongCategory.empty())
             shortfalls.push_back(was.table + ", rows not back in their snapshot category, keys " + Listed(wrongCategory));
         if (!wrongDigest.empty())

@@ -1,0 +1,137 @@
+#include "undo/undo_report.h"
+
+#include <tuple>
+
+#include "database_target.h"
+#include "journal.h"
+#include "machine_journal.h"
+#include "redaction.h"
+#include "run_record_of.h"
+#include "terminal_text.h"
+#include "undo/key_condition.h"
+
+namespace qor::companion::undo {
+
+int ExitOf(const UndoExecution& e) {
+    if (e.stopExitCode != 0) return e.stopExitCode;
+    if (e.ending == Ending::ConnectionFailed) return kExitConnection;
+    if (!e.raised.empty()) return kExitHostFailure;
+    if (!e.failed.empty()) return kExitFailed;
+    if (e.unfit) return kExitUsage;
+    if (e.unproven) return kExitRefused;
+    if (e.ending == Ending::Refused) return kExitRefused;
+    return kExitDone;
+}
+
+namespace {
+
+const char* EndingText(const UndoExecution& e) {
+    switch (e.ending) {
+        case Ending::Planned: return "rolled back (plan: nothing was changed)";
+        case Ending::Committed: return "committed";
+        case Ending::RolledBack: return "rolled back (nothing was changed)";
+        case Ending::Refused: return "refused (nothing was changed)";
+        case Ending::ConnectionFailed: return "not connected (nothing was changed)";
+    }
+    return "?";
+}
+
+}  // namespace
+
+std::vector<std::string> CheckRefusals(const safety::Comparison& comparison, int run) {
+    std::vector<std::string> reasons;
+    const std::string head = "the check of run " + std::to_string(run) + " does not hold: ";
+    for (const std::string& problem : comparison.problems) reasons.push_back(head + problem);
+    for (const safety::TableComparison& table : comparison.tables) {
+        std::map<std::tuple<int, std::string, std::string>, std::vector<std::string>> groups;
+        for (const safety::RowDifference& d : table.differences)
+            if (d.bearing == safety::Bearing::RunsEffect) groups[{static_cast<int>(d.kind), safety::CategoryText(d.expected), safety::CategoryText(d.found)}].push_back(
+                d.key.empty() ? d.detail : d.key);
+        for (const auto& [group, keys] : groups) {
+            const auto& [kind, expected, found] = group;
+            std::string what;
+            switch (static_cast<safety::Mismatch>(kind)) {
+                case safety::Mismatch::Category: what = "category " + found + " where the run gives " + expected; break;
+                case safety::Mismatch::Missing: what = "category " + expected + ", rows of the snapshot that are gone"; break;
+                case safety::Mismatch::Content: what = "category " + expected + ", columns that differ from the run's"; break;
+                case safety::Mismatch::CopyMissing: what = "category " + expected + ", copies of the run that are not there"; break;
+                case safety::Mismatch::Column: what = "category " + expected + ", other columns changed on rows the run moved"; break;
+            }
+            std::string list;
+            for (std::size_t i = 0; i < keys.size() && i < 20; ++i) list += (i ? ", " : "") + keys[i];
+            if (keys.size() > 20) list += " ... (" + std::to_string(keys.size()) + ")";
+            reasons.push_back(head + table.table + ", " + what + ", keys " + list);
+        }
+    }
+    for (const safety::RateLine& rate : comparison.rates)
+        if (rate.differs)
+            reasons.push_back(head + "InvVat, category " + safety::CategoryText(rate.category) + ", VAT category " +
+                              safety::CategoryText(rate.vatCategory) + ": the rate differs from the run's");
+    if (reasons.empty()) reasons.push_back(head + "the rows do not bear the record out");
+    return reasons;
+}
+
+void WriteUndoReport(std::ostream& out, const UndoExecution& e) {
+    out << "qorvat " << (e.mode == Mode::Plan ? "plan" : "run") << " undo\n";
+    // What the journal, the books and the driver wrote reaches the terminal
+    // escaped, as every other command of qorvat shows it.
+    const auto shown = [](const std::string& text) { return TerminalText(text); };
+    for (const std::string& record : e.passedOver)
+        out << "passed over, made on another company: " << shown(record) << "\n";
+    out << "database: " << shown(e.database) << "\n";
+    if (e.undone.run > 0)
+        out << "undoes: run " << e.undone.run << ", " << shown(e.undone.procedure) << ", " << shown(e.undone.time)
+            << (e.undoneBy.empty() ? "" : ", " + shown(e.undoneBy)) << "\n";
+    if (e.checkHolds)
+        out << "check of the run: "
+            << (!*e.checkHolds          ? "does not hold"
+                : e.barStatementItems ? "holds but for the choice of the items, which the undo takes from the snapshot"
+                                      : "holds")
+            << "\n";
+    std::size_t n = 0;
+    for (const StatementEntry& s : e.statements) out << "[" << ++n << "] " << shown(s.sql) << "\n    " << shown(StatementDetails(s)) << "\n";
+    if (!e.statements.empty()) {
+        out << "rows per table:\n";
+        // The rows that are known, always as a number: a statement without
+        // its count has failed, and the failure says so below.
+        for (const TableTotal& t : TableTotals(e.statements))
+            out << "  " << t.table << ": " << t.statements << (t.statements == 1 ? " statement, " : " statements, ")
+                << t.rows << " rows\n";
+    }
+    for (const auto& [table, keys] : e.later)
+        out << "written after the run, left as they are: " << shown(table) << " " << keys.size() << " (keys "
+            << shown(ShownKeys(keys, e.names.count(table) ? e.names.at(table) : KeyNames())) << ")\n";
+    for (const auto& [table, rows] : e.changedSince) {
+        std::string list;
+        for (std::size_t i = 0; i < rows.size() && i < 20; ++i) list += (i ? ", " : "") + rows[i];
+        if (rows.size() > 20) list += " ... (" + std::to_string(rows.size()) + ")";
+        out << "changed since the snapshot, not by the run, left as they are: " << shown(table) << " " << rows.size()
+            << " (keys " << shown(list) << ")\n";
+    }
+    for (const std::string& reason : e.refusals) out << "refused: " << shown(reason) << "\n";
+    if (!e.failed.empty()) out << "failed: " << shown(e.failed) << "\n";
+    if (!e.raised.empty()) out << "failure: " << shown(e.raised) << "\n";
+    out << "outcome: " << EndingText(e) << "\n";
+}
+
+journal::RunRecord RecordOf(const UndoExecution& e, const journal::Stamp& stamp) {
+    journal::RunRecord record = StampedRecord(stamp, e.mode == Mode::Plan ? "plan undo" : "run undo");
+    record.target = DataSourceOf(e.database);
+    record.database = e.serverDatabase;
+    if (e.undone.run > 0) record.undoes = e.undone;
+    record.statements = StatementRecordsOf(e.statements);
+    record.outcome = OutcomeOf(e.ending);
+    record.status = ExitOf(e) == kExitDone ? 0 : ExitOf(e);
+    std::string detail;
+    for (const std::string& reason : e.refusals) detail += (detail.empty() ? "" : "\n") + reason;
+    if (!e.failed.empty()) detail = e.failed;
+    if (!e.raised.empty()) {
+        record.outcome = journal::Outcome::Interrupted;
+        record.status.reset();
+        detail = e.raised;
+    }
+    record.detail = detail;
+    return record;
+}
+
+}  // namespace qor::companion::undo

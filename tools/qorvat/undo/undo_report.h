@@ -1,0 +1,63 @@
+// What one undo did, as its report on the terminal and its record in the
+// journal tell it, and the exit code it ends with.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "execution.h"
+#include "journal/journal_port.h"
+#include "journal/record_format.h"
+#include "safety/comparison.h"
+#include "undo/key_condition.h"
+
+namespace qor::companion::undo {
+
+struct UndoExecution {
+    Mode mode = Mode::Plan;
+    std::string database;
+    // As the server named it for the session; empty before the connection.
+    std::string serverDatabase;
+    journal::UndoneRun undone;
+    std::string undoneBy;  // user@computer of the run
+    std::optional<bool> checkHolds;
+    // It holds bar the items the run's statement chose: the undo takes its
+    // keys from the snapshot, not from the statement.
+    bool barStatementItems = false;
+    std::vector<std::string> refusals;
+    // The journal's records passed over as made on another company.
+    std::vector<std::string> passedOver;
+    std::vector<StatementEntry> statements;
+    std::map<std::string, std::set<int64_t>> later;
+    std::map<std::string, KeyNames> names;
+    Ending ending = Ending::Refused;
+    // A statement that failed or touched other rows than it names.
+    std::string failed;
+    // A failure raised by the host or the driver rather than returned as a status.
+    std::string raised;
+    // The unit of work was opened: a stop rolls it back, whether or not a
+    // statement of it had run.
+    bool inUnit = false;
+    // The exit code of a stop request (Ctrl+C, SIGTERM) that cut the undo short; 0: none did.
+    int stopExitCode = 0;
+    // The snapshot cannot prove the run on these books (another database,
+    // columns changed since): a usage error, as a wrong file named is.
+    bool unfit = false;
+    // The undo's result, read before its commit, was not the snapshot's: rolled back.
+    bool unproven = false;
+    // Rows the run did not touch that changed since the snapshot, left as they are.
+    std::map<std::string, std::vector<std::string>> changedSince;
+};
+
+int ExitOf(const UndoExecution& e);
+// The check's differences, grouped as the undo names them: table, category, keys.
+std::vector<std::string> CheckRefusals(const safety::Comparison& comparison, int run);
+void WriteUndoReport(std::ostream& out, const UndoExecution& e);
+journal::RunRecord RecordOf(const UndoExecution& e, const journal::Stamp& stamp);
+
+}  // namespace qor::companion::undo
