@@ -17,8 +17,8 @@
 
 namespace {
 
-using qor::companion::safety::Snapshot;
-using qor::companion::safety::TableRows;
+using qor::qorvat::safety::Snapshot;
+using qor::qorvat::safety::TableRows;
 
 double SecondsOf(const auto& work) {
     const auto started = std::chrono::steady_clock::now();
@@ -43,8 +43,8 @@ Snapshot Books(long rows) {
     table.table = "DocHdSal";
     table.categoryColumn = "TaxCat";
     table.digested = true;
-    table.rows = qor::companion::safety::RowSet(/*wholeKeys=*/true);
-    const auto digest = qor::companion::safety::DigestOfHex("0123456789abcdef0123456789abcdef");
+    table.rows = qor::qorvat::safety::RowSet(/*wholeKeys=*/true);
+    const auto digest = qor::qorvat::safety::DigestOfHex("0123456789abcdef0123456789abcdef");
     for (long key = 1; key <= rows; ++key) table.rows.InsertNumber(key, static_cast<int32_t>(key % 3), digest);
     s.tables.push_back(std::move(table));
     for (long key = 1; key <= 100; ++key)
@@ -55,15 +55,15 @@ Snapshot Books(long rows) {
 void SnapshotFigures(long rows) {
     const Snapshot books = Books(rows);
     std::string text;
-    const double write = SecondsOf([&] { text = qor::companion::safety::SnapshotToJson(books); });
+    const double write = SecondsOf([&] { text = qor::qorvat::safety::SnapshotToJson(books); });
     Report("snapshot written", text.size(), write);
     std::size_t read = 0;
-    const double seconds = SecondsOf([&] { read = qor::companion::safety::SnapshotFromJson(text).tables.at(0).rows.size(); });
+    const double seconds = SecondsOf([&] { read = qor::qorvat::safety::SnapshotFromJson(text).tables.at(0).rows.size(); });
     if (read != static_cast<std::size_t>(rows)) std::abort();
     Report("snapshot read (pull)", text.size(), seconds);
     // The tokenizer alone, without the maps that the rows are read into.
     const double passed = SecondsOf([&] {
-        qor::companion::JsonPull in(text);
+        qor::qorvat::JsonPull in(text);
         in.Skip();
         in.End();
     });
@@ -80,7 +80,7 @@ void JournalFigures(long rows) {
     const std::string line = qor::journal::FormatRecord(record);
     std::size_t fields = 0;
     const double seconds = SecondsOf([&] {
-        for (long i = 0; i < rows; ++i) fields += qor::companion::ParseJson(line).keys.size();
+        for (long i = 0; i < rows; ++i) fields += qor::qorvat::ParseJson(line).keys.size();
     });
     if (fields == 0) std::abort();
     Report("journal lines read (tree)", line.size() * static_cast<std::size_t>(rows), seconds);

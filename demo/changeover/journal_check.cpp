@@ -10,7 +10,7 @@
 namespace qor::tools {
 namespace {
 
-using qor::companion::JsonValue;
+using qor::qorvat::JsonValue;
 
 std::string Number(double value) {
     char text[32];
@@ -44,7 +44,7 @@ std::vector<JsonValue> ReadRecords(const std::string& path, std::vector<std::str
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty()) continue;
         try {
-            JsonValue record = qor::companion::ParseJson(line);
+            JsonValue record = qor::qorvat::ParseJson(line);
             // qorvat snapshot's own records mark where each snapshot stands
             // among the runs; they are no run of the night.
             const JsonValue* procedure = record.find("procedure");

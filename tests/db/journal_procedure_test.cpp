@@ -18,8 +18,8 @@ namespace qor::dbtest {
 namespace {
 
 using headless::HeadlessForm;
-using qor::companion::JsonValue;
-using qor::companion::ParseJson;
+using qor::qorvat::JsonValue;
+using qor::qorvat::ParseJson;
 
 class JournalProcedure : public ProcedureTest {
 protected:

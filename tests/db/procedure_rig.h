@@ -16,7 +16,7 @@
 #include "headless/headless_forms.h"
 #include "headless/scripted_messages.h"
 #include "journal/file_journal.h"
-#include "posix_journal_file.h"
+#include "run_journal/posix_journal_file.h"
 #include "settings/portable_profile_store.h"
 #include "standin/standin_session.h"
 #include "support/temp_folder.h"

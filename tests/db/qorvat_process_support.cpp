@@ -17,7 +17,7 @@
 #include "support/strict_journal.h"
 
 namespace qor::dbtest {
-using companion::ParseJson;
+using qorvat::ParseJson;
 using qor::testing::ShellQuote;
 
 std::vector<JsonValue> JournalRecords(const std::string& path) {

@@ -57,7 +57,7 @@ std::vector<PlannedStatement> ReportedStatements(const std::string& report);
 
 std::string ReadWholeFile(const std::string& path);
 
-using companion::JsonValue;
+using qorvat::JsonValue;
 // The journal's records, one a line.
 std::vector<JsonValue> JournalRecords(const std::string& path);
 

@@ -25,7 +25,7 @@
 namespace qor::dbtest {
 namespace {
 
-using companion::ParseJson;
+using qorvat::ParseJson;
 
 // The runs' journal is night.log beside the snapshot night.json; the check
 // writes its page beside the snapshot, and its verdict comes as JSON.
@@ -65,10 +65,10 @@ protected:
     // The differences the JSON report names, "table key expected->found".
     static std::vector<std::string> Named(const ProcessResult& check) {
         std::vector<std::string> named;
-        const companion::JsonValue report = ParseJson(check.out);
+        const qorvat::JsonValue report = ParseJson(check.out);
         for (const auto& table : report["tables"].array())
             for (const auto& d : table["differences"].array()) {
-                const auto category = [](const companion::JsonValue& v) {
+                const auto category = [](const qorvat::JsonValue& v) {
                     return v.isNull() ? std::string("-") : std::to_string(static_cast<int>(v.number()));
                 };
                 named.push_back(table["table"].text() + " " + d["kind"].text() + " " +
@@ -208,7 +208,7 @@ TEST_F(SafetyNet, EveryWrongStateIsNamedByTableCategoryAndKey) {
     EXPECT_EQ(named, expected);
     // The rate shows in its category's rates too.
     bool rateNamed = false;
-    const companion::JsonValue report = ParseJson(check.out);
+    const qorvat::JsonValue report = ParseJson(check.out);
     for (const auto& line : report["rates"].array())
         if (line["differs"].isNull() == false && std::get<bool>(line["differs"].data))
             rateNamed = line["category"].number() == 1 && line["vatCategory"].number() == 0 &&
@@ -234,7 +234,7 @@ TEST_F(SafetyNet, APasswordLikeTextInTheBooksLeavesTheReportsWhole) {
     ASSERT_NO_THROW(ParseJson(check.out)) << check.out;
     const std::vector<std::string> named = Named(check);
     EXPECT_NE(std::find(named.begin(), named.end(), "APMdlAcs content 1 0->0"), named.end()) << check.out;
-    const companion::JsonValue report = ParseJson(check.out);
+    const qorvat::JsonValue report = ParseJson(check.out);
     for (const auto& table : report["tables"].array())
         for (const auto& d : table["differences"].array())
             if (table["table"].text() == "APMdlAcs" && d["key"].text() == "1") {
@@ -258,7 +258,7 @@ TEST_F(SafetyNet, RowsWrittenAfterTheRunAreShownApart) {
     const ProcessResult check = Check();
     EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
     std::vector<std::string> later;
-    const companion::JsonValue report = ParseJson(check.out);
+    const qorvat::JsonValue report = ParseJson(check.out);
     for (const auto& table : report["tables"].array())
         for (const auto& row : table["later"].array())
             later.push_back(table["table"].text() + " " + row.array()[0].text());
@@ -280,7 +280,7 @@ TEST_F(SafetyNet, OneSnapshotGuardsOneRun) {
     EXPECT_EQ(first.exitCode, 1) << first.out << first.err;
     EXPECT_EQ(Named(first), std::vector<std::string>{"material category 15 0->2"});
     // The later run is named beside the row, as its possible cause, on the page and in the JSON.
-    const companion::JsonValue firstReport = ParseJson(first.out);
+    const qorvat::JsonValue firstReport = ParseJson(first.out);
     std::vector<std::string> causes;
     for (const auto& table : firstReport["tables"].array())
         for (const auto& d : table["differences"].array())
@@ -317,7 +317,7 @@ TEST_F(SafetyNet, ASecondRunIsCheckedUnderItsOwnConditionAndItsUndoLeavesTheFirs
     const ProcessResult passed = Check({"--run", "2", "--pass-over", "1"});
     EXPECT_EQ(passed.exitCode, 1) << passed.out << passed.err;
     EXPECT_EQ(Named(passed), std::vector<std::string>{"material category 101 1->3"});
-    const companion::JsonValue report = ParseJson(passed.out);
+    const qorvat::JsonValue report = ParseJson(passed.out);
     ASSERT_EQ(report["passedOver"].array().size(), 1u) << passed.out;
     EXPECT_EQ(report["passedOver"].array()[0].text().rfind("run 1 (", 0), 0u);
     const ProcessResult refused = Undo(2, {"--pass-over", "1"});
@@ -398,7 +398,7 @@ TEST_F(SafetyNet, ASnapshotIsTakenOnlyInItsPlaceAndAsItWasWritten) {
     const std::string written = ReadWholeFile(Path("night.json"));
     // The record holds the digest of the file's bytes as written.
     const std::string first = ReadWholeFile(Path("night.log")).substr(0, ReadWholeFile(Path("night.log")).find('\n'));
-    EXPECT_EQ(ParseJson(first)["inputs"]["snapshot"]["sha256"].text(), companion::safety::Sha256Hex(written));
+    EXPECT_EQ(ParseJson(first)["inputs"]["snapshot"]["sha256"].text(), qorvat::safety::Sha256Hex(written));
     std::filesystem::copy_file(Path("night.json"), Path("first.json"));
     // Taken again after the run, over the first.
     ASSERT_NO_FATAL_FAILURE(Snapshot());
@@ -413,9 +413,9 @@ TEST_F(SafetyNet, ASnapshotIsTakenOnlyInItsPlaceAndAsItWasWritten) {
     EXPECT_EQ(Undo(1).exitCode, 2);
     // Edited and written again whole, its own digest matching: only the
     // journal's record of the file tells.
-    companion::safety::Snapshot changed = companion::safety::LoadSnapshot(Path("first.json"));
+    qorvat::safety::Snapshot changed = qorvat::safety::LoadSnapshot(Path("first.json"));
     changed.Table("Client")->rows.SetCategoryAt(0, 9);
-    companion::safety::SaveSnapshot(changed, Path("night.json"));
+    qorvat::safety::SaveSnapshot(changed, Path("night.json"));
     const ProcessResult edited = Check({"--run", "1"});
     EXPECT_EQ(edited.exitCode, 2) << edited.out << edited.err;
     EXPECT_NE(edited.err.find("is not the one that the journal recorded"), std::string::npos) << edited.err;
@@ -438,7 +438,7 @@ TEST_F(SafetyNet, WithoutTheSnapshotsRecordTheClocksDecideAndTheReportSaysSo) {
     ASSERT_NO_FATAL_FAILURE(Run({"switch"}));
     const ProcessResult check = Check();
     EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
-    const companion::JsonValue report = ParseJson(check.out);
+    const qorvat::JsonValue report = ParseJson(check.out);
     ASSERT_FALSE(report["warnings"].array().empty()) << check.out;
     EXPECT_NE(report["warnings"].array()[0].text().find("no record of this snapshot"), std::string::npos) << check.out;
 }
@@ -473,7 +473,7 @@ TEST_F(SafetyNet, ARecordWhosePartsDisagreeProvesNothing) {
         const ProcessResult check = Check();
         EXPECT_EQ(check.exitCode, 1) << check.out << check.err;
         std::string problems;
-        const companion::JsonValue report = ParseJson(check.out);
+        const qorvat::JsonValue report = ParseJson(check.out);
         for (const auto& p : report["problems"].array()) problems += p.text() + "\n";
         EXPECT_NE(problems.find(e.said), std::string::npos) << problems;
         const auto books = CaptureHostTables(*Connect());
@@ -489,14 +489,14 @@ TEST_F(SafetyNet, ARecordWhosePartsDisagreeProvesNothing) {
     // The check files a page as for any verdict: which record, and why it proves nothing.
     const ProcessResult unread = Check({"--out", Path("unreadable.html")});
     EXPECT_EQ(unread.exitCode, 1) << unread.out << unread.err;
-    const companion::JsonValue said = ParseJson(unread.out);
+    const qorvat::JsonValue said = ParseJson(unread.out);
     EXPECT_EQ(said["verdict"].text(), "differs");
     EXPECT_EQ(said["run"]["number"].number(), 1);
     EXPECT_EQ(said["run"]["procedure"].text(), "run transfer");
     EXPECT_NE(said["recordUnreadable"].text().find("code"), std::string::npos) << unread.out;
     const std::string page = ReadWholeFile(Path("unreadable.html"));
     EXPECT_NE(page.find("Η ΕΓΓΡΑΦΗ ΤΗΣ ΕΚΤΕΛΕΣΗΣ ΔΕΝ ΔΙΑΒΑΖΕΤΑΙ: η εγγραφή της εκτέλεσης αρ. 1 "), std::string::npos) << page;
-    EXPECT_NE(page.find(companion::safety::report::Html(said["recordUnreadable"].text())), std::string::npos) << page;
+    EXPECT_NE(page.find(qorvat::safety::report::Html(said["recordUnreadable"].text())), std::string::npos) << page;
     EXPECT_EQ(page.find("ΕΠΙΒΕΒΑΙΩΝΕΤΑΙ"), std::string::npos);
     const ProcessResult unreadText = RunQorvat(CheckWords({"--out", Path("unreadable.html")}));
     EXPECT_EQ(unreadText.exitCode, 1);
@@ -509,7 +509,7 @@ TEST_F(SafetyNet, ARecordWhosePartsDisagreeProvesNothing) {
 
 TEST_F(SafetyNet, TheSnapshotHoldsTheServersChecksumsAndAKeyColumnOfItsOwn) {
     ASSERT_NO_FATAL_FAILURE(Snapshot({"--key", "Client=Code"}));
-    const companion::safety::Snapshot snapshot = companion::safety::LoadSnapshot(Path("night.json"));
+    const qorvat::safety::Snapshot snapshot = qorvat::safety::LoadSnapshot(Path("night.json"));
     const auto server = ChecksumHostTables(*Connect());
     ASSERT_EQ(snapshot.checksums.size(), 9u);
     for (const auto& [table, sum] : snapshot.checksums) {
@@ -640,7 +640,7 @@ TEST_F(SafetyNet, EveryColumnIsProvenAndEachChangeSaysWhetherItIsTheRuns) {
         const ProcessResult check = Check();
         EXPECT_EQ(check.exitCode, c.exitCode) << check.out << check.err;
         EXPECT_EQ(Named(check), c.named);
-        const companion::JsonValue report = ParseJson(check.out);
+        const qorvat::JsonValue report = ParseJson(check.out);
         EXPECT_EQ(report["verdict"].text(), c.since ? "holdsWithChangesSince" : "differs");
         for (const auto& table : report["tables"].array())
             for (const auto& d : table["differences"].array()) EXPECT_EQ(std::get<bool>(d["since"].data), c.since);
@@ -675,14 +675,14 @@ TEST_F(SafetyNet, ColumnsThatTriggersChangeAreLeftOutAsTheSnapshotSays) {
     const std::string plain = config;
     config = folder.Write("trigger.conf", ReadWholeFile(plain) + "leave_out.DocHdSal = changedat\n").string();
     ASSERT_NO_FATAL_FAILURE(Snapshot());
-    const companion::safety::Snapshot snapshot = companion::safety::LoadSnapshot(Path("night.json"));
+    const qorvat::safety::Snapshot snapshot = qorvat::safety::LoadSnapshot(Path("night.json"));
     EXPECT_EQ(snapshot.Table("DocHdSal")->leftOut, std::vector<std::string>{"changedat"});
     ASSERT_NO_FATAL_FAILURE(Run(kTransfer));
     // The configuration no longer names the column: the snapshot's list holds.
     config = plain;
     const ProcessResult check = Check();
     EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
-    const companion::JsonValue report = ParseJson(check.out);
+    const qorvat::JsonValue report = ParseJson(check.out);
     for (const auto& table : report["tables"].array())
         if (table["table"].text() == "DocHdSal") EXPECT_EQ(table["leftOut"].array().at(0).text(), "changedat");
 
@@ -781,7 +781,7 @@ TEST_F(SafetyNet, TheCheckNamesItemsByTheirCodeAndNameAsTheBooksHaveThemNow) {
     ASSERT_EQ(session->ExecuteSql("delete from material where aa = 11", Value::null(), unused), 0);
 
     const ProcessResult check = Check({"--out", Path("items.html")});
-    const companion::JsonValue report = ParseJson(check.out);
+    const qorvat::JsonValue report = ParseJson(check.out);
     std::map<std::string, std::string> named;
     for (const auto& item : report["items"].array())
         named[item["key"].text()] = item["code"].isNull() ? "-" : item["code"].text() + " " + item["name"].text();
@@ -805,13 +805,13 @@ TEST_F(SafetyNet, TheCheckNamesItemsByTheirCodeAndNameAsTheBooksHaveThemNow) {
 // The keys go to the server as parameters, a few hundred a statement: a key
 // that would be a statement's text if it were spliced in is a key like any.
 TEST_F(SafetyNet, ItemNamesAreReadByKeysBoundAsParametersInBatches) {
-    const companion::safety::KeySet keys{"1", "11", "12", "101", "102", "') or ('1'='1", "9999"};
-    const companion::safety::ItemNames names = companion::safety::ReadItemNames(*session, "aa", keys, 2);
+    const qorvat::safety::KeySet keys{"1", "11", "12", "101", "102", "') or ('1'='1", "9999"};
+    const qorvat::safety::ItemNames names = qorvat::safety::ReadItemNames(*session, "aa", keys, 2);
     EXPECT_EQ(names.notRead, "");
     std::vector<std::string> found;
     for (const auto& [key, item] : names.found) found.push_back(key + " " + item.code);
     EXPECT_EQ(found, (std::vector<std::string>{"1 ΟΜ-ΓΑΛ", "11 ΓΑΛ-001", "12 ΓΑΛ-002", "101 ΕΙΔ-101", "102 ΕΙΔ-102"}));
-    const companion::safety::ItemNames unfit = companion::safety::ReadItemNames(*session, "aa; drop", keys);
+    const qorvat::safety::ItemNames unfit = qorvat::safety::ReadItemNames(*session, "aa; drop", keys);
     EXPECT_TRUE(unfit.found.empty());
     EXPECT_NE(unfit.notRead.find("cannot be named"), std::string::npos);
 }

@@ -10,7 +10,7 @@
 
 namespace qor::dbtest {
 
-namespace safety = companion::safety;
+namespace safety = qorvat::safety;
 
 namespace {
 

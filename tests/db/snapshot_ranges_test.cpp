@@ -16,9 +16,9 @@ namespace {
 using SnapshotRanges = FreshDatabase;
 
 // The snapshot as its file has it, but for the server's clock.
-std::string Unstamped(companion::safety::Snapshot snapshot) {
+std::string Unstamped(qorvat::safety::Snapshot snapshot) {
     snapshot.serverTime.clear();
-    return companion::safety::SnapshotToJson(snapshot);
+    return qorvat::safety::SnapshotToJson(snapshot);
 }
 
 TEST_F(SnapshotRanges, AnySizeOfRangeReadsTheRowsOfOneWholeRead) {
@@ -27,10 +27,10 @@ TEST_F(SnapshotRanges, AnySizeOfRangeReadsTheRowsOfOneWholeRead) {
                          "update Client set AA = 2000000000 where AA = 2");
     for (const bool textKeys : {false, true}) {
         SCOPED_TRACE(textKeys ? "customers by their code" : "every table by AA");
-        companion::safety::SnapshotOptions options;
+        qorvat::safety::SnapshotOptions options;
         if (textKeys) options.keyColumns = {{"Client", "Code"}};
         options.rowsPerRange = 1000000;
-        const companion::safety::Snapshot whole = companion::safety::ReadSnapshot(*session, options);
+        const qorvat::safety::Snapshot whole = qorvat::safety::ReadSnapshot(*session, options);
         EXPECT_TRUE(whole.Table("DocHdSal")->rows.WholeKeys());
         EXPECT_EQ(whole.Table("Client")->rows.WholeKeys(), !textKeys);
         EXPECT_EQ(whole.Table("Client")->rows.Has("-5"), !textKeys);
@@ -41,7 +41,7 @@ TEST_F(SnapshotRanges, AnySizeOfRangeReadsTheRowsOfOneWholeRead) {
             options.progress = [&](const std::string& table, std::size_t, std::size_t, std::size_t read) {
                 told[table] = read;
             };
-            const companion::safety::Snapshot ranged = companion::safety::ReadSnapshot(*session, options);
+            const qorvat::safety::Snapshot ranged = qorvat::safety::ReadSnapshot(*session, options);
             EXPECT_EQ(Unstamped(ranged), Unstamped(whole));
             // Told after each range, up to the table's last row.
             EXPECT_EQ(told["DocHdSal"], whole.Table("DocHdSal")->rows.size());
@@ -55,11 +55,11 @@ TEST_F(SnapshotRanges, AnySizeOfRangeReadsTheRowsOfOneWholeRead) {
 TEST_F(SnapshotRanges, AKeyWhoseValuesRepeatIsRefusedAtARangesEdgeToo) {
     for (const std::size_t rows : {1, 2, 1000000}) {
         SCOPED_TRACE(rows);
-        companion::safety::SnapshotOptions options;
+        qorvat::safety::SnapshotOptions options;
         options.keyColumns = {{"Client", "TaxCat"}};
         options.rowsPerRange = rows;
         try {
-            companion::safety::ReadSnapshot(*session, options);
+            qorvat::safety::ReadSnapshot(*session, options);
             ADD_FAILURE() << "taken";
         } catch (const std::runtime_error& why) {
             EXPECT_NE(std::string(why.what()).find("TaxCat of Client holds"), std::string::npos) << why.what();

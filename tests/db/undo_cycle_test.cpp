@@ -353,9 +353,9 @@ TEST_F(UndoOfAnEditedRecord, ThatCannotBeBorneOutIsRefused) {
 TEST_F(UndoOfTheNewRates, AnUndoWhoseResultIsNotTheSnapshotsRollsBack) {
     ASSERT_NO_FATAL_FAILURE(TakeSnapshot());
     const int run = Run(NightRun::NewRates);
-    companion::safety::Snapshot edited = companion::safety::LoadSnapshot(snapshotPath);
+    qorvat::safety::Snapshot edited = qorvat::safety::LoadSnapshot(snapshotPath);
     edited.Table("HistDocHdSal")->rows.SetCategoryAt(*edited.Table("HistDocHdSal")->rows.Find("2"), 3);
-    companion::safety::SaveSnapshot(edited, snapshotPath);
+    qorvat::safety::SaveSnapshot(edited, snapshotPath);
     // The journal's record of the snapshot would refuse the edited file
     // outright; without it (a snapshot recorded elsewhere) the undo's own
     // proof is all that stands in the way.

@@ -10,8 +10,8 @@
 
 #include "journal/password_scrub.h"
 #include "journal/record_format.h"
-#include "journal_table.h"
 #include "json/json_value.h"
+#include "run_journal/journal_table.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ void RecordsReadBack(const std::string& text) {
     r.messages = {text};
     const std::string line = qor::journal::FormatRecord(r);
     if (line.find_first_of("\r\n") != line.size() - 2) std::abort();
-    const qor::companion::JsonValue record = qor::companion::ParseJson(line);  // throws: no JSON
+    const qor::qorvat::JsonValue record = qor::qorvat::ParseJson(line);  // throws: no JSON
     if (IsUtf8(text)) {
         if (record["statements"].array().at(0)["sql"].text() != text) std::abort();
         if (record["inputs"]["keys"].text() != text) std::abort();
@@ -42,7 +42,7 @@ void LinesReadSafely(const std::string& text) {
     for (const std::optional<int> run : {std::optional<int>(), std::optional<int>(1)}) {
         std::istringstream in(text);
         std::ostringstream out, err;
-        qor::companion::PrintJournal(in, run, out, err);
+        qor::qorvat::PrintJournal(in, run, out, err);
         for (const std::string& shown : {out.str(), err.str()})
             for (const char c : shown)
                 if (c != '\n' && (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)) std::abort();

@@ -16,8 +16,8 @@
 
 namespace {
 
-using qor::companion::JsonPull;
-using qor::companion::JsonValue;
+using qor::qorvat::JsonPull;
+using qor::qorvat::JsonValue;
 
 void Check(bool holds) {
     if (!holds) std::abort();
@@ -51,7 +51,7 @@ void SameThroughThePull(const JsonValue& value, JsonPull& in) {
 
 std::optional<JsonValue> Tree(const std::string& text) {
     try {
-        return qor::companion::ParseJson(text);
+        return qor::qorvat::ParseJson(text);
     } catch (const std::runtime_error&) {
         return std::nullopt;
     }
@@ -72,12 +72,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The same bytes as a text that the snapshot writes: valid UTF-8 JSON
     // that both faces take, and the very bytes again through the pull reader.
-    const std::string json = qor::companion::JsonTextOrBytes(text);
-    Check(qor::companion::IsWellFormedUtf8(json));
+    const std::string json = qor::qorvat::JsonTextOrBytes(text);
+    Check(qor::qorvat::IsWellFormedUtf8(json));
     JsonPull in(json);
     Check(in.TextOrNull() == text);
     in.End();
-    const JsonValue written = qor::companion::ParseJson(json);
+    const JsonValue written = qor::qorvat::ParseJson(json);
     Check(written.isText() ? written.text() == text : written["bytes"].isText());
     return 0;
 }

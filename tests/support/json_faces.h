@@ -13,7 +13,7 @@ namespace qor::testing {
 
 inline bool TreeTakes(const std::string& text) {
     try {
-        companion::ParseJson(text);
+        qorvat::ParseJson(text);
         return true;
     } catch (const std::runtime_error&) {
         return false;
@@ -22,7 +22,7 @@ inline bool TreeTakes(const std::string& text) {
 
 inline bool PullTakes(const std::string& text) {
     try {
-        companion::JsonPull in(text);
+        qorvat::JsonPull in(text);
         in.Skip();
         in.End();
         return true;

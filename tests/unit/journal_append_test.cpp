@@ -20,7 +20,7 @@
 #include "journal/locked_append.h"
 #include "journal/record_format.h"
 #include "json/json_value.h"
-#include "posix_journal_file.h"
+#include "run_journal/posix_journal_file.h"
 #include "support/temp_folder.h"
 
 namespace qor {
@@ -50,7 +50,7 @@ std::vector<std::string> Lines(const std::string& text) {
 // The one place where these tests judge a record line as JSON.
 bool IsRecord(const std::string& line) {
     try {
-        return std::holds_alternative<std::shared_ptr<companion::JsonValue::Object>>(companion::ParseJson(line).data);
+        return std::holds_alternative<std::shared_ptr<qorvat::JsonValue::Object>>(qorvat::ParseJson(line).data);
     } catch (const std::exception&) {
         return false;
     }
@@ -196,7 +196,7 @@ TEST(LockedAppend, AFragmentThatCannotBeCutCostsNoOtherRecord) {
     EXPECT_FALSE(IsRecord(lines[1])) << "the fragment is a line of its own";
     EXPECT_EQ(lines[1].size(), 100u + 2);
     EXPECT_TRUE(IsRecord(lines[2]));
-    EXPECT_EQ(companion::ParseJson(lines[2])["procedure"].text(), "UpdateVATCateg");
+    EXPECT_EQ(qorvat::ParseJson(lines[2])["procedure"].text(), "UpdateVATCateg");
 }
 
 TEST(LockedAppend, ALockThatIsNeverFreeIsGivenUpAtTheBound) {

@@ -14,7 +14,7 @@
 namespace qor {
 namespace {
 
-using companion::ParseJson;
+using qorvat::ParseJson;
 using testing::OutOfMemory;
 
 class HostObject : public HostBusinessObject {
@@ -54,11 +54,11 @@ protected:
     Boxes boxes;
     std::shared_ptr<HostObject> host = std::make_shared<HostObject>();
 
-    companion::JsonValue OnlyRecord() {
+    qorvat::JsonValue OnlyRecord() {
         EXPECT_EQ(journal.records.size(), 1u);
         return ParseJson(journal.records.at(0));
     }
-    static std::vector<std::string> Texts(const companion::JsonValue& list) {
+    static std::vector<std::string> Texts(const qorvat::JsonValue& list) {
         std::vector<std::string> texts;
         for (const auto& item : list.array()) texts.push_back(item.text());
         return texts;

@@ -12,7 +12,7 @@
 namespace qor::journal {
 namespace {
 
-using companion::ParseJson;
+using qorvat::ParseJson;
 
 struct Escape {
     const char* name;
@@ -71,7 +71,7 @@ TEST(JournalRecord, IsOneLineOfJsonWithEveryFieldInItsOrder) {
     EXPECT_EQ(line.substr(line.size() - 2), "\r\n");
     EXPECT_EQ(line.find_first_of("\r\n"), line.size() - 2);
 
-    const companion::JsonValue record = ParseJson(line);
+    const qorvat::JsonValue record = ParseJson(line);
     EXPECT_EQ(record.keys, (std::vector<std::string>{"time", "user", "computer", "program", "version", "sessionLevel",
                                                      "procedure", "target", "inputs", "statements", "outcome", "status",
                                                      "detail", "messages", "missed", "passedOver"}));
@@ -82,7 +82,7 @@ TEST(JournalRecord, IsOneLineOfJsonWithEveryFieldInItsOrder) {
     EXPECT_EQ(record["outcome"].text(), "rolled back");
     EXPECT_EQ(record["status"].number(), 1205);
 
-    const companion::JsonValue& inputs = record["inputs"];
+    const qorvat::JsonValue& inputs = record["inputs"];
     EXPECT_EQ(inputs.keys, (std::vector<std::string>{"categories", "rates", "keys", "keyStatement", "undoes"}));
     EXPECT_EQ(inputs["categories"].array().at(1)["text"].text(), "Παλαιοί \"κανονικού\"");
     EXPECT_EQ(inputs["categories"].array().at(2)["code"].number(), -1);
@@ -108,7 +108,7 @@ TEST(JournalRecord, AnUndoNamesTheRunItTookBack) {
     RunRecord r = FullRecord();
     r.procedure = "run undo";
     r.undoes = UndoneRun{3, "2026-12-25T22:14:05.120+02:00", "NewVATApply \"x\""};
-    const companion::JsonValue undoes = ParseJson(FormatRecord(r))["inputs"]["undoes"];
+    const qorvat::JsonValue undoes = ParseJson(FormatRecord(r))["inputs"]["undoes"];
     EXPECT_EQ(undoes.keys, (std::vector<std::string>{"run", "time", "procedure"}));
     EXPECT_EQ(undoes["run"].number(), 3);
     EXPECT_EQ(undoes["time"].text(), "2026-12-25T22:14:05.120+02:00");
@@ -144,7 +144,7 @@ TEST(JournalRecord, TheStatementsAndTheKeysAreWrittenAsTheyWereSent) {
     r.keys = keys;
     r.keyStatement = keys;
     r.statements.front().sql = "update material set vatctgr = 2 where aa in (" + keys + ")";
-    const companion::JsonValue record = ParseJson(FormatRecord(r));
+    const qorvat::JsonValue record = ParseJson(FormatRecord(r));
     EXPECT_EQ(record["inputs"]["keys"].text(), keys);
     EXPECT_EQ(record["inputs"]["keyStatement"].text(), keys);
     EXPECT_EQ(record["statements"].array().front()["sql"].text(), r.statements.front().sql);
@@ -200,7 +200,7 @@ class HostileTexts : public ::testing::TestWithParam<HostileText> {};
 
 TEST_P(HostileTexts, ReadBackAsSentWhereTheyAreNoOutsideText) {
     const std::string& text = GetParam().text;
-    const companion::JsonValue record = ParseJson(FormatRecord(HostileRecord(text)));
+    const qorvat::JsonValue record = ParseJson(FormatRecord(HostileRecord(text)));
     if (IsUtf8(text)) {
         EXPECT_EQ(record["inputs"]["keys"].text(), text);
         EXPECT_EQ(record["statements"].array().back()["sql"].text(), text);

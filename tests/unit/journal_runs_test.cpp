@@ -13,7 +13,7 @@ namespace {
 
 using headless::HeadlessForm;
 using testing::DialogRig;
-using companion::ParseJson;
+using qorvat::ParseJson;
 
 class JournalRunsTest : public ::testing::Test {
 protected:

@@ -15,7 +15,7 @@
 #include "json/json_value.h"
 #include "support/json_faces.h"
 
-namespace qor::companion {
+namespace qor::qorvat {
 namespace {
 
 struct JsonCase {
@@ -286,4 +286,4 @@ TEST(JsonReading, ThePullReaderHoldsItsCallerToTheText) {
 }
 
 }  // namespace
-}  // namespace qor::companion
+}  // namespace qor::qorvat

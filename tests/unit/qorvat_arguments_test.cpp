@@ -8,12 +8,12 @@
 #include <set>
 #include <sstream>
 
-#include "command_line.h"
-#include "help.h"
-#include "invocation.h"
-#include "redaction.h"
+#include "base/invocation.h"
+#include "base/redaction.h"
+#include "cli/command_line.h"
+#include "cli/help.h"
 
-namespace qor::companion {
+namespace qor::qorvat {
 namespace {
 
 Invocation Parse(const std::vector<std::string>& words) {
@@ -306,9 +306,9 @@ TEST(QorvatHelp, OptionsItKeepsFromOfflineAreRefusedOffline) {
 }
 
 }  // namespace
-}  // namespace qor::companion
+}  // namespace qor::qorvat
 
-namespace qor::companion {
+namespace qor::qorvat {
 namespace {
 
 // The words of a shell line: blanks part them, quotes group them.
@@ -473,4 +473,4 @@ TEST(QorvatDocumentation, EveryCommandLineOfTheReadmeAndTheGuideParses) {
 }
 
 }  // namespace
-}  // namespace qor::companion
+}  // namespace qor::qorvat

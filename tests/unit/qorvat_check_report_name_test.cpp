@@ -7,7 +7,7 @@
 
 #include "safety/safety_arguments.h"
 
-namespace qor::companion::safety {
+namespace qor::qorvat::safety {
 namespace {
 
 using namespace std::chrono;
@@ -36,4 +36,4 @@ TEST(CheckReportName, CarriesTheRunBesideTheSnapshotUnlessOutNamesIt) {
 }
 
 }  // namespace
-}  // namespace qor::companion::safety
+}  // namespace qor::qorvat::safety

@@ -5,10 +5,10 @@
 
 #include <sstream>
 
-#include "confirmation.h"
-#include "terminal_text.h"
+#include "base/terminal_text.h"
+#include "procedure/confirmation.h"
 
-namespace qor::companion {
+namespace qor::qorvat {
 namespace {
 
 TEST(QorvatQuestion, OnlyAYesInEitherLanguageAndCaseGoesOn) {
@@ -77,4 +77,4 @@ TEST(QorvatTerminalText, ControlsAreEscapedAndBrokenUtf8Replaced) {
 }
 
 }  // namespace
-}  // namespace qor::companion
+}  // namespace qor::qorvat

@@ -7,14 +7,14 @@
 
 #include <sstream>
 
+#include "base/invocation.h"
 #include "journal/record_format.h"
-#include "journal_command.h"
-#include "journal_table.h"
-#include "invocation.h"
-#include "run_record_of.h"
+#include "procedure/run_record_of.h"
+#include "run_journal/journal_command.h"
+#include "run_journal/journal_table.h"
 #include "support/temp_folder.h"
 
-namespace qor::companion {
+namespace qor::qorvat {
 namespace {
 
 using journal::Outcome;
@@ -327,4 +327,4 @@ TEST(QorvatJournal, AStatementsNoteStandsUnderItsStatement) {
 }
 
 }  // namespace
-}  // namespace qor::companion
+}  // namespace qor::qorvat

@@ -5,16 +5,16 @@
 #include <sstream>
 
 #include "items/item_messages.h"
-#include "offline_host.h"
-#include "procedures.h"
-#include "settings_source.h"
+#include "procedure/offline_host.h"
+#include "procedure/procedures.h"
+#include "procedure/settings_source.h"
 #include "support/temp_folder.h"
 
-namespace qor::companion {
+namespace qor::qorvat {
 namespace {
 
 struct ItemsRun {
-    Journal journal;
+    StatementLog journal;
     std::shared_ptr<OfflineSession> session = std::make_shared<OfflineSession>(30, journal);
 
     Outcome Run(Value count, Value category) {
@@ -107,4 +107,4 @@ TEST(QorvatTransfer, SettingsDefaultsReadBackAsTheSameNumber) {
 }
 
 }  // namespace
-}  // namespace qor::companion
+}  // namespace qor::qorvat

@@ -6,7 +6,7 @@
 #include "qorvat_safety_fixture.h"
 #include "safety/comparison.h"
 
-namespace qor::companion::safety {
+namespace qor::qorvat::safety {
 namespace {
 
 using namespace fixture;
@@ -178,4 +178,4 @@ TEST(SafetyCompare, BooksReadByAnotherKeyCannotBeComparedRowByRow) {
 }
 
 }  // namespace
-}  // namespace qor::companion::safety
+}  // namespace qor::qorvat::safety

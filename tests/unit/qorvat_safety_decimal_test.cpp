@@ -5,7 +5,7 @@
 
 #include "safety/decimal_text.h"
 
-namespace qor::companion::safety {
+namespace qor::qorvat::safety {
 namespace {
 
 TEST(DecimalText, TheCanonicalFormDropsOnlyWhatAddsNothing) {
@@ -64,4 +64,4 @@ TEST(DecimalText, ARateIsTheBoundRateAtTheColumnsScaleAndNoOther) {
 }
 
 }  // namespace
-}  // namespace qor::companion::safety
+}  // namespace qor::qorvat::safety

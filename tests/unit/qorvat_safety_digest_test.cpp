@@ -8,7 +8,7 @@
 
 #include "safety/row_digest.h"
 
-namespace qor::companion::safety {
+namespace qor::qorvat::safety {
 namespace {
 
 // A document with a column of each kind the digest converts, and one of
@@ -99,4 +99,4 @@ TEST(SafetyRowDigest, NamesAreQuotedInEachDialectsOwnWay) {
 }
 
 }  // namespace
-}  // namespace qor::companion::safety
+}  // namespace qor::qorvat::safety

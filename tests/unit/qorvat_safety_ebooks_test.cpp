@@ -7,7 +7,7 @@
 
 #include "safety/ebooks_codes.h"
 
-namespace qor::companion::safety {
+namespace qor::qorvat::safety {
 namespace {
 
 EbooksCodes Shipped() { return LoadEbooksCodes(std::string(QOR_SOURCE_DIR) + "/tools/qorvat/ebooks_vat_codes.csv"); }
@@ -60,4 +60,4 @@ TEST(SafetyEbooksCodes, ALineThatIsNoRowIsNamed) {
 }
 
 }  // namespace
-}  // namespace qor::companion::safety
+}  // namespace qor::qorvat::safety

@@ -10,7 +10,7 @@
 #include "safety/expected_state.h"
 #include "safety/run_check.h"
 
-namespace qor::companion::safety {
+namespace qor::qorvat::safety {
 namespace {
 
 using namespace fixture;
@@ -292,4 +292,4 @@ TEST(SafetyExpectedKeys, KeysOrderAsNumbersThenAsText) {
 }
 
 }  // namespace
-}  // namespace qor::companion::safety
+}  // namespace qor::qorvat::safety

@@ -12,7 +12,7 @@
 #include "safety/run_claim.h"
 #include "safety/snapshot.h"
 
-namespace qor::companion::safety::fixture {
+namespace qor::qorvat::safety::fixture {
 
 inline TableRows Rows(const char* table, const char* column, std::initializer_list<std::pair<const char*, int>> rows) {
     TableRows t{table, "AA", column, {}};
@@ -114,4 +114,4 @@ inline RunClaim Claim(const journal::RunRecord& record, int number = 1) {
     return ClaimOf(ParseJson(journal::FormatRecord(record)), number);
 }
 
-}  // namespace qor::companion::safety::fixture
+}  // namespace qor::qorvat::safety::fixture

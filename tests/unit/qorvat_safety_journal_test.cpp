@@ -5,17 +5,17 @@
 
 #include <sstream>
 
-#include "invocation.h"
-#include "journal_table.h"
+#include "base/invocation.h"
+#include "procedure/run_record_of.h"
 #include "qorvat_safety_fixture.h"
+#include "run_journal/journal_table.h"
 #include "safety/claim_agreement.h"
 #include "safety/expected_state.h"
-#include "run_record_of.h"
 #include "safety/run_claim.h"
 #include "safety/snapshot_place.h"
 #include "safety/statement_steps.h"
 
-namespace qor::companion::safety {
+namespace qor::qorvat::safety {
 namespace {
 
 using namespace fixture;
@@ -427,4 +427,4 @@ TEST(SafetySnapshotPlace, WhatStandsBetweenTheSnapshotAndTheRun) {
 }
 
 }  // namespace
-}  // namespace qor::companion::safety
+}  // namespace qor::qorvat::safety

@@ -13,7 +13,7 @@
 #include "safety/check_report.h"
 #include "safety/report_text.h"
 
-namespace qor::companion::safety {
+namespace qor::qorvat::safety {
 namespace {
 
 using namespace fixture;
@@ -363,4 +363,4 @@ TEST(SafetyReport, ItemNamesThatCouldNotBeReadAreSaidToBeSo) {
 }
 
 }  // namespace
-}  // namespace qor::companion::safety
+}  // namespace qor::qorvat::safety

@@ -13,7 +13,7 @@
 #include "safety/server_forms.h"
 #include "safety/row_set.h"
 
-namespace qor::companion::safety {
+namespace qor::qorvat::safety {
 namespace {
 
 std::vector<Key> KeysOf(const RowSet& rows) {
@@ -209,4 +209,4 @@ TEST(SafetyKeyedRanges, EachServersFormToTheLetter) {
 }
 
 }  // namespace
-}  // namespace qor::companion::safety
+}  // namespace qor::qorvat::safety

@@ -6,7 +6,7 @@
 
 #include "safety/sha256.h"
 
-namespace qor::companion::safety {
+namespace qor::qorvat::safety {
 namespace {
 
 struct Vector {
@@ -33,4 +33,4 @@ TEST(SafetySha256, MatchesThePublishedVectors) {
 }
 
 }  // namespace
-}  // namespace qor::companion::safety
+}  // namespace qor::qorvat::safety

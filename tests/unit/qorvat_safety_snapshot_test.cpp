@@ -12,7 +12,7 @@
 #include "safety/snapshot.h"
 #include "support/temp_folder.h"
 
-namespace qor::companion::safety {
+namespace qor::qorvat::safety {
 namespace {
 
 // The text with its own digest made again, as an editor that knows the form
@@ -239,4 +239,4 @@ TEST(SafetyServerForms, EachServersFormToTheLetter) {
 }
 
 }  // namespace
-}  // namespace qor::companion::safety
+}  // namespace qor::qorvat::safety

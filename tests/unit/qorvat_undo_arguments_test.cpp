@@ -4,7 +4,7 @@
 
 #include "undo/undo_request.h"
 
-namespace qor::companion::undo {
+namespace qor::qorvat::undo {
 namespace {
 
 UndoRequest Parse(const std::vector<std::string>& words) {
@@ -53,4 +53,4 @@ TEST(UndoArguments, BadLinesAreRefusedBeforeAnyConnection) {
 }
 
 }  // namespace
-}  // namespace qor::companion::undo
+}  // namespace qor::qorvat::undo

@@ -8,7 +8,7 @@
 #include "undo/key_condition.h"
 #include "undo/undo_inputs.h"
 
-namespace qor::companion::undo {
+namespace qor::qorvat::undo {
 namespace {
 
 using namespace safety::fixture;
@@ -64,4 +64,4 @@ TEST(UndoInputs, OnlyAnIntegerKeyColumnIsReadAsNumbers) {
 }
 
 }  // namespace
-}  // namespace qor::companion::undo
+}  // namespace qor::qorvat::undo

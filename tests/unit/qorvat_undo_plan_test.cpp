@@ -12,7 +12,7 @@
 #include "undo/key_condition.h"
 #include "undo/undo_plan.h"
 
-namespace qor::companion::undo {
+namespace qor::qorvat::undo {
 namespace {
 
 std::vector<std::string> Sql(const UndoPlan& plan) {
@@ -296,4 +296,4 @@ TEST(UndoPlan, MovingTheRatesAwayFromADocumentWrittenAfterTheRunIsRefusedToo) {
 }
 
 }  // namespace
-}  // namespace qor::companion::undo
+}  // namespace qor::qorvat::undo

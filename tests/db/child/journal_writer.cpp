@@ -10,7 +10,7 @@
 #include <string>
 
 #include "journal/record_format.h"
-#include "posix_journal_file.h"
+#include "run_journal/posix_journal_file.h"
 
 int main(int argc, char** argv) {
     if (argc != 4 && !(argc == 5 && std::string(argv[4]) == "after-first")) return 2;

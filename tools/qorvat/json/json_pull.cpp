@@ -4,7 +4,7 @@
 
 #include "json/json_text.h"
 
-namespace qor::companion {
+namespace qor::qorvat {
 
 void JsonPull::Expect(JsonToken token, const char* what) {
     if (in_.Take() != token) in_.Fail(std::string(what) + " expected");
@@ -97,4 +97,4 @@ void JsonPull::Skip() {
 
 void JsonPull::End() { Expect(JsonToken::End, "the end of the text"); }
 
-}  // namespace qor::companion
+}  // namespace qor::qorvat

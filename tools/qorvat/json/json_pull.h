@@ -11,7 +11,7 @@
 
 #include "json/json_tokenizer.h"
 
-namespace qor::companion {
+namespace qor::qorvat {
 
 // Every method throws std::runtime_error saying what was expected where.
 class JsonPull {
@@ -46,4 +46,4 @@ private:
     JsonTokenizer in_;
 };
 
-}  // namespace qor::companion
+}  // namespace qor::qorvat

@@ -1,6 +1,6 @@
 #include "json/json_text.h"
 
-namespace qor::companion {
+namespace qor::qorvat {
 namespace {
 
 constexpr const char* kHex = "0123456789abcdef";
@@ -91,4 +91,4 @@ std::optional<std::string> BytesOfHex(std::string_view hex) {
     return bytes;
 }
 
-}  // namespace qor::companion
+}  // namespace qor::qorvat

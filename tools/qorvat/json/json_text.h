@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace qor::companion {
+namespace qor::qorvat {
 
 // The blanks JSON allows between its tokens.
 inline bool IsJsonBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -92,4 +92,4 @@ std::string JsonTextOrBytes(std::string_view text);
 // when it is no such hex (odd, upper case, not hex).
 std::optional<std::string> BytesOfHex(std::string_view hex);
 
-}  // namespace qor::companion
+}  // namespace qor::qorvat

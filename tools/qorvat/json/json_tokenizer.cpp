@@ -5,7 +5,7 @@
 
 #include "json/json_text.h"
 
-namespace qor::companion {
+namespace qor::qorvat {
 
 void JsonTokenizer::Fail(const std::string& what) const {
     throw std::runtime_error("JSON: " + what + " at " + std::to_string(at_));
@@ -225,4 +225,4 @@ void JsonTokenizer::ReadNumber() {
     if (error != std::errc() || stop != number_.data() + number_.size()) Fail("a number out of range");
 }
 
-}  // namespace qor::companion
+}  // namespace qor::qorvat

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace qor::companion {
+namespace qor::qorvat {
 
 // How many objects and arrays may be open at once: a journal record nests
 // four deep and a snapshot five; far deeper is neither, and would run a
@@ -81,4 +81,4 @@ private:
     double value_ = 0;
 };
 
-}  // namespace qor::companion
+}  // namespace qor::qorvat

@@ -4,7 +4,7 @@
 
 #include "json/json_tokenizer.h"
 
-namespace qor::companion {
+namespace qor::qorvat {
 namespace {
 
 // One value and what it holds; the tokenizer bounds the depth, and with it
@@ -49,4 +49,4 @@ JsonValue ParseJson(const std::string& text) {
     return value;
 }
 
-}  // namespace qor::companion
+}  // namespace qor::qorvat

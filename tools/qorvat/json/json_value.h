@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-namespace qor::companion {
+namespace qor::qorvat {
 
 struct JsonValue {
     using Array = std::vector<JsonValue>;
@@ -40,4 +40,4 @@ struct JsonValue {
 // within the range of a double.
 JsonValue ParseJson(const std::string& text);
 
-}  // namespace qor::companion
+}  // namespace qor::qorvat

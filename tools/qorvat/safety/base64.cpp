@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-namespace qor::companion::safety {
+namespace qor::qorvat::safety {
 namespace {
 
 constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -55,4 +55,4 @@ std::optional<std::string> FromBase64(std::string_view text) {
     return out;
 }
 
-}  // namespace qor::companion::safety
+}  // namespace qor::qorvat::safety

@@ -1,23 +1,10 @@
 #include "safety/check_report.h"
 
+#include "procedure/execution.h"
 #include "safety/report_parts.h"
 #include "safety/report_text.h"
-#include "execution.h"
-#include "safety/safety_commands.h"
 
-namespace qor::companion::safety {
-
-int CheckVerdict(const RunCheck& check) {
-    switch (check.GetVerdict()) {
-        case Verdict::Holds: return kExitHolds;
-        case Verdict::HoldsWithChangesSince: return kExitHoldsWithChangesSince;
-        case Verdict::HoldsBarStatementItems: return kExitHoldsBarStatementItems;
-        case Verdict::ShowsRunDone: return kExitSnapshotShowsRunDone;
-        case Verdict::Unfit: return kExitUsage;
-        case Verdict::Differs: break;
-    }
-    return kExitDiffers;
-}
+namespace qor::qorvat::safety {
 
 std::string CheckReportHtml(const CheckReport& r) {
     std::ostringstream out;
@@ -35,4 +22,4 @@ std::string CheckReportHtml(const CheckReport& r) {
     return out.str();
 }
 
-}  // namespace qor::companion::safety
+}  // namespace qor::qorvat::safety

@@ -3,7 +3,7 @@
 #include "safety/report_parts.h"
 #include "safety/report_text.h"
 
-namespace qor::companion::safety {
+namespace qor::qorvat::safety {
 
 using report::ChosenItem;
 using report::ChosenItems;
@@ -122,4 +122,4 @@ std::string CheckReportJson(const CheckReport& r) {
     return out.str();
 }
 
-}  // namespace qor::companion::safety
+}  // namespace qor::qorvat::safety

@@ -2,7 +2,7 @@
 
 #include "safety/snapshot_reader.h"
 
-namespace qor::companion::safety {
+namespace qor::qorvat::safety {
 
 RunCheck CheckRun(standin::StandinSession& session, const Snapshot& before, const RunClaim& run,
                   const ReadProgress& progress) {
@@ -14,4 +14,4 @@ RunCheck CheckRun(standin::StandinSession& session, const Snapshot& before, cons
     return CheckRunOn(before, run, std::move(found));
 }
 
-}  // namespace qor::companion::safety
+}  // namespace qor::qorvat::safety

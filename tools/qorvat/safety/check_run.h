@@ -5,7 +5,7 @@
 #include "safety/table_progress.h"
 #include "standin/standin_session.h"
 
-namespace qor::companion::safety {
+namespace qor::qorvat::safety {
 
 // Reads the books now (in one read-only transaction, as the snapshot was
 // read) and sets them beside what the run must have left. An item change
@@ -16,4 +16,4 @@ namespace qor::companion::safety {
 RunCheck CheckRun(standin::StandinSession& session, const Snapshot& before, const RunClaim& run,
                   const ReadProgress& progress = {});
 
-}  // namespace qor::companion::safety
+}  // namespace qor::qorvat::safety

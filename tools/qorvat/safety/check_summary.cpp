@@ -1,11 +1,11 @@
 // The check's verdict and the tables that differ, in the few lines the
 // terminal shows.
+#include "base/terminal_text.h"
 #include "safety/check_report.h"
 #include "safety/report_parts.h"
 #include "safety/report_text.h"
-#include "terminal_text.h"
 
-namespace qor::companion::safety {
+namespace qor::qorvat::safety {
 
 using report::ChosenItem;
 using report::ChosenItems;
@@ -99,4 +99,4 @@ std::string CheckSummary(const CheckReport& r, const std::string& reportPath) {
     return out.str();
 }
 
-}  // namespace qor::companion::safety
+}  // namespace qor::qorvat::safety

@@ -2,10 +2,10 @@
 
 #include <optional>
 
-#include "journal.h"
+#include "procedure/statement_log.h"
 #include "safety/statement_steps.h"
 
-namespace qor::companion::safety {
+namespace qor::qorvat::safety {
 namespace {
 
 // A statement that the inputs call for.
@@ -128,4 +128,4 @@ std::vector<std::string> Disagreements(const RunClaim& run, const ExpectedState&
     return out;
 }
 
-}  // namespace qor::companion::safety
+}  // namespace qor::qorvat::safety

@@ -10,10 +10,10 @@
 #include "safety/expected_state.h"
 #include "safety/run_claim.h"
 
-namespace qor::companion::safety {
+namespace qor::qorvat::safety {
 
 // Each disagreement in words, naming the statement by its place ([3]) and
 // the input it contradicts; empty when the parts agree.
 std::vector<std::string> Disagreements(const RunClaim& run, const ExpectedState& expected);
 
-}  // namespace qor::companion::safety
+}  // namespace qor::qorvat::safety

@@ -5,7 +5,7 @@
 
 #include "safety/decimal_text.h"
 
-namespace qor::companion::safety {
+namespace qor::qorvat::safety {
 namespace {
 
 struct Counts {
@@ -237,4 +237,4 @@ Comparison Compare(const Snapshot& before, const ExpectedState& expected, const 
     return comparison;
 }
 
-}  // namespace qor::companion::safety
+}  // namespace qor::qorvat::safety

@@ -12,7 +12,7 @@
 #include "safety/expected_state.h"
 #include "safety/snapshot.h"
 
-namespace qor::companion::safety {
+namespace qor::qorvat::safety {
 
 enum class Mismatch {
     Category,     // the row has another category than the run gives it
@@ -108,4 +108,4 @@ std::vector<std::string> ColumnChanges(const Snapshot& before, const Snapshot& f
 // found: the books read now, with the snapshot's key columns.
 Comparison Compare(const Snapshot& before, const ExpectedState& expected, const Snapshot& found);
 
-}  // namespace qor::companion::safety
+}  // namespace qor::qorvat::safety

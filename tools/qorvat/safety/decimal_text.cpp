@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-namespace qor::companion::safety {
+namespace qor::qorvat::safety {
 namespace {
 
 struct Decimal {
@@ -86,4 +86,4 @@ bool SameRateText(const Cell& expected, const Cell& found, std::optional<int> sc
     return was && *was == Text(*now);
 }
 
-}  // namespace qor::companion::safety
+}  // namespace qor::qorvat::safety

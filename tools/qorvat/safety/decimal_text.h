@@ -7,7 +7,7 @@
 
 #include "safety/row_keys.h"
 
-namespace qor::companion::safety {
+namespace qor::qorvat::safety {
 
 // The plain decimal of a text, canonical: "-012.50" -> "-12.5", "24.000" ->
 // "24", "-0.00" -> "0". None for anything else: blanks, an exponent, a
@@ -25,4 +25,4 @@ std::optional<std::string> RoundedToScale(const std::string& text, int scale);
 // the two equal as decimals. NULL is one rate only with NULL.
 bool SameRateText(const Cell& expected, const Cell& found, std::optional<int> scale);
 
-}  // namespace qor::companion::safety
+}  // namespace qor::qorvat::safety

@@ -1,8 +1,8 @@
 #include "safety/document_links.h"
 
-#include "whole_number.h"
+#include "base/whole_number.h"
 
-namespace qor::companion::safety {
+namespace qor::qorvat::safety {
 namespace {
 
 std::optional<int64_t> ExactNumber(const Cell& cell) {
@@ -65,4 +65,4 @@ bool DocumentLinks::operator==(const DocumentLinks& other) const {
     return true;
 }
 
-}  // namespace qor::companion::safety
+}  // namespace qor::qorvat::safety

@@ -10,7 +10,7 @@
 
 #include "safety/row_set.h"
 
-namespace qor::companion::safety {
+namespace qor::qorvat::safety {
 
 class DocumentLinks {
 public:
@@ -43,4 +43,4 @@ private:
     std::optional<std::vector<Cell>> texts_;
 };
 
-}  // namespace qor::companion::safety
+}  // namespace qor::qorvat::safety

@@ -5,11 +5,11 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "file_problem.h"
-#include "file_text.h"
+#include "base/file_problem.h"
+#include "base/file_text.h"
 #include "safety/expected_state.h"
 
-namespace qor::companion::safety {
+namespace qor::qorvat::safety {
 namespace {
 
 std::string Trim(const std::string& text) {
@@ -88,4 +88,4 @@ std::optional<std::string> CodeFor(const EbooksCodes& codes, const std::string& 
     return std::nullopt;
 }
 
-}  // namespace qor::companion::safety
+}  // namespace qor::qorvat::safety

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace qor::companion::safety {
+namespace qor::qorvat::safety {
 
 inline constexpr const char* kEbooksCodesFileName = "ebooks_vat_codes.csv";
 inline constexpr const char* kAnyRegime = "any";
@@ -31,4 +31,4 @@ EbooksCodes LoadEbooksCodes(const std::string& path);
 // not known, the one code the rate has under any regime, if it has only one.
 std::optional<std::string> CodeFor(const EbooksCodes& codes, const std::string& regime, double rate);
 
-}  // namespace qor::companion::safety
+}  // namespace qor::qorvat::safety

@@ -6,10 +6,10 @@
 #include <locale>
 #include <sstream>
 
+#include "base/whole_number.h"
 #include "items/item_statements.h"
-#include "whole_number.h"
 
-namespace qor::companion::safety {
+namespace qor::qorvat::safety {
 namespace {
 
 using CategoryMap = RowSet;
@@ -291,4 +291,4 @@ std::string NumberText(double value) {
     return out.str();
 }
 
-}  // namespace qor::companion::safety
+}  // namespace qor::qorvat::safety

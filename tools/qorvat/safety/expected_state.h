@@ -12,7 +12,7 @@
 #include "safety/run_claim.h"
 #include "safety/snapshot.h"
 
-namespace qor::companion::safety {
+namespace qor::qorvat::safety {
 
 // A row the run wrote: a transfer's copy of a rate or posting-model row
 // under the old-rates category. It has no key until the server gives it one.
@@ -90,4 +90,4 @@ bool SameRate(double a, double b);
 // A number as a cell holds it: 24, 6.5.
 std::string NumberText(double value);
 
-}  // namespace qor::companion::safety
+}  // namespace qor::qorvat::safety

@@ -6,7 +6,7 @@
 
 #include "standin/odbc_statement.h"
 
-namespace qor::companion::safety {
+namespace qor::qorvat::safety {
 namespace {
 
 std::string TextOf(const Value& value) { return value.isText() ? value.asText() : std::string(); }
@@ -52,4 +52,4 @@ ItemNames ReadItemNames(standin::StandinSession& session, const std::string& key
     return names;
 }
 
-}  // namespace qor::companion::safety
+}  // namespace qor::qorvat::safety

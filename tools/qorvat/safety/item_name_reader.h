@@ -8,7 +8,7 @@
 #include "safety/item_names.h"
 #include "standin/standin_session.h"
 
-namespace qor::companion::safety {
+namespace qor::qorvat::safety {
 
 // At most this many keys go into one statement, each bound as a parameter,
 // so that the reads are a few statements however many items are listed.
@@ -20,4 +20,4 @@ inline constexpr std::size_t kItemKeysPerRead = 500;
 ItemNames ReadItemNames(standin::StandinSession& session, const std::string& keyColumn, const KeySet& keys,
                         std::size_t keysPerRead = kItemKeysPerRead);
 
-}  // namespace qor::companion::safety
+}  // namespace qor::qorvat::safety

@@ -1,6 +1,6 @@
 #include "safety/item_names.h"
 
-namespace qor::companion::safety {
+namespace qor::qorvat::safety {
 
 KeySet ItemsOfTheRun(const Snapshot& before, const RunCheck& check) {
     if (check.statementItems) return *check.statementItems;
@@ -37,4 +37,4 @@ std::string ItemLabel(const ItemNames& names, const Key& key) {
     return label;
 }
 
-}  // namespace qor::companion::safety
+}  // namespace qor::qorvat::safety

@@ -8,7 +8,7 @@
 #include "safety/row_keys.h"
 #include "safety/run_check.h"
 
-namespace qor::companion::safety {
+namespace qor::qorvat::safety {
 
 struct ItemName {
     std::string code;
@@ -36,4 +36,4 @@ KeySet ItemsTheReportLists(const Snapshot& before, const RunCheck& check);
 // books no longer hold or whose names were not read. Unescaped.
 std::string ItemLabel(const ItemNames& names, const Key& key);
 
-}  // namespace qor::companion::safety
+}  // namespace qor::qorvat::safety

@@ -5,7 +5,7 @@
 
 #include "standin/standin_data_set.h"
 
-namespace qor::companion::safety {
+namespace qor::qorvat::safety {
 namespace {
 
 std::optional<int64_t> WholeOf(const Value& value) {
@@ -52,4 +52,4 @@ void ReadKeyed(standin::StandinSession& session, ServerKind kind, const KeyedSel
     }
 }
 
-}  // namespace qor::companion::safety
+}  // namespace qor::qorvat::safety

@@ -15,7 +15,7 @@
 #include "safety/server_forms.h"
 #include "standin/standin_session.h"
 
-namespace qor::companion::safety {
+namespace qor::qorvat::safety {
 
 // Hands every row to take, in the key's order where read in ranges; told
 // how many rows are read so far after each range. Throws HostFailure when a
@@ -24,4 +24,4 @@ void ReadKeyed(standin::StandinSession& session, ServerKind kind, const KeyedSel
                const std::function<void(const std::vector<Value>&)>& take,
                const std::function<void(std::size_t)>& tell = {});
 
-}  // namespace qor::companion::safety
+}  // namespace qor::qorvat::safety

@@ -4,7 +4,7 @@
 
 #include "standin/odbc_statement.h"
 
-namespace qor::companion::safety {
+namespace qor::qorvat::safety {
 
 std::optional<int> ReadRateTexts(standin::StandinSession& session, const std::string& keyColumn,
                                  KeyMap<FullRow>& rateRows) {
@@ -28,4 +28,4 @@ std::optional<int> ReadRateTexts(standin::StandinSession& session, const std::st
     return scale;
 }
 
-}  // namespace qor::companion::safety
+}  // namespace qor::qorvat::safety

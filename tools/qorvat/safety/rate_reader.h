@@ -9,7 +9,7 @@
 #include "safety/row_keys.h"
 #include "standin/standin_session.h"
 
-namespace qor::companion::safety {
+namespace qor::qorvat::safety {
 
 // Replaces the VATVal cell of each row read (by key) with the server's
 // text of it, in the transaction the session is in. Returns the column's
@@ -18,4 +18,4 @@ namespace qor::companion::safety {
 std::optional<int> ReadRateTexts(standin::StandinSession& session, const std::string& keyColumn,
                                  KeyMap<FullRow>& rateRows);
 
-}  // namespace qor::companion::safety
+}  // namespace qor::qorvat::safety

@@ -7,7 +7,7 @@
 #include "safety/report_parts.h"
 #include "safety/report_text.h"
 
-namespace qor::companion::safety {
+namespace qor::qorvat::safety {
 namespace {
 
 std::string RegimeOf(const RunClaim& run, const Category& category) {
@@ -79,4 +79,4 @@ void NotesSection(std::ostringstream& out, const CheckReport& r) {
 }
 
 }  // namespace report
-}  // namespace qor::companion::safety
+}  // namespace qor::qorvat::safety

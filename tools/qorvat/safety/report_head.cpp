@@ -1,11 +1,11 @@
 // The head of the check's page: what the verdict is, what to do next, which
 // run on which books, and the first differences, so that the first page
 // says what is wrong.
+#include "safety/check_verdict.h"
 #include "safety/report_parts.h"
 #include "safety/report_text.h"
-#include "safety/safety_commands.h"
 
-namespace qor::companion::safety::report {
+namespace qor::qorvat::safety::report {
 namespace {
 
 const char* kStyle = R"(
@@ -170,4 +170,4 @@ void HeadSection(std::ostringstream& out, const CheckReport& r) {
     if (!r.check.Holds()) DifferenceDigest(out, r);
 }
 
-}  // namespace qor::companion::safety::report
+}  // namespace qor::qorvat::safety::report

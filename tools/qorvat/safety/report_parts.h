@@ -4,9 +4,9 @@
 
 #include <sstream>
 
-#include "safety/check_report.h"
+#include "safety/check_report_inputs.h"
 
-namespace qor::companion::safety::report {
+namespace qor::qorvat::safety::report {
 
 // The print rules: A4, and on every page one line with the page number, the
 // run and the verdict.
@@ -42,4 +42,4 @@ void ItemNamesNote(std::ostringstream& out, const CheckReport& r);
 // A row by its key; an item by its key, code and name.
 std::string RowName(const CheckReport& r, const std::string& table, const Key& key);
 
-}  // namespace qor::companion::safety::report
+}  // namespace qor::qorvat::safety::report

@@ -3,7 +3,7 @@
 #include "safety/report_parts.h"
 #include "safety/report_text.h"
 
-namespace qor::companion::safety::report {
+namespace qor::qorvat::safety::report {
 
 void RatesSection(std::ostringstream& out, const CheckReport& r) {
     out << "<h2>Συντελεστές ανά κατηγορία</h2>\n"
@@ -20,4 +20,4 @@ void RatesSection(std::ostringstream& out, const CheckReport& r) {
     out << kTableEnd;
 }
 
-}  // namespace qor::companion::safety::report
+}  // namespace qor::qorvat::safety::report

@@ -3,7 +3,7 @@
 #include "safety/report_parts.h"
 #include "safety/report_text.h"
 
-namespace qor::companion::safety::report {
+namespace qor::qorvat::safety::report {
 
 void RunSection(std::ostringstream& out, const CheckReport& r) {
     const RunClaim& run = r.check.run;
@@ -96,4 +96,4 @@ void ChosenItemsSection(std::ostringstream& out, const CheckReport& r) {
     out << kTableEnd;
 }
 
-}  // namespace qor::companion::safety::report
+}  // namespace qor::qorvat::safety::report

@@ -6,7 +6,7 @@
 #include "safety/report_parts.h"
 #include "safety/report_text.h"
 
-namespace qor::companion::safety::report {
+namespace qor::qorvat::safety::report {
 namespace {
 
 const char* CheckMark(bool differs) {
@@ -90,4 +90,4 @@ void TablesSection(std::ostringstream& out, const CheckReport& r) {
     for (const TableComparison* t : tables) TableSection(out, r, *t);
 }
 
-}  // namespace qor::companion::safety::report
+}  // namespace qor::qorvat::safety::report

@@ -5,7 +5,7 @@
 #include "journal/password_scrub.h"
 #include "journal/record_format.h"
 
-namespace qor::companion::safety::report {
+namespace qor::qorvat::safety::report {
 
 std::string Html(const std::string& text) {
     std::string out;
@@ -237,4 +237,4 @@ std::size_t DifferenceCount(const CheckReport& r) {
     return count;
 }
 
-}  // namespace qor::companion::safety::report
+}  // namespace qor::qorvat::safety::report

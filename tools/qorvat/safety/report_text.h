@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "safety/check_report.h"
+#include "safety/check_report_inputs.h"
 
-namespace qor::companion::safety::report {
+namespace qor::qorvat::safety::report {
 
 // Each text of a report is scrubbed of password forms as it is escaped, and
 // never the finished page or document: a scrub of escaped text runs a hidden
@@ -60,4 +60,4 @@ std::string Rate(const Cell& text, const std::optional<double>& rate);
 bool RateCountedByItsRow(const CheckReport& r, const RateLine& line);
 std::size_t DifferenceCount(const CheckReport& r);
 
-}  // namespace qor::companion::safety::report
+}  // namespace qor::qorvat::safety::report

@@ -2,13 +2,12 @@
 // be read as the run it names: which record, and why it proves nothing.
 #include <sstream>
 
+#include "base/terminal_text.h"
 #include "safety/check_report.h"
 #include "safety/report_parts.h"
 #include "safety/report_text.h"
-#include "safety/safety_commands.h"
-#include "terminal_text.h"
 
-namespace qor::companion::safety {
+namespace qor::qorvat::safety {
 
 using report::Html;
 using report::JsonText;
@@ -70,4 +69,4 @@ std::string UnreadableRecordSummary(const UnreadableRecord& r, const std::string
     return out.str();
 }
 
-}  // namespace qor::companion::safety
+}  // namespace qor::qorvat::safety

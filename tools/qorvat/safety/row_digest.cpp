@@ -6,7 +6,7 @@
 
 #include "safety/row_keys.h"
 
-namespace qor::companion::safety {
+namespace qor::qorvat::safety {
 namespace {
 
 // The ODBC type codes, kept here so that the forms do not need the driver's headers.
@@ -235,4 +235,4 @@ RowDigestPlan PlanRowDigest(ServerKind kind, const std::vector<ColumnType>& colu
     return plan;
 }
 
-}  // namespace qor::companion::safety
+}  // namespace qor::qorvat::safety

@@ -11,7 +11,7 @@
 
 #include "safety/server_forms.h"
 
-namespace qor::companion::safety {
+namespace qor::qorvat::safety {
 
 // A column as the driver describes it for "select * from T where 1=0".
 struct ColumnType {
@@ -66,4 +66,4 @@ struct RowDigestPlan {
 RowDigestPlan PlanRowDigest(ServerKind kind, const std::vector<ColumnType>& columns, const std::string& keyColumn,
                             const std::string& categoryColumn, const std::vector<std::string>& leftOut);
 
-}  // namespace qor::companion::safety
+}  // namespace qor::qorvat::safety

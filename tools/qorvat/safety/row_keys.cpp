@@ -4,7 +4,7 @@
 #include <cctype>
 #include <string_view>
 
-namespace qor::companion::safety {
+namespace qor::qorvat::safety {
 namespace {
 
 // "-12" and "007" are whole numbers; "" and "1e3" are not.
@@ -75,4 +75,4 @@ void SetColumn(FullRow& row, const std::string& column, const Cell& value) {
     row[column] = value;
 }
 
-}  // namespace qor::companion::safety
+}  // namespace qor::qorvat::safety

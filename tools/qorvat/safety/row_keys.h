@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-namespace qor::companion::safety {
+namespace qor::qorvat::safety {
 
 // A key as the server gives it, written as text, so that a table whose key
 // column is not a number still has one.
@@ -67,4 +67,4 @@ inline constexpr std::array<const char*, 2> kRateCopyColumns{"VATCtgr", "VATVal"
 inline constexpr std::array<const char*, 4> kPostingCopyColumns{"PostModelID", "AccTypeAA", "AccModelID",
                                                                 "AccountCode"};
 
-}  // namespace qor::companion::safety
+}  // namespace qor::qorvat::safety

@@ -4,9 +4,9 @@
 #include <limits>
 #include <stdexcept>
 
-#include "whole_number.h"
+#include "base/whole_number.h"
 
-namespace qor::companion::safety {
+namespace qor::qorvat::safety {
 namespace {
 
 int HexValue(char c) {
@@ -216,4 +216,4 @@ RowSet RowSet::WithoutDigests() const {
     return copy;
 }
 
-}  // namespace qor::companion::safety
+}  // namespace qor::qorvat::safety

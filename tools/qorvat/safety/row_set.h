@@ -18,7 +18,7 @@
 
 #include "safety/row_keys.h"
 
-namespace qor::companion::safety {
+namespace qor::qorvat::safety {
 
 // The server's MD5 of a row's other columns.
 using Digest = std::array<uint8_t, 16>;
@@ -135,4 +135,4 @@ private:
     std::vector<Digest> digests_;
 };
 
-}  // namespace qor::companion::safety
+}  // namespace qor::qorvat::safety

@@ -4,7 +4,7 @@
 
 #include "safety/claim_agreement.h"
 
-namespace qor::companion::safety {
+namespace qor::qorvat::safety {
 namespace {
 
 // The record says the run changed rows: a statement counted some, or the
@@ -98,4 +98,4 @@ RunCheck CheckRunOn(const Snapshot& before, const RunClaim& run, Snapshot found,
     return check;
 }
 
-}  // namespace qor::companion::safety
+}  // namespace qor::qorvat::safety

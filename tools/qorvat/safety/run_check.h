@@ -12,7 +12,7 @@
 #include "safety/run_claim.h"
 #include "safety/snapshot.h"
 
-namespace qor::companion::safety {
+namespace qor::qorvat::safety {
 
 enum class Verdict {
     Holds,                 // every row as the run leaves it, nothing else changed
@@ -49,4 +49,4 @@ struct RunCheck {
 RunCheck CheckRunOn(const Snapshot& before, const RunClaim& run, Snapshot found,
                     const std::optional<KeySet>& selectedItems = std::nullopt);
 
-}  // namespace qor::companion::safety
+}  // namespace qor::qorvat::safety

@@ -5,11 +5,11 @@
 #include <climits>
 #include <cmath>
 
-#include "invocation.h"
-#include "journal_table.h"
+#include "base/invocation.h"
+#include "run_journal/journal_table.h"
 #include "safety/statement_steps.h"
 
-namespace qor::companion::safety {
+namespace qor::qorvat::safety {
 namespace {
 
 const JsonValue& Require(const JsonValue& object, const std::string& name) {
@@ -307,4 +307,4 @@ const JournalRun& SelectRun(const std::vector<JournalRun>& runs, const std::stri
     return *candidates.front();
 }
 
-}  // namespace qor::companion::safety
+}  // namespace qor::qorvat::safety

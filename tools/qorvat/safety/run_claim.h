@@ -14,7 +14,7 @@
 
 #include "json/json_value.h"
 
-namespace qor::companion::safety {
+namespace qor::qorvat::safety {
 
 // A record the check cannot take as a run it knows how to check.
 class ClaimError : public std::runtime_error {
@@ -106,4 +106,4 @@ bool RecordedBefore(const JournalRun& run, const std::string& snapshotTime);
 const JournalRun& SelectRun(const std::vector<JournalRun>& runs, const std::string& snapshotTime,
                             std::optional<int> run);
 
-}  // namespace qor::companion::safety
+}  // namespace qor::qorvat::safety

@@ -6,12 +6,12 @@
 #include <functional>
 #include <set>
 
-#include "invocation.h"
+#include "base/invocation.h"
+#include "base/whole_number.h"
 #include "safety/ebooks_codes.h"
 #include "safety/row_keys.h"
-#include "whole_number.h"
 
-namespace qor::companion::safety {
+namespace qor::qorvat::safety {
 namespace {
 
 int32_t WholeNumber(const std::string& option, const std::string& text, int64_t least) {
@@ -286,4 +286,4 @@ exit codes: 0 the books hold, 1 something differs (or the record disagrees with
 )";
 }
 
-}  // namespace qor::companion::safety
+}  // namespace qor::qorvat::safety

@@ -9,7 +9,7 @@
 #include <set>
 #include <string>
 
-namespace qor::companion::safety {
+namespace qor::qorvat::safety {
 
 struct DatabaseOptions {
     std::string connect;     // --connect
@@ -65,4 +65,4 @@ std::string CheckCodesPath(const CheckRequest& request, const std::string& progr
 std::string SnapshotHelpText();
 std::string CheckHelpText();
 
-}  // namespace qor::companion::safety
+}  // namespace qor::qorvat::safety

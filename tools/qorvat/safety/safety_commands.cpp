@@ -6,16 +6,16 @@
 #include <fstream>
 #include <sstream>
 
-#include "file_problem.h"
-#include "append_reason.h"
-#include "database_target.h"
-#include "execution.h"
-#include "invocation.h"
-#include "journal/record_format.h"
+#include "base/file_problem.h"
+#include "base/invocation.h"
+#include "base/platform.h"
+#include "base/redaction.h"
 #include "journal/file_journal.h"
-#include "platform.h"
-#include "redaction.h"
-#include "run_record_of.h"
+#include "journal/record_format.h"
+#include "procedure/database_target.h"
+#include "procedure/execution.h"
+#include "procedure/run_record_of.h"
+#include "run_journal/append_reason.h"
 #include "safety/check_report.h"
 #include "safety/check_run.h"
 #include "safety/item_name_reader.h"
@@ -23,7 +23,7 @@
 #include "safety/snapshot_reader.h"
 #include "safety/table_progress.h"
 
-namespace qor::companion::safety {
+namespace qor::qorvat::safety {
 namespace {
 
 struct Connected {
@@ -259,4 +259,4 @@ int RunCheckCommand(const CheckRequest& request, const std::string& checkedBy, s
     return CheckVerdict(check);
 }
 
-}  // namespace qor::companion::safety
+}  // namespace qor::qorvat::safety

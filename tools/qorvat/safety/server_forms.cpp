@@ -3,23 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-namespace qor::companion::safety {
-namespace {
-
-bool Contains(std::string text, const std::string& word) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text.find(word) != std::string::npos;
-}
-
-}  // namespace
-
-ServerKind ServerKindOf(const std::string& productName) {
-    if (Contains(productName, "mariadb") || Contains(productName, "mysql")) return ServerKind::MariaDB;
-    if (Contains(productName, "sql server")) return ServerKind::SqlServer;
-    if (Contains(productName, "oracle")) return ServerKind::Oracle;
-    return ServerKind::Other;
-}
-
+namespace qor::qorvat::safety {
 std::string ReadOnlyTransactionStatement(ServerKind kind) {
     switch (kind) {
         case ServerKind::MariaDB: return "SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY";
@@ -37,18 +21,6 @@ std::string ServerTimeQuery(ServerKind kind) {
         case ServerKind::SqlServer: return "select convert(varchar(30), sysutcdatetime(), 126) + 'Z'";
         case ServerKind::Oracle:
             return "select to_char(sys_extract_utc(systimestamp), 'YYYY-MM-DD\"T\"HH24:MI:SS.FF6') || 'Z' from dual";
-        case ServerKind::Other: return "";
-    }
-    return "";
-}
-
-std::string DatabaseNameQuery(ServerKind kind) {
-    switch (kind) {
-        case ServerKind::MariaDB: return "select database()";
-        case ServerKind::SqlServer: return "select db_name()";
-        // The host's tables live in a schema of the database.
-        case ServerKind::Oracle:
-            return "select sys_context('USERENV', 'DB_NAME') || '.' || sys_context('USERENV', 'CURRENT_SCHEMA') from dual";
         case ServerKind::Other: return "";
     }
     return "";
@@ -125,4 +97,4 @@ std::string RangeSelect(ServerKind kind, const KeyedSelect& select, bool after) 
     return "";
 }
 
-}  // namespace qor::companion::safety
+}  // namespace qor::qorvat::safety

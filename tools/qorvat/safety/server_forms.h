@@ -8,12 +8,13 @@
 #include <string>
 #include <vector>
 
-namespace qor::companion::safety {
+#include "procedure/server_kind.h"
 
-enum class ServerKind { MariaDB, SqlServer, Oracle, Other };
+namespace qor::qorvat::safety {
 
-// From the product name the ODBC driver gives (SQL_DBMS_NAME).
-ServerKind ServerKindOf(const std::string& productName);
+using qorvat::ServerKind;
+using qorvat::ServerKindOf;
+using qorvat::DatabaseNameQuery;
 
 // Sent before the first read: what makes the transaction read only, with one
 // consistent view of every table. Empty where the server has no such statement.
@@ -22,9 +23,6 @@ std::string ReadOnlyTransactionStatement(ServerKind kind);
 // One row, one column: the server's clock in UTC, 2026-12-25T22:14:05.120000Z.
 std::string ServerTimeQuery(ServerKind kind);
 
-// One row, one column: the database the session works in, as the server
-// names it; a connection string that changes it after connecting cannot hide it.
-std::string DatabaseNameQuery(ServerKind kind);
 
 // One row whose last column is the server's checksum of the table: MariaDB's
 // CHECKSUM TABLE, SQL Server's aggregate of BINARY_CHECKSUM, and on Oracle,
@@ -81,4 +79,4 @@ std::string WholeSelect(const KeyedSelect& select);
 std::string RangeSelect(ServerKind kind, const KeyedSelect& select, bool after);
 
 
-}  // namespace qor::companion::safety
+}  // namespace qor::qorvat::safety

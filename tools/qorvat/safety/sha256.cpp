@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace qor::companion::safety {
+namespace qor::qorvat::safety {
 namespace {
 
 constexpr std::array<uint32_t, 64> kRoundConstants{
@@ -92,4 +92,4 @@ std::string Sha256Hex(std::string_view bytes) {
     return digest.HexDigest();
 }
 
-}  // namespace qor::companion::safety
+}  // namespace qor::qorvat::safety

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace qor::companion::safety {
+namespace qor::qorvat::safety {
 
 class Sha256 {
 public:
@@ -31,4 +31,4 @@ private:
 // The digest of one whole text.
 std::string Sha256Hex(std::string_view bytes);
 
-}  // namespace qor::companion::safety
+}  // namespace qor::qorvat::safety

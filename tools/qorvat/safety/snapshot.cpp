@@ -5,10 +5,10 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "file_problem.h"
-#include "file_text.h"
+#include "base/file_problem.h"
+#include "base/file_text.h"
 
-namespace qor::companion::safety {
+namespace qor::qorvat::safety {
 
 const TableRows* Snapshot::Table(const std::string& name) const {
     for (const TableRows& t : tables)
@@ -66,4 +66,4 @@ Snapshot LoadSnapshot(const std::string& path) {
     }
 }
 
-}  // namespace qor::companion::safety
+}  // namespace qor::qorvat::safety

@@ -17,7 +17,7 @@
 #include "safety/document_links.h"
 #include "safety/row_set.h"
 
-namespace qor::companion::safety {
+namespace qor::qorvat::safety {
 
 inline constexpr int kSnapshotFormat = 3;
 
@@ -106,4 +106,4 @@ Snapshot SnapshotFromJson(const std::string& text);
 std::string SaveSnapshot(const Snapshot& snapshot, const std::string& path);
 Snapshot LoadSnapshot(const std::string& path);
 
-}  // namespace qor::companion::safety
+}  // namespace qor::qorvat::safety

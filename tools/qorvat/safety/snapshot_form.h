@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace qor::companion::safety {
+namespace qor::qorvat::safety {
 
 // The last field, whose value is the SHA-256 of every byte before it.
 inline constexpr std::string_view kDigestField = ",\n\"sha256\":\"";
@@ -16,4 +16,4 @@ inline constexpr std::size_t kDigestsPerText = 1024;
 inline constexpr std::string_view kWholeKeys = "whole";
 inline constexpr std::string_view kTextKeys = "text";
 
-}  // namespace qor::companion::safety
+}  // namespace qor::qorvat::safety

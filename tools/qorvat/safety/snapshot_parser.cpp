@@ -11,7 +11,7 @@
 #include "safety/snapshot.h"
 #include "safety/snapshot_form.h"
 
-namespace qor::companion::safety {
+namespace qor::qorvat::safety {
 namespace {
 
 // Every text of the file as JsonTextOrBytes wrote it; null is none of them.
@@ -314,4 +314,4 @@ Snapshot SnapshotFromJson(const std::string& text) {
     return s;
 }
 
-}  // namespace qor::companion::safety
+}  // namespace qor::qorvat::safety

@@ -5,12 +5,12 @@
 #include <fstream>
 #include <string_view>
 
-#include "file_problem.h"
-#include "invocation.h"
-#include "journal_table.h"
+#include "base/file_problem.h"
+#include "base/invocation.h"
+#include "run_journal/journal_table.h"
 #include "safety/sha256.h"
 
-namespace qor::companion::safety {
+namespace qor::qorvat::safety {
 namespace {
 
 std::string Text(const JsonValue& object, const char* name) {
@@ -179,4 +179,4 @@ std::vector<std::string> PassedOver(const RunPlace& place) {
     return out;
 }
 
-}  // namespace qor::companion::safety
+}  // namespace qor::qorvat::safety

@@ -13,7 +13,7 @@
 #include "safety/run_claim.h"
 #include "safety/snapshot.h"
 
-namespace qor::companion::safety {
+namespace qor::qorvat::safety {
 
 // The database a snapshot was taken of, as the server named it, as its
 // record and qorvat's runs name it in the journal.
@@ -66,4 +66,4 @@ std::vector<std::string> PlacementWarnings(const RunPlace& place);
 void PlacementNotes(const RunPlace& place, std::vector<std::string>& notes);
 std::vector<std::string> PassedOver(const RunPlace& place);
 
-}  // namespace qor::companion::safety
+}  // namespace qor::qorvat::safety

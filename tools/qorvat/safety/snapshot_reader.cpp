@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <array>
 
+#include "base/whole_number.h"
 #include "dialogs/value_list.h"
 #include "safety/keyed_ranges.h"
 #include "safety/rate_reader.h"
 #include "standin/odbc_api.h"
 #include "standin/standin_data_set.h"
-#include "whole_number.h"
 
-namespace qor::companion::safety {
+namespace qor::qorvat::safety {
 namespace {
 
 Cell CellOfValue(const Value& value) {
@@ -245,15 +245,6 @@ std::vector<std::string> TaxCategoryList(standin::StandinSession& session) {
 
 }  // namespace
 
-std::string ServerProduct(const standin::StandinSession& session) {
-    std::array<SQLWCHAR, 256> name{};
-    SQLSMALLINT length = 0;
-    if (!SQL_SUCCEEDED(SQLGetInfoW(session.connection().handle(), SQL_DBMS_NAME, name.data(),
-                                   static_cast<SQLSMALLINT>(name.size() * sizeof(SQLWCHAR)), &length)))
-        return "";
-    const std::size_t units = std::min<std::size_t>(static_cast<std::size_t>(length) / sizeof(SQLWCHAR), name.size() - 1);
-    return standin::FromSqlWide(name.data(), units);
-}
 
 namespace {
 
@@ -357,4 +348,4 @@ std::map<std::string, std::string> ReadChecksums(standin::StandinSession& sessio
     return Checksums(session, ServerKindOf(ServerProduct(session)), keyColumns);
 }
 
-}  // namespace qor::companion::safety
+}  // namespace qor::qorvat::safety

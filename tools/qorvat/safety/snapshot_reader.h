@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "procedure/server_identity.h"
 #include "safety/expected_state.h"
 #include "safety/keyed_ranges.h"
 #include "safety/server_forms.h"
@@ -14,7 +15,7 @@
 #include "safety/table_progress.h"
 #include "standin/standin_session.h"
 
-namespace qor::companion::safety {
+namespace qor::qorvat::safety {
 
 struct SnapshotOptions {
     // Table -> its key column, where it is not AA.
@@ -36,8 +37,7 @@ std::map<std::string, std::vector<std::string>> LeftOutColumns(const std::map<st
 // What the snapshot was read with, for reading the same books again.
 SnapshotOptions OptionsOf(const Snapshot& snapshot);
 
-// The product name the driver gives for the connection's server.
-std::string ServerProduct(const standin::StandinSession& session);
+using qorvat::ServerProduct;
 
 // Everything a snapshot holds, read in one read-only transaction that is
 // rolled back at the end. The session must not be inside a unit of work.
@@ -53,4 +53,4 @@ Snapshot ReadBooksHere(standin::StandinSession& session, const SnapshotOptions& 
 std::map<std::string, std::string> ReadChecksums(standin::StandinSession& session,
                                                  const std::map<std::string, std::string>& keyColumns = {});
 
-}  // namespace qor::companion::safety
+}  // namespace qor::qorvat::safety

@@ -11,7 +11,7 @@
 #include "safety/snapshot.h"
 #include "safety/snapshot_form.h"
 
-namespace qor::companion::safety {
+namespace qor::qorvat::safety {
 namespace {
 
 // Gathers the text in pieces, hashes it and hands it on in blocks.
@@ -187,4 +187,4 @@ std::string WriteSnapshot(const Snapshot& s, std::ostream& stream) {
     return out.Close();
 }
 
-}  // namespace qor::companion::safety
+}  // namespace qor::qorvat::safety

@@ -4,9 +4,9 @@
 #include <cctype>
 #include <charconv>
 
-#include "journal.h"
+#include "procedure/statement_log.h"
 
-namespace qor::companion::safety {
+namespace qor::qorvat::safety {
 namespace {
 
 std::string Lower(std::string text) {
@@ -110,4 +110,4 @@ StatementStep StepOf(const std::string& sql) {
     return step;
 }
 
-}  // namespace qor::companion::safety
+}  // namespace qor::qorvat::safety

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-namespace qor::companion::safety {
+namespace qor::qorvat::safety {
 
 enum class StepKind { Move, Copy, Rate, Other };
 
@@ -26,4 +26,4 @@ StatementStep StepOf(const std::string& sql);
 // Two table names are one to the server (its names take no case).
 bool SameTable(const std::string& a, const std::string& b);
 
-}  // namespace qor::companion::safety
+}  // namespace qor::qorvat::safety

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-namespace qor::companion::safety {
+namespace qor::qorvat::safety {
 
 ReadProgress TableProgress::Callback() {
     if (!enabled_) return {};
@@ -23,4 +23,4 @@ void TableProgress::Finish() {
     shown_ = false;
 }
 
-}  // namespace qor::companion::safety
+}  // namespace qor::qorvat::safety

@@ -9,7 +9,7 @@
 #include <ostream>
 #include <string>
 
-namespace qor::companion::safety {
+namespace qor::qorvat::safety {
 
 // Called as each table's read begins (rows 0) and after each range of its rows.
 using ReadProgress =
@@ -34,4 +34,4 @@ private:
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
-}  // namespace qor::companion::safety
+}  // namespace qor::qorvat::safety

@@ -3,13 +3,13 @@
 #include <set>
 #include <type_traits>
 
-#include "journal.h"
+#include "procedure/statement_log.h"
 #include "safety/expected_state.h"
 #include "safety/row_keys.h"
 #include "standin/standin_data_set.h"
 #include "undo/key_condition.h"
 
-namespace qor::companion::undo {
+namespace qor::qorvat::undo {
 namespace {
 
 int64_t WholeOf(const Value& value, const std::string& what) {
@@ -89,4 +89,4 @@ std::vector<std::string> TakeCategoryLocks(standin::StandinSession& session, saf
     return reasons;
 }
 
-}  // namespace qor::companion::undo
+}  // namespace qor::qorvat::undo

@@ -11,7 +11,7 @@
 #include "standin/standin_session.h"
 #include "undo/undo_plan.h"
 
-namespace qor::companion::undo {
+namespace qor::qorvat::undo {
 
 // Locks each category of the plan in its table, in the server's own form,
 // and counts its rows under the lock: another session that writes there
@@ -22,4 +22,4 @@ namespace qor::companion::undo {
 std::vector<std::string> TakeCategoryLocks(standin::StandinSession& session, safety::ServerKind kind,
                                            const std::vector<CategoryLock>& locks);
 
-}  // namespace qor::companion::undo
+}  // namespace qor::qorvat::undo

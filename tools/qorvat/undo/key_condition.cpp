@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "journal.h"
+#include "base/whole_number.h"
+#include "procedure/statement_log.h"
 #include "safety/row_keys.h"
-#include "whole_number.h"
 
-namespace qor::companion::undo {
+namespace qor::qorvat::undo {
 namespace {
 
 // The first keys, each as shown, and how many there are in all when there are more.
@@ -139,4 +139,4 @@ std::string ShownKeys(const std::set<int64_t>& keys, const KeyNames& names, std:
 
 std::string ShownKeys(const std::set<int64_t>& keys, std::size_t shown) { return ShownKeys(keys, KeyNames(), shown); }
 
-}  // namespace qor::companion::undo
+}  // namespace qor::qorvat::undo

@@ -16,7 +16,7 @@
 
 #include "safety/server_forms.h"
 
-namespace qor::companion::undo {
+namespace qor::qorvat::undo {
 
 // A key read back that is no whole number: the undo refuses rather than
 // write it into a statement.
@@ -91,4 +91,4 @@ std::string ShownKeys(const std::set<int64_t>& keys, const KeyNames& names, std:
 // The same of keys already written as they are shown.
 std::string ShownList(const std::vector<std::string>& keys, std::size_t shown = 20);
 
-}  // namespace qor::companion::undo
+}  // namespace qor::qorvat::undo

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace qor::companion::undo {
+namespace qor::qorvat::undo {
 
 using Category = std::optional<int64_t>;  // a NULL item VAT category is none
 
@@ -53,4 +53,4 @@ private:
     std::vector<value_type> rows_;
 };
 
-}  // namespace qor::companion::undo
+}  // namespace qor::qorvat::undo

@@ -9,28 +9,28 @@
 #include <tuple>
 #include <vector>
 
-#include "file_problem.h"
-#include "terminal_text.h"
-#include "database_target.h"
-#include "execution.h"
-#include "journal.h"
-#include "json/json_value.h"
+#include "base/file_problem.h"
+#include "base/platform.h"
+#include "base/redaction.h"
+#include "base/terminal_text.h"
 #include "journal/record_format.h"
-#include "machine_journal.h"
-#include "platform.h"
-#include "redaction.h"
-#include "run_record_of.h"
+#include "json/json_value.h"
+#include "procedure/database_target.h"
+#include "procedure/execution.h"
+#include "procedure/run_record_of.h"
+#include "procedure/statement_log.h"
+#include "procedure/stop_point.h"
+#include "procedure/stop_requests.h"
+#include "run_journal/machine_journal.h"
 #include "safety/check_run.h"
 #include "safety/comparison.h"
 #include "safety/run_claim.h"
-#include "safety/session_database.h"
+#include "procedure/server_identity.h"
 #include "safety/snapshot.h"
 #include "safety/snapshot_place.h"
 #include "safety/snapshot_reader.h"
 #include "standin/host_unit_of_work.h"
 #include "standin/standin_session.h"
-#include "stop_point.h"
-#include "stop_requests.h"
 #include "undo/category_locks.h"
 #include "undo/key_condition.h"
 #include "undo/undo_inputs.h"
@@ -38,7 +38,7 @@
 #include "undo/undo_proof.h"
 #include "undo/undo_report.h"
 
-namespace qor::companion::undo {
+namespace qor::qorvat::undo {
 namespace {
 
 // A statement that names its rows by whole numbers goes through the host's
@@ -214,7 +214,7 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err, co
     safety::RunCheck check;
     try {
         safety::TableProgress progress(out, StdoutIsTerminal());
-        e.serverDatabase = safety::SessionDatabase(*session);
+        e.serverDatabase = SessionDatabase(*session);
         check = safety::CheckRun(*session, before, claim, progress.Callback());
         stop.Here();
         const safety::Verdict verdict = check.GetVerdict();
@@ -310,4 +310,4 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err, co
     return end();
 }
 
-}  // namespace qor::companion::undo
+}  // namespace qor::qorvat::undo

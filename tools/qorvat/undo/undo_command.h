@@ -6,12 +6,12 @@
 
 #include <ostream>
 
+#include "undo/undo_consent.h"
 #include "undo/undo_request.h"
-#include "undo_consent.h"
 
-namespace qor::companion::undo {
+namespace qor::qorvat::undo {
 
 // consent is asked once the statements are known, before the unit of work opens.
 int ExecuteUndo(const UndoRequest& request, std::ostream& out, std::ostream& err, const UndoConsent& consent);
 
-}  // namespace qor::companion::undo
+}  // namespace qor::qorvat::undo

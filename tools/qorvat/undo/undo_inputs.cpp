@@ -8,7 +8,7 @@
 #include "safety/server_forms.h"
 #include "undo/key_condition.h"
 
-namespace qor::companion::undo {
+namespace qor::qorvat::undo {
 namespace {
 
 // The tables whose rows take their rates and accounts from their category.
@@ -135,4 +135,4 @@ UndoInputs UndoInputsOf(const safety::Snapshot& before, const safety::Snapshot& 
     return in;
 }
 
-}  // namespace qor::companion::undo
+}  // namespace qor::qorvat::undo

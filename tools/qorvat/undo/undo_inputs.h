@@ -7,9 +7,9 @@
 #include "safety/snapshot.h"
 #include "undo/undo_plan.h"
 
-namespace qor::companion::undo {
+namespace qor::qorvat::undo {
 
 // Throws NotAKey when a key of either is no whole number.
 UndoInputs UndoInputsOf(const safety::Snapshot& before, const safety::Snapshot& now, const safety::RunClaim& run);
 
-}  // namespace qor::companion::undo
+}  // namespace qor::qorvat::undo

@@ -4,7 +4,7 @@
 
 #include "undo/key_condition.h"
 
-namespace qor::companion::undo {
+namespace qor::qorvat::undo {
 namespace {
 
 // Decimal rates read back as binary numbers: equal to the cent, and far finer.
@@ -296,4 +296,4 @@ UndoPlan PlanUndo(const UndoInputs& inputs) {
     }
 }
 
-}  // namespace qor::companion::undo
+}  // namespace qor::qorvat::undo

@@ -17,7 +17,7 @@
 #include "undo/key_condition.h"
 #include "undo/keyed_categories.h"
 
-namespace qor::companion::undo {
+namespace qor::qorvat::undo {
 
 // One table that carries a category, as the snapshot held it and as it is now.
 struct CategoryRows {
@@ -105,4 +105,4 @@ UndoPlan PlanUndo(const UndoInputs& inputs);
 
 std::string CategoryText(const Category& category);
 
-}  // namespace qor::companion::undo
+}  // namespace qor::qorvat::undo

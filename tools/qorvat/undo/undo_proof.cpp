@@ -3,7 +3,7 @@
 #include <map>
 #include <set>
 
-namespace qor::companion::undo {
+namespace qor::qorvat::undo {
 namespace {
 
 std::string Listed(const std::vector<safety::Key>& keys) {
@@ -78,4 +78,4 @@ std::vector<std::string> UndoShortfalls(const safety::Snapshot& before, const sa
     return shortfalls;
 }
 
-}  // namespace qor::companion::undo
+}  // namespace qor::qorvat::undo

@@ -10,7 +10,7 @@
 #include "safety/run_check.h"
 #include "safety/snapshot.h"
 
-namespace qor::companion::undo {
+namespace qor::qorvat::undo {
 
 // What does not bear the undo out, each naming the table and the keys; empty
 // when it holds. check: the check of the run the undo takes back, whose rows
@@ -19,4 +19,4 @@ namespace qor::companion::undo {
 std::vector<std::string> UndoShortfalls(const safety::Snapshot& before, const safety::RunCheck& check,
                                         const safety::Snapshot& now);
 
-}  // namespace qor::companion::undo
+}  // namespace qor::qorvat::undo

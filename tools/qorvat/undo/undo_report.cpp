@@ -2,15 +2,15 @@
 
 #include <tuple>
 
-#include "database_target.h"
-#include "journal.h"
-#include "machine_journal.h"
-#include "redaction.h"
-#include "run_record_of.h"
-#include "terminal_text.h"
+#include "base/redaction.h"
+#include "base/terminal_text.h"
+#include "procedure/database_target.h"
+#include "procedure/run_record_of.h"
+#include "procedure/statement_log.h"
+#include "run_journal/machine_journal.h"
 #include "undo/key_condition.h"
 
-namespace qor::companion::undo {
+namespace qor::qorvat::undo {
 
 int ExitOf(const UndoExecution& e) {
     if (e.stopExitCode != 0) return e.stopExitCode;
@@ -134,4 +134,4 @@ journal::RunRecord RecordOf(const UndoExecution& e, const journal::Stamp& stamp)
     return record;
 }
 
-}  // namespace qor::companion::undo
+}  // namespace qor::qorvat::undo

@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "execution.h"
 #include "journal/journal_port.h"
 #include "journal/record_format.h"
+#include "procedure/execution.h"
 #include "safety/comparison.h"
 #include "undo/key_condition.h"
 
-namespace qor::companion::undo {
+namespace qor::qorvat::undo {
 
 struct UndoExecution {
     Mode mode = Mode::Plan;
@@ -60,4 +60,4 @@ std::vector<std::string> CheckRefusals(const safety::Comparison& comparison, int
 void WriteUndoReport(std::ostream& out, const UndoExecution& e);
 journal::RunRecord RecordOf(const UndoExecution& e, const journal::Stamp& stamp);
 
-}  // namespace qor::companion::undo
+}  // namespace qor::qorvat::undo

@@ -3,10 +3,10 @@
 #include <limits>
 #include <set>
 
+#include "base/whole_number.h"
 #include "safety/safety_arguments.h"
-#include "whole_number.h"
 
-namespace qor::companion::undo {
+namespace qor::qorvat::undo {
 namespace {
 
 template <typename Int>
@@ -120,4 +120,4 @@ exit codes: 0 undone or planned, 2 bad usage, 3 refused (nothing changed: the
 )";
 }
 
-}  // namespace qor::companion::undo
+}  // namespace qor::qorvat::undo

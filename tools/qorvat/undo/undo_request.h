@@ -7,9 +7,9 @@
 #include <set>
 #include <string>
 
-#include "invocation.h"
+#include "base/invocation.h"
 
-namespace qor::companion::undo {
+namespace qor::qorvat::undo {
 
 struct UndoRequest {
     bool help = false;
@@ -38,4 +38,4 @@ std::string UndoJournalPath(const UndoRequest& request);
 
 const char* UndoHelpText();
 
-}  // namespace qor::companion::undo
+}  // namespace qor::qorvat::undo

@@ -1,0 +1,41 @@
+#include "base/file_problem.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+#include "base/terminal_text.h"
+
+namespace qor::qorvat {
+
+std::string FullPath(const std::string& path) {
+    std::error_code failed;
+    const std::filesystem::path full = std::filesystem::absolute(std::filesystem::path(path), failed);
+    if (failed) return path;
+    // "/night/." as "/night", not "/night/".
+    const std::filesystem::path normal = full.lexically_normal();
+    return (normal.has_filename() || !normal.has_relative_path() ? normal : normal.parent_path()).string();
+}
+
+std::string UnreadableBecause(const std::string& path) {
+    std::error_code ignored;
+    if (std::filesystem::is_directory(std::filesystem::path(path), ignored)) return "it is a folder";
+    errno = 0;
+#ifdef _WIN32
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(_wfopen(std::filesystem::path(path).c_str(), L"rb"),
+                                                               &std::fclose);
+#else
+    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+#endif
+    if (file) return "";
+    return errno != 0 ? std::strerror(errno) : "it cannot be opened";
+}
+
+std::string CannotBeRead(const std::string& what, const std::string& path) {
+    const std::string why = UnreadableBecause(path);
+    return what + " " + TerminalText(FullPath(path)) + " cannot be read: " + (why.empty() ? "it cannot be opened" : why);
+}
+
+}  // namespace qor::qorvat

@@ -1,0 +1,20 @@
+// Why a file named on the line cannot be read, in the system's words, with
+// its full path: what an administrator needs to mend it at 2 am.
+#pragma once
+
+#include <string>
+
+namespace qor::qorvat {
+
+// The path made absolute, as the system resolves it from the current folder.
+std::string FullPath(const std::string& path);
+
+// Empty when the file opens for reading; else why not: "it is a folder", or
+// the system's reason ("No such file or directory", "Permission denied").
+std::string UnreadableBecause(const std::string& path);
+
+// "the journal /night/q.log cannot be read: Permission denied": what names
+// the file, its full path escaped for the terminal, and the system's reason.
+std::string CannotBeRead(const std::string& what, const std::string& path);
+
+}  // namespace qor::qorvat

@@ -1,0 +1,259 @@
+#include "base/invocation.h"
+
+#include <charconv>
+#include <filesystem>
+#include <limits>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "base/platform.h"
+#include "base/whole_number.h"
+#include "items/item_statements.h"
+#include "journal/file_journal.h"
+
+#ifdef _WIN32
+#include "platform/site_journal_place.h"
+#endif
+
+namespace qor::qorvat {
+namespace {
+
+template <typename Int>
+Int ParseInteger(const std::string& option, const std::string& text) {
+    const std::optional<Int> value = WholeNumberOf<Int>(text);
+    if (!value)
+        throw UsageError(option + " needs a whole number between " + std::to_string(std::numeric_limits<Int>::min()) +
+                         " and " + std::to_string(std::numeric_limits<Int>::max()) + ", not \"" + text + "\"");
+    return *value;
+}
+
+int16_t ParseCode(const std::string& option, const std::string& text) { return ParseInteger<int16_t>(option, text); }
+
+std::array<std::string, 3> ParseRateList(const std::string& option, const std::string& text) {
+    std::array<std::string, 3> rates;
+    std::size_t index = 0;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t comma = text.find(',', start);
+        if (index == rates.size()) throw UsageError(option + " takes at most three rates (high,low,super-reduced)");
+        rates[index++] = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return rates;
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// The text goes into the item statements as it is, so only whole numbers,
+// with blanks around them, may pass.
+void CheckKeyList(const std::string& text) {
+    const auto refuse = [&] {
+        std::string why = "--keys takes whole numbers separated by commas, not \"" + text + "\"";
+        if (items::IsSelectStatement(text)) why += "; a statement goes with --select";
+        throw UsageError(why);
+    };
+    std::size_t at = 0;
+    while (true) {
+        while (at < text.size() && IsBlank(text[at])) ++at;
+        const std::size_t start = at;
+        if (at < text.size() && text[at] == '-') ++at;
+        const std::size_t digits = at;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+        if (at == digits) refuse();
+        int64_t key = 0;
+        if (std::from_chars(text.data() + start, text.data() + at, key).ec != std::errc()) refuse();
+        while (at < text.size() && IsBlank(text[at])) ++at;
+        if (at == text.size()) return;
+        if (text[at] != ',') refuse();
+        ++at;
+    }
+}
+
+// A key statement is the user's own SQL; it must at least be one, or the
+// core would take it for a list of keys.
+void CheckKeyStatement(const std::string& text) {
+    std::size_t at = 0;
+    while (at < text.size() && IsBlank(text[at])) ++at;
+    std::string word = text.substr(at, 7);
+    for (char& c : word)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (word.size() < 7 || word.compare(0, 6, "select") != 0 || !IsBlank(word[6]))
+        throw UsageError("--select takes a statement that begins with select, not \"" + text + "\"");
+}
+
+// Which options each procedure takes, besides the common ones.
+const std::map<std::string, std::set<Procedure>>& ProcedureOptions() {
+    static const std::map<std::string, std::set<Procedure>> options{
+        {"--new-cat", {Procedure::Switch}},          {"--to-new-cat", {Procedure::Switch}},
+        {"--old-cat", {Procedure::Switch}},          {"--to-old-cat", {Procedure::Switch}},
+        {"--normal-old", {Procedure::Transfer}},     {"--normal-to", {Procedure::Transfer}},
+        {"--normal-rates", {Procedure::Transfer}},   {"--reduced-old", {Procedure::Transfer}},
+        {"--reduced-to", {Procedure::Transfer}},     {"--reduced-rates", {Procedure::Transfer}},
+        {"--keys", {Procedure::Items}},              {"--select", {Procedure::Items}},
+        {"--new-category", {Procedure::Items}},      {"--current-category", {Procedure::Items}},
+    };
+    return options;
+}
+
+const std::set<std::string>& CommonOptions() {
+    static const std::set<std::string> options{"--connect", "--config", "--database-kind", "--settings",
+                                               "--log",     "--dialect"};
+    return options;
+}
+
+void Apply(Invocation& inv, const std::string& option, const std::string& value) {
+    if (option == "--connect") inv.connect = value;
+    else if (option == "--config") inv.configPath = value;
+    else if (option == "--database-kind") inv.databaseKind = ParseInteger<int32_t>(option, value);
+    else if ((option == "--settings" || option == "--log") && value.empty())
+        throw UsageError(option + " needs a file, not an empty word");
+    else if (option == "--settings") inv.settingsPath = value;
+    else if (option == "--log") inv.logPath = value;
+    else if (option == "--dialect") {
+        if (value == "oracle") inv.dialect = Dialect::Oracle;
+        else if (value == "sqlserver") inv.dialect = Dialect::SqlServer;
+        else throw UsageError("--dialect is oracle or sqlserver, not \"" + value + "\"");
+    } else if (option == "--new-cat") inv.switchInput.newCat = ParseCode(option, value);
+    else if (option == "--to-new-cat") inv.switchInput.toNewCat = ParseCode(option, value);
+    else if (option == "--old-cat") inv.switchInput.oldCat = ParseCode(option, value);
+    else if (option == "--to-old-cat") inv.switchInput.toOldCat = ParseCode(option, value);
+    else if (option == "--normal-old") inv.transfer.normal.existing = ParseCode(option, value);
+    else if (option == "--normal-to") inv.transfer.normal.oldRates = ParseCode(option, value);
+    else if (option == "--normal-rates") inv.transfer.normal.rateTexts = ParseRateList(option, value);
+    else if (option == "--reduced-old") inv.transfer.reduced.existing = ParseCode(option, value);
+    else if (option == "--reduced-to") inv.transfer.reduced.oldRates = ParseCode(option, value);
+    else if (option == "--reduced-rates") inv.transfer.reduced.rateTexts = ParseRateList(option, value);
+    else if (option == "--keys" || option == "--select") {
+        if (!inv.items.keyList.empty()) throw UsageError("give the items once, with --keys or with --select");
+        if (value.empty()) throw UsageError(option + " needs a value");
+        if (option == "--keys") CheckKeyList(value);
+        else CheckKeyStatement(value);
+        inv.items.keyList = value;
+        inv.items.keysAreSelect = option == "--select";
+    } else if (option == "--new-category") inv.items.newCategory = ParseCode(option, value);
+    else if (option == "--current-category") inv.items.currentCategory = ParseCode(option, value);
+}
+
+std::optional<Procedure> ProcedureNamed(const std::string& word) {
+    if (word == "switch") return Procedure::Switch;
+    if (word == "transfer") return Procedure::Transfer;
+    if (word == "items") return Procedure::Items;
+    return std::nullopt;
+}
+
+void CheckComplete(const Invocation& inv, const std::set<std::string>& given) {
+    if (!inv.mode) throw UsageError("say what to do: plan or run");
+    if (!inv.procedure) throw UsageError("name the procedure: switch, transfer or items");
+    for (const std::string& option : given) {
+        const auto found = ProcedureOptions().find(option);
+        if (found != ProcedureOptions().end() && !found->second.count(*inv.procedure))
+            throw UsageError(option + " does not belong to " + ProcedureName(*inv.procedure));
+    }
+    if (inv.offline && *inv.mode != Mode::Plan) throw UsageError("--offline is for plan only");
+    if (inv.yes && *inv.mode != Mode::Run) throw UsageError("--yes is for run: a plan asks nothing and changes nothing");
+    if (inv.dialect && !inv.offline) throw UsageError("--dialect is for plan --offline; online the database kind decides");
+    if (inv.dialect && inv.databaseKind) throw UsageError("give --dialect or --database-kind, not both");
+    if (inv.offline && (!inv.connect.empty() || !inv.configPath.empty()))
+        throw UsageError("--offline runs without a database: leave out --connect and --config");
+    if (!inv.offline && inv.connect.empty() && inv.configPath.empty())
+        throw UsageError("name the database with --connect or --config (or plan --offline)");
+    if (inv.offline && given.count("--log")) throw UsageError("--log is for a database: an offline plan records nothing");
+    if (*inv.procedure == Procedure::Items) {
+        if (inv.items.keyList.empty()) throw UsageError("items needs --keys or --select");
+        if (!given.count("--new-category")) throw UsageError("items needs --new-category");
+        if (inv.offline && !inv.items.currentCategory)
+            throw UsageError("items offline needs --current-category: there is no database to read it from");
+        if (!inv.offline && inv.items.currentCategory)
+            throw UsageError("--current-category is for plan --offline; online it is read from the items");
+    }
+}
+
+}  // namespace
+
+const char* ProcedureName(Procedure procedure) {
+    switch (procedure) {
+        case Procedure::Switch: return "switch";
+        case Procedure::Transfer: return "transfer";
+        case Procedure::Items: return "items";
+    }
+    return "?";
+}
+
+OptionWord SplitOption(const std::string& word) {
+    const std::size_t equals = word.find('=');
+    if (equals == std::string::npos) return {word, std::nullopt};
+    return {word.substr(0, equals), word.substr(equals + 1)};
+}
+
+std::string OptionValue(const OptionWord& option, int argc, const char* const* argv, int& i) {
+    if (option.value) return *option.value;
+    if (i + 1 >= argc) throw UsageError(option.name + " needs a value");
+    return argv[++i];
+}
+
+Invocation ParseArguments(int argc, const char* const* argv) {
+    Invocation inv;
+    std::set<std::string> given;
+    for (int i = 0; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word == "--help" || word == "-h") {
+            inv.help = true;
+            continue;
+        }
+        if (word == "--offline") {
+            inv.offline = true;
+            continue;
+        }
+        if (word == "--yes") {
+            if (inv.yes) throw UsageError("--yes is given twice");
+            inv.yes = true;
+            continue;
+        }
+        if (word.rfind("--", 0) == 0) {
+            const OptionWord option = SplitOption(word);
+            if (!CommonOptions().count(option.name) && !ProcedureOptions().count(option.name))
+                throw UsageError("unknown option " + option.name);
+            const std::string value = OptionValue(option, argc, argv, i);
+            if (!given.insert(option.name).second) throw UsageError(option.name + " is given twice");
+            Apply(inv, option.name, value);
+            continue;
+        }
+        if (!inv.mode && !inv.procedure && (word == "plan" || word == "run")) {
+            inv.mode = word == "plan" ? Mode::Plan : Mode::Run;
+        } else if (!inv.procedure && ProcedureNamed(word)) {
+            inv.procedure = ProcedureNamed(word);
+        } else if (word == "undo") {
+            throw UsageError("undo comes right after plan or run: qorvat plan undo --before SNAP.json --run N ...");
+        } else {
+            throw UsageError("unexpected word \"" + word + "\"");
+        }
+    }
+    if (!inv.help) CheckComplete(inv, given);
+    return inv;
+}
+
+std::string DefaultJournalPath(const std::string& settingsPath) {
+#ifdef _WIN32
+    // Beside the DLL, qorvat follows the site-wide place that the add-in
+    // follows, under the same rule: set by administrators only.
+    if (const std::string program = ProgramFolder(); !program.empty()) {
+        try {
+            const win32::SitePlace site = win32::ReadSitePlace(std::filesystem::path(program));
+            if (!site.file.empty()) return site.file.string();
+        } catch (const std::exception&) {
+            // A place with no name in the ANSI code page cannot be passed on as one.
+        }
+    }
+#endif
+    std::filesystem::path folder;
+    if (!settingsPath.empty()) folder = std::filesystem::path(settingsPath).parent_path();
+    return (folder / journal::kJournalFileName).string();
+}
+
+std::string LogFilePath(const Invocation& invocation) {
+    return invocation.logPath.empty() ? DefaultJournalPath(invocation.settingsPath) : invocation.logPath;
+}
+
+}  // namespace qor::qorvat

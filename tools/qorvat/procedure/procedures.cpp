@@ -1,0 +1,187 @@
+#include "procedure/procedures.h"
+
+#include "base/terminal_text.h"
+#include "dialogs/rate_messages.h"
+#include "dialogs/rate_rules.h"
+#include "dialogs/unit_of_work.h"
+#include "engine/category_switch.h"
+#include "engine/error_contexts.h"
+#include "engine/statuses.h"
+#include "engine/tax_transfer.h"
+#include "items/item_messages.h"
+#include "items/item_queries.h"
+#include "items/item_selection.h"
+#include "items/item_statements.h"
+
+namespace qor::qorvat {
+namespace {
+
+// The dialogs' own texts for what they refuse and report.
+using dialogs::message::kNoOldRatesCategory;
+using dialogs::message::kNoRateGiven;
+using dialogs::message::kWrongRate;
+using items::message::kInvalidCategory;
+using items::message::kMixedCategories;
+using items::message::kReadProblem;
+constexpr const char* kChooseOtherCategory = items::message::kChooseAnother;
+constexpr const char* kItemUpdateFailed = items::message::kUpdateFailed;
+constexpr const char* kItemsDone = items::message::kDone;
+
+Outcome EngineOutcome(int32_t status, const std::string& szErrorString, const char* word) {
+    if (status == 0) return {Verdict::Success, 0, dialogs::kRunSucceeded};
+    const Verdict verdict = status == engine::kStatusRefusedInput ? Verdict::Refused : Verdict::Failed;
+    return {verdict, status, szErrorString + word + " (" + std::to_string(status) + ")"};
+}
+
+Value RateArrayValue(const settings::RateArray& rates) {
+    ValueArray array;
+    for (const double rate : rates) array.elements.emplace_back(rate);
+    return Value(std::move(array));
+}
+
+std::string DescribeRates(const settings::RateArray& rates) {
+    std::string out;
+    for (std::size_t i = 0; i < rates.size(); ++i) out += (i ? "," : "") + (rates[i] > 0 ? FormatNumber(rates[i]) : "");
+    return out;
+}
+
+using items::OpenFirstRow;
+
+std::string Shown(const Value& value) {
+    if (value.isNull()) return "null";
+    if (value.isEmpty()) return "empty";
+    if (value.isText()) return value.asText();
+    if (value.isNumber()) return FormatNumber(value.asDouble());
+    return "?";
+}
+
+}  // namespace
+
+TransferPlan PrepareTransfer(const TransferInput& input,
+                             const std::optional<std::array<settings::RateArray, 2>>& defaults) {
+    TransferPlan plan{{RegimePlan{"normal", dialogs::kNormalRegimeWord, 0, std::nullopt, {}, false},
+                       RegimePlan{"reduced", dialogs::kReducedRegimeWord, 1, std::nullopt, {}, false}}};
+    const RegimeInput* inputs[] = {&input.normal, &input.reduced};
+    for (std::size_t r = 0; r < plan.regimes.size(); ++r) {
+        RegimePlan& regime = plan.regimes[r];
+        const RegimeInput& given = *inputs[r];
+        if (given.existing) regime.oldCat = *given.existing;
+        regime.toOldCat = given.oldRates;
+        if (given.rateTexts) {
+            for (std::size_t i = 0; i < 3; ++i) {
+                const dialogs::RateReading reading = dialogs::ReadVatRate((*given.rateTexts)[i]);
+                if (reading.verdict == dialogs::RateVerdict::Refused)
+                    throw Refused(std::string(kWrongRate) + " (--" + regime.name + "-rates: \"" + (*given.rateTexts)[i] +
+                                  "\")");
+                regime.rates[i] = reading.verdict == dialogs::RateVerdict::Accepted ? reading.value : 0.0;
+            }
+        } else if (defaults) {
+            // The settings file's defaults, as the dialog shows them: 0 leaves the box empty.
+            for (std::size_t i = 0; i < 3; ++i) {
+                const double rate = (*defaults)[r][i];
+                const dialogs::RateReading reading =
+                    rate > 0 ? dialogs::ReadVatRate(FormatNumber(rate)) : dialogs::RateReading{dialogs::RateVerdict::Empty, 0};
+                if (reading.verdict == dialogs::RateVerdict::Refused)
+                    throw Refused(std::string(kWrongRate) + " (" + regime.name + " rate " + FormatNumber(rate) +
+                                  " of the settings file)");
+                regime.rates[i] = reading.value;
+            }
+        }
+        for (const double rate : regime.rates)
+            if (rate > 0) regime.runs = true;
+    }
+    // The dialog's text as it stands, and the options that give what it asks for.
+    if (!plan.regimes[0].runs && !plan.regimes[1].runs)
+        throw Refused(std::string(kNoRateGiven) + " (--normal-rates or --reduced-rates, or their defaults in --settings)");
+    for (const RegimePlan& regime : plan.regimes)
+        if (regime.runs && !regime.toOldCat)
+            throw Refused(std::string(kNoOldRatesCategory) + " (--" + regime.name + "-to)");
+    return plan;
+}
+
+Outcome RunSwitch(const SwitchInput& input, HostBusinessObject& pLockedObj) {
+    // The restore dialog also refuses a transit category equal to the old
+    // one while the two upper ones differ: the old rows would stay where the
+    // new ones land.
+    const bool allChosen = input.newCat >= 0 && input.toNewCat >= 0 && input.oldCat >= 0 && input.toOldCat >= 0;
+    if (allChosen && input.newCat != input.oldCat && input.toOldCat == input.oldCat)
+        return EngineOutcome(engine::kStatusRefusedInput, engine::context::kRefusedSameCategory,
+                             dialogs::kNormalRegimeWord);
+    std::string szErrorString;
+    const engine::SwitchCodes codes{input.newCat, input.toNewCat, input.oldCat, input.toOldCat};
+    const int32_t status = engine::ExecuteSwitch(codes, pLockedObj, szErrorString);
+    return EngineOutcome(status, szErrorString, dialogs::kNormalRegimeWord);
+}
+
+Outcome RunTransfer(const TransferPlan& plan, HostBusinessObject& pLockedObj) {
+    std::string szErrorString;
+    for (const RegimePlan& regime : plan.regimes) {
+        if (!regime.runs) continue;
+        const int32_t status =
+            engine::ExecuteTaxTransfer(RateArrayValue(regime.rates), regime.oldCat, *regime.toOldCat, pLockedObj, szErrorString);
+        if (status != 0) return EngineOutcome(status, szErrorString, regime.word);
+    }
+    return EngineOutcome(0, szErrorString, dialogs::kNormalRegimeWord);
+}
+
+Outcome RunItems(const ItemsInput& input, HostSession& session, StatementLog& journal) {
+    const std::string countQuery = items::CategoryCountQuery(input.keyList);
+    {
+        std::shared_ptr<HostDataSet> count = OpenFirstRow(session, countQuery);
+        if (!count) {
+            journal.AddRead({countQuery, "no row"});
+            return {Verdict::Failed, -1, kReadProblem};
+        }
+        const Value value = count->FieldValue(0);
+        journal.AddRead({countQuery, Shown(value)});
+        if (items::MoreThanOne(value))
+            return {Verdict::Refused, engine::kStatusRefusedInput, std::string(kMixedCategories) + " (--keys or --select)"};
+    }
+    const std::string categoryQuery = items::CategoryQuery(input.keyList, session.DatabaseKind());
+    std::shared_ptr<HostDataSet> category = OpenFirstRow(session, categoryQuery);
+    if (!category) {
+        journal.AddRead({categoryQuery, "no row"});
+        return {Verdict::Failed, -1, kReadProblem};
+    }
+    const Value value = category->FieldValue(0);
+    category.reset();
+    journal.AddRead({categoryQuery, Shown(value)});
+    const std::optional<int16_t> code = items::AsCategoryCode(value);
+    if (!code) return {Verdict::Refused, engine::kStatusRefusedInput, kInvalidCategory};
+    const int16_t current = *code;
+    if (input.newCategory < 0 || input.newCategory == current)
+        return {Verdict::Refused, engine::kStatusRefusedInput, std::string(kChooseOtherCategory) + " (--new-category)"};
+
+    int32_t unused = 0;
+    const int32_t status = session.ExecuteSql(
+        items::UpdateStatement(input.newCategory, current, items::KeyStatement(input.keyList)), Value::null(), unused);
+    if (status != 0) return {Verdict::Failed, status, kItemUpdateFailed};
+    return {Verdict::Success, 0, kItemsDone};
+}
+
+std::string DescribeSwitch(const SwitchInput& input, const CategoryNames& names) {
+    return "new-cat " + Named(names.tax, input.newCat) + ", to-new-cat " + Named(names.tax, input.toNewCat) +
+           ", old-cat " + Named(names.tax, input.oldCat) + ", to-old-cat " + Named(names.tax, input.toOldCat);
+}
+
+std::string DescribeTransfer(const TransferPlan& plan, const CategoryNames& names) {
+    std::string out;
+    for (const RegimePlan& regime : plan.regimes) {
+        if (!out.empty()) out += "; ";
+        out += regime.name;
+        if (!regime.runs) {
+            out += " not run (no rate)";
+            continue;
+        }
+        out += " " + Named(names.tax, regime.oldCat) + " -> " + Named(names.tax, *regime.toOldCat) + ", rates " +
+               DescribeRates(regime.rates);
+    }
+    return out;
+}
+
+std::string DescribeItems(const ItemsInput& input, const CategoryNames& names) {
+    return std::string(input.keysAreSelect ? "select \"" : "keys \"") + TerminalText(input.keyList) +
+           "\", new-category " + Named(names.vat, input.newCategory);
+}
+
+}  // namespace qor::qorvat

@@ -1,0 +1,143 @@
+#include "procedure/run_preview.h"
+
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "base/terminal_text.h"
+#include "items/item_statements.h"
+#include "procedure/statement_log.h"
+#include "standin/standin_data_set.h"
+
+namespace qor::qorvat {
+namespace {
+
+constexpr const char* kRateNames[] = {"high", "low", "super-reduced"};
+
+std::vector<std::vector<Value>> Rows(standin::StandinSession& session, const std::string& sql) {
+    return session.Query(sql)->rows();
+}
+
+int64_t Count(standin::StandinSession& session, const std::string& sql) {
+    const auto rows = Rows(session, sql);
+    return rows.empty() || rows[0].empty() ? 0 : rows[0][0].asInteger();
+}
+
+std::string Code(int16_t code) { return std::to_string(code); }
+
+void PreviewTransfer(const TransferPlan& plan, const CategoryNames& names, standin::StandinSession& session,
+                     RunPreview& preview) {
+    std::ostringstream what;
+    std::map<int16_t, const char*> copiedInto;
+    for (const RegimePlan& regime : plan.regimes) {
+        if (!regime.runs) {
+            what << "  " << regime.name << " regime: not run (no rate given)\n";
+            continue;
+        }
+        const int16_t into = *regime.toOldCat;
+        what << "  " << regime.name << " regime: the rates of category " << Named(names.tax, regime.oldCat)
+             << " are copied to the old-rates category " << Named(names.tax, into) << ", then\n";
+        std::map<int64_t, double> current;
+        for (const auto& row : Rows(session, "select VATCtgr, VATVal from InvVat where TaxCat = " + Code(regime.oldCat)))
+            if (row.size() == 2 && row[0].isNumber() && row[1].isNumber()) current[row[0].asInteger()] = row[1].asDouble();
+        for (std::size_t i = 0; i < regime.rates.size(); ++i) {
+            const auto found = current.find(static_cast<int64_t>(i));
+            const std::string was = found == current.end() ? "no rate" : FormatNumber(found->second);
+            what << "    " << kRateNames[i] << " (VAT category " << Named(names.vat, static_cast<int32_t>(i)) << "): ";
+            if (regime.rates[i] > 0) what << was << " -> " << FormatNumber(regime.rates[i]) << "\n";
+            else what << was << ", left as it is\n";
+        }
+        if (preview.refusal.empty()) {
+            if (const auto earlier = copiedInto.find(into); earlier != copiedInto.end())
+                preview.refusal = "the " + std::string(earlier->second) + " and the " + regime.name +
+                                  " regime both copy their rates to category " + Named(names.tax, into) +
+                                  ": the second copy would collide with the first; give each its own old-rates category";
+        }
+        copiedInto.emplace(into, regime.name);
+        const int64_t held = Count(session, "select count(1) from InvVat where TaxCat = " + Code(into));
+        if (held > 0 && preview.refusal.empty())
+            preview.refusal = "the old-rates category " + Named(names.tax, into) + " of the " + regime.name +
+                              " regime already holds rates (" + std::to_string(held) + (held == 1 ? " row" : " rows") +
+                              " of InvVat): the copies of the rates of category " + Named(names.tax, regime.oldCat) +
+                              " would collide with them; choose an old-rates category that holds none";
+    }
+    preview.what = "the transfer will change:\n" + what.str();
+}
+
+void PreviewSwitch(const SwitchInput& in, const CategoryNames& names, RunPreview& preview) {
+    preview.what = "the switch will change the tax category in every table:\n"
+                   "  the category in use " + Named(names.tax, in.oldCat) + " becomes " + Named(names.tax, in.toOldCat) +
+                   "\n  the category of the new rates " + Named(names.tax, in.newCat) + " becomes " +
+                   Named(names.tax, in.toNewCat) + "\n";
+}
+
+// The keys of the list, as written between its commas.
+std::vector<std::string> ListedKeys(const std::string& list) {
+    std::vector<std::string> keys;
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        const std::size_t comma = list.find(',', start);
+        std::string key = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        const std::size_t first = key.find_first_not_of(" \t");
+        key = first == std::string::npos ? "" : key.substr(first, key.find_last_not_of(" \t") - first + 1);
+        keys.push_back(key);
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return keys;
+}
+
+void PreviewItems(const ItemsInput& in, const CategoryNames& names, standin::StandinSession& session,
+                  RunPreview& preview) {
+    const std::string selected = items::KeyStatement(in.keyList);
+    if (!in.keysAreSelect) {
+        std::set<int64_t> found;
+        for (const auto& row : Rows(session, "select aa from material where aa in (" + in.keyList + ")"))
+            if (!row.empty() && row[0].isNumber()) found.insert(row[0].asInteger());
+        std::string missing;
+        std::size_t count = 0;
+        // The first twenty by name, then how many in all: a long list stays readable.
+        constexpr std::size_t kNamed = 20;
+        for (const std::string& key : ListedKeys(in.keyList)) {
+            if (found.count(std::stoll(key))) continue;
+            if (count < kNamed) missing += (count ? ", " : "") + key;
+            ++count;
+        }
+        if (count > kNamed) missing += " ... (" + std::to_string(count) + " keys)";
+        if (count > 0) {
+            preview.refusal = std::string(count == 1 ? "no item has the key " : "no item has the keys ") + missing +
+                              " of --keys: nothing was changed; give the keys of items that are there";
+            return;
+        }
+    } else if (Count(session, "select count(1) from material where aa in (" + selected + ")") == 0) {
+        preview.refusal = "the statement of --select gives the key of no item: nothing was changed";
+        return;
+    }
+    std::ostringstream what;
+    what << "the item change will set the VAT category of the items "
+         << (in.keysAreSelect ? "that the statement selects" : "with the keys " + TerminalText(in.keyList))
+         << ", and of the items of the item groups among them,\n";
+    for (const auto& row : Rows(session, "select vatctgr, count(1) from material where aa in (" + selected +
+                                             ") group by vatctgr order by vatctgr")) {
+        if (row.size() != 2) continue;
+        const std::string from = row[0].isNumber() ? Named(names.vat, static_cast<int32_t>(row[0].asInteger())) : "none";
+        what << "  from " << from << " (" << row[1].asInteger() << (row[1].asInteger() == 1 ? " item" : " items")
+             << ") to " << Named(names.vat, in.newCategory) << "\n";
+    }
+    preview.what = what.str();
+}
+
+}  // namespace
+
+RunPreview PreviewRun(const Invocation& inv, const std::optional<TransferPlan>& plan, const CategoryNames& names,
+                      standin::StandinSession& session) {
+    RunPreview preview;
+    switch (inv.procedure.value()) {
+        case Procedure::Switch: PreviewSwitch(inv.switchInput, names, preview); break;
+        case Procedure::Transfer: PreviewTransfer(*plan, names, session, preview); break;
+        case Procedure::Items: PreviewItems(inv.items, names, session, preview); break;
+    }
+    return preview;
+}
+
+}  // namespace qor::qorvat

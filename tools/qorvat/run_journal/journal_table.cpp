@@ -1,0 +1,348 @@
+#include "run_journal/journal_table.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <functional>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+#include <string>
+#include <vector>
+
+#include "base/exit_codes.h"
+#include "base/shown_number.h"
+#include "base/terminal_text.h"
+#include "json/json_value.h"
+#include "run_journal/statement_note.h"
+
+namespace qor::qorvat {
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// "2025-03-01T22:14:05.120+02:00" as "2025-03-01 22:14:05", the time of the
+// machine that ran it.
+std::string ShownTime(const std::string& iso) {
+    if (iso.size() < 19 || iso[10] != 'T') return iso;
+    return iso.substr(0, 10) + " " + iso.substr(11, 8);
+}
+
+// A text of a record as a terminal may show it. Bytes that are no UTF-8
+// never get here: the reader refuses them.
+std::string Shown(const std::string& text) { return TerminalText(text); }
+
+// What a terminal shows of UTF-8 text: one column a character.
+std::size_t Width(const std::string& text) {
+    std::size_t width = 0;
+    for (const char c : text)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++width;
+    return width;
+}
+
+[[noreturn]] void NoRecord(const std::string& why) { throw std::runtime_error(why); }
+
+const JsonValue& Field(const JsonValue& object, const std::string& name) {
+    if (!object.isObject()) NoRecord("not an object");
+    const JsonValue* found = object.find(name);
+    if (!found) NoRecord("no field " + name);
+    return *found;
+}
+
+std::optional<std::string> TextField(const JsonValue& object, const std::string& name) {
+    const JsonValue& value = Field(object, name);
+    if (value.isNull()) return std::nullopt;
+    if (!value.isText()) NoRecord("the field " + name + " is not text");
+    return value.text();
+}
+
+std::optional<double> NumberField(const JsonValue& object, const std::string& name) {
+    const JsonValue& value = Field(object, name);
+    if (value.isNull()) return std::nullopt;
+    if (!value.isNumber()) NoRecord("the field " + name + " is not a number");
+    return value.number();
+}
+
+const JsonValue::Array& ArrayField(const JsonValue& object, const std::string& name) {
+    const JsonValue& value = Field(object, name);
+    if (!value.isArray()) NoRecord("the field " + name + " is not a list");
+    return value.array();
+}
+
+struct ShownStatement {
+    std::string sql;
+    std::optional<double> rate, status, ms, rows;
+    std::string error;
+};
+
+// Every field that the table or one run shows, read once and checked once:
+// a line is a record for both, or for neither, and has one number in both.
+struct ShownRun {
+    bool snapshot = false;
+    std::string time, user, computer, program, version, procedure, outcome, detail;
+    std::optional<std::string> target;
+    std::optional<double> status;
+    std::vector<ShownStatement> statements;
+    std::vector<std::string> messages;
+    std::vector<std::string> passedOver;
+    // What the run was given: "normalOldRatesTo 10 Παλαιοί ...", "rates normal 24, 13, 6", "keys 12,15".
+    std::vector<std::string> inputs;
+};
+
+// A field of the inputs as shown: "?" where it is of another kind. The inputs
+// only inform the reader; they never decide what is a record, so that adding
+// them to the view numbers the journal's runs as before.
+std::optional<std::string> ShownText(const JsonValue& object, const char* name) {
+    const JsonValue* value = object.find(name);
+    if (!value || value->isNull()) return std::nullopt;
+    return value->isText() ? Shown(value->text()) : std::string("?");
+}
+
+std::optional<std::string> ShownNumber(const JsonValue& object, const char* name) {
+    const JsonValue* value = object.find(name);
+    if (!value || value->isNull()) return std::nullopt;
+    return value->isNumber() ? FormatNumber(value->number()) : std::string("?");
+}
+
+// A record's inputs as lines, where it has them (every record written by
+// this code does; a record edited by hand may not, and still shows its run).
+std::vector<std::string> InputsOf(const JsonValue& r) {
+    std::vector<std::string> lines;
+    const JsonValue* inputs = r.find("inputs");
+    if (!inputs || !inputs->isObject()) return lines;
+    if (const JsonValue* categories = inputs->find("categories"); categories && categories->isArray()) {
+        for (const JsonValue& c : categories->array()) {
+            const JsonValue* codeValue = c.find("code");
+            const bool none = codeValue && codeValue->isNumber() && codeValue->number() < 0;
+            const std::optional<std::string> text = ShownText(c, "text");
+            std::string line = ShownText(c, "role").value_or("?") + " " + ShownNumber(c, "code").value_or("-");
+            if (none) line += " (none)";
+            else if (text && !text->empty()) line += " " + *text;
+            lines.push_back(line);
+        }
+    }
+    if (const JsonValue* rates = inputs->find("rates"); rates && rates->isObject()) {
+        for (const std::string& regime : rates->keys) {
+            std::string line = "rates " + Shown(regime);
+            const JsonValue& list = (*rates)[regime];
+            if (list.isArray())
+                for (std::size_t i = 0; i < list.array().size(); ++i)
+                    line += (i ? ", " : " ") + (list.array()[i].isNumber() ? FormatNumber(list.array()[i].number()) : "-");
+            lines.push_back(line);
+        }
+    }
+    for (const char* field : {"keys", "keyStatement"})
+        if (const JsonValue* value = inputs->find(field); value && value->isText()) lines.push_back(field + (" " + Shown(value->text())));
+    if (const JsonValue* undoes = inputs->find("undoes"); undoes && undoes->isObject()) {
+        const std::optional<std::string> time = ShownText(*undoes, "time");
+        lines.push_back("undoes run " + ShownNumber(*undoes, "run").value_or("-") + ", " +
+                        ShownText(*undoes, "procedure").value_or("-") + ", " +
+                        (time && *time != "?" ? ShownTime((*undoes)["time"].text()) : time.value_or("-")));
+    }
+    return lines;
+}
+
+ShownRun RunOf(const JsonValue& r) {
+    const auto text = [&](const char* name, const char* none) { return Shown(TextField(r, name).value_or(none)); };
+    ShownRun run;
+    run.time = text("time", "-");
+    run.user = text("user", "?");
+    run.computer = text("computer", "?");
+    run.program = text("program", "-");
+    run.version = text("version", "");
+    run.procedure = text("procedure", "-");
+    run.outcome = text("outcome", "-");
+    run.detail = text("detail", "");
+    if (const auto target = TextField(r, "target")) run.target = Shown(*target);
+    run.status = NumberField(r, "status");
+    for (const JsonValue& s : ArrayField(r, "statements")) {
+        ShownStatement statement;
+        const std::optional<std::string> sql = TextField(s, "sql");
+        if (!sql) NoRecord("a statement without its text");
+        statement.sql = Shown(*sql);
+        statement.rate = NumberField(s, "rate");
+        statement.status = NumberField(s, "status");
+        statement.ms = NumberField(s, "ms");
+        statement.rows = NumberField(s, "rows");
+        statement.error = Shown(TextField(s, "error").value_or(""));
+        run.statements.push_back(std::move(statement));
+    }
+    for (const JsonValue& m : ArrayField(r, "messages")) {
+        if (!m.isText()) NoRecord("a message that is not text");
+        run.messages.push_back(Shown(m.text()));
+    }
+    // Records written before the journal's places were judged have none.
+    if (r.find("passedOver"))
+        for (const JsonValue& p : ArrayField(r, "passedOver")) {
+            if (!p.isText()) NoRecord("a place passed over that is not text");
+            run.passedOver.push_back(Shown(p.text()));
+        }
+    if (run.procedure == "snapshot") {
+        const JsonValue& taken = Field(Field(r, "inputs"), "snapshot");
+        for (const char* name : {"sha256", "serverTime"})
+            if (!TextField(taken, name)) NoRecord(std::string("a snapshot without its ") + name);
+        run.snapshot = true;
+        run.messages.insert(run.messages.begin(), Shown(TextField(taken, "file").value_or("")));
+    }
+    run.inputs = InputsOf(r);
+    return run;
+}
+
+using Row = std::array<std::string, 8>;
+
+// The add-in runs on the host's own connection and names no database.
+constexpr const char* kNoDatabase = "—";
+
+// A message as a cell: the dialogs' texts that begin with a blank would
+// push it out of its column.
+std::string Cell(const std::string& text) {
+    const std::size_t first = text.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : text.substr(first);
+}
+
+Row RowOf(int number, const ShownRun& r) {
+    return {r.snapshot ? std::string("-") : std::to_string(number),
+            ShownTime(r.time),
+            r.user + "@" + r.computer,
+            r.target && !r.target->empty() ? *r.target : kNoDatabase,
+            r.procedure,
+            r.outcome,
+            std::to_string(r.statements.size()),
+            r.messages.empty() ? std::string() : Cell(r.messages.front())};
+}
+
+void PrintTable(const std::vector<Row>& rows, std::ostream& out) {
+    const Row heading{"run", "time", "user@computer", "database", "procedure", "outcome", "statements", "first message"};
+    std::array<std::size_t, 8> widths{};
+    for (std::size_t i = 0; i < widths.size(); ++i) widths[i] = Width(heading[i]);
+    for (const Row& row : rows)
+        for (std::size_t i = 0; i < widths.size(); ++i) widths[i] = std::max(widths[i], Width(row[i]));
+    const auto print = [&](const Row& row) {
+        std::string line;
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            line += row[i];
+            if (i + 1 < row.size()) line += std::string(widths[i] - Width(row[i]) + 2, ' ');
+        }
+        while (!line.empty() && line.back() == ' ') line.pop_back();
+        out << line << "\n";
+    };
+    print(heading);
+    for (const Row& row : rows) print(row);
+}
+
+std::string Number(const std::optional<double>& value) { return value ? FormatNumber(*value) : "-"; }
+
+void PrintRun(int number, const ShownRun& r, std::ostream& out) {
+    out << "run " << number << ": " << ShownTime(r.time) << "  " << r.user << "@" << r.computer << "\n";
+    out << "program: " << r.program << " " << r.version << "\n";
+    out << "procedure: " << r.procedure << "\n";
+    out << "database: " << (r.target && !r.target->empty() ? *r.target : kNoDatabase) << "\n";
+    if (!r.inputs.empty()) out << "inputs:\n";
+    for (const std::string& input : r.inputs) out << "  " << input << "\n";
+    out << "outcome: " << r.outcome << ", status " << Number(r.status);
+    if (!r.detail.empty()) out << ": " << r.detail;
+    out << "\n";
+    // A note on a statement stands under it, where its figures are read;
+    // one that names no statement of the record stays a message.
+    std::map<std::size_t, std::vector<std::string>> notes;
+    std::vector<std::string> messages;
+    for (const std::string& m : r.messages) {
+        const auto note = StatementNoteOf(m);
+        if (note && note->first <= r.statements.size()) notes[note->first].push_back(note->second);
+        else messages.push_back(m);
+    }
+    std::size_t n = 0;
+    for (const ShownStatement& s : r.statements) {
+        out << "[" << ++n << "] " << s.sql << "\n    ";
+        if (s.rate) out << "? = " << Number(s.rate) << ", ";
+        out << "status " << Number(s.status) << ", " << Number(s.ms) << " ms";
+        if (s.rows) out << ", rows " << Number(s.rows);
+        if (!s.error.empty()) out << ", error: " << s.error;
+        out << "\n";
+        for (const std::string& note : notes[n]) out << "    (" << note << ")\n";
+    }
+    for (const std::string& m : messages) out << "message: " << m << "\n";
+    for (const std::string& p : r.passedOver) out << "journal place passed over: " << p << "\n";
+}
+
+// Every record of the journal in its order, read once: each gets its number
+// and what it shows, and returns false to stop. A line that is no record is
+// reported and passed over, and takes no number. False when the journal
+// could not be read to its end.
+template <class Each>
+bool ReadRecords(std::istream& journal, std::ostream& err, Each each) {
+    std::size_t lineNumber = 0;
+    int number = 0;
+    for (std::string line; std::getline(journal, line);) {
+        ++lineNumber;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.find_first_not_of(" \t") == std::string::npos) continue;
+        // An editor of old saved the file with a byte order mark before its first record.
+        if (lineNumber == 1 && line.rfind(kByteOrderMark, 0) == 0) line.erase(0, kByteOrderMark.size());
+        JsonValue record;
+        ShownRun shown;
+        try {
+            record = ParseJson(line);
+            // A record is an object with the fields a run has; reading them is the check.
+            shown = RunOf(record);
+        } catch (const std::exception& why) {
+            err << "qorvat: line " << lineNumber << " of the journal is not a record, passed over (" << Shown(why.what())
+                << ")\n";
+            continue;
+        }
+        if (!each(shown.snapshot ? 0 : ++number, std::move(record), shown)) return true;
+    }
+    return !journal.bad();
+}
+
+}  // namespace
+
+bool IsSnapshotRecord(const JsonValue& record) {
+    try {
+        return RunOf(record).snapshot;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+bool ForEachRecord(std::istream& journal, std::ostream& err,
+                   const std::function<bool(int number, JsonValue record)>& each) {
+    return ReadRecords(journal, err,
+                       [&](int number, JsonValue record, const ShownRun&) { return each(number, std::move(record)); });
+}
+
+int PrintJournal(std::istream& journal, std::optional<int> run, std::ostream& out, std::ostream& err) {
+    std::vector<Row> rows;
+    int number = 0;
+    bool printed = false;
+    const bool whole = ReadRecords(journal, err, [&](int n, JsonValue, const ShownRun& record) {
+        if (n == 0) {
+            if (!run) rows.push_back(RowOf(n, record));
+            return true;
+        }
+        number = n;
+        if (run && *run == number) {
+            PrintRun(number, record, out);
+            printed = true;
+            return false;
+        }
+        if (!run) rows.push_back(RowOf(number, record));
+        return true;
+    });
+    if (printed) return kExitDone;
+    if (!whole) {
+        err << "qorvat: the journal cannot be read to its end\n";
+        return kExitUsage;
+    }
+    if (run) {
+        err << "qorvat: there is no run " << *run << " in the journal; it holds " << number << "\n";
+        return kExitUsage;
+    }
+    PrintTable(rows, out);
+    return kExitDone;
+}
+
+}  // namespace qor::qorvat
