@@ -10,6 +10,7 @@
 #include "safety/server_forms.h"
 #include "safety/sha256.h"
 #include "safety/snapshot.h"
+#include "safety/snapshot_place.h"
 #include "support/temp_folder.h"
 
 namespace qor::qorvat::safety {
@@ -169,6 +170,28 @@ TEST(SafetySnapshotFile, SavedAndLoadedFromAFile) {
     EXPECT_EQ(LoadSnapshot(path).fileSha256, digest);
     EXPECT_EQ(SnapshotToJson(LoadSnapshot(path)), SnapshotToJson(fixture::Books()));
     EXPECT_THROW(LoadSnapshot((folder.path() / "none.json").string()), std::runtime_error);
+}
+
+// A loaded snapshot carries its file's digest from the read; what the check
+// sets beside the journal's records must be the same as when the file is
+// hashed anew, the connection string's target included, by which the
+// records of older journals are placed.
+TEST(SafetySnapshotFile, ALoadedSnapshotsFactsAreThoseOfItsFile) {
+    const qor::testing::TempFolder folder;
+    const std::string path = (folder.path() / "night.snap.json").string();
+    Snapshot books = fixture::Books();
+    books.target = "DSN=qor;DATABASE=erp";
+    books.database = "erp";
+    SaveSnapshot(books, path);
+    Snapshot unhashed = LoadSnapshot(path);
+    const SnapshotFacts read = FactsOf(unhashed, path);
+    unhashed.fileSha256.clear();
+    const SnapshotFacts anew = FactsOf(unhashed, path);
+    EXPECT_EQ(read.sha256, anew.sha256);
+    EXPECT_EQ(read.serverTime, anew.serverTime);
+    EXPECT_EQ(read.database, "erp");
+    EXPECT_EQ(read.target, "DSN=qor;DATABASE=erp");
+    EXPECT_EQ(read.target, anew.target);
 }
 
 TEST(SafetySnapshotFile, ADamagedSnapshotIsRefusedWithAWord) {

@@ -234,7 +234,7 @@ int RunCheckCommand(const CheckRequest& request, const std::string& checkedBy, s
     }
     PlacementNotes(place, check.expected.notes);
     CheckReport report{before, check, EbooksLinesOf(check, codes), codesPath, PlacementWarnings(place),
-                       PassedOver(place), checkedBy, {}};
+                       PassedOver(place), checkedBy, {}, {}};
     for (const JournalRun* later : place.after) report.after.push_back(Described(*later));
     if (datedBefore)
         report.warnings.push_back("run " + std::to_string(claim.number) + " is recorded at " + claim.time +

@@ -88,7 +88,8 @@ std::string SnapshotDatabase(const Snapshot& snapshot) { return snapshot.databas
 
 SnapshotFacts FactsOf(const Snapshot& snapshot, const std::string& path) {
     // The bytes it was read from, hashed as they were read.
-    if (!snapshot.fileSha256.empty()) return {snapshot.fileSha256, snapshot.serverTime, SnapshotDatabase(snapshot)};
+    if (!snapshot.fileSha256.empty())
+        return {snapshot.fileSha256, snapshot.serverTime, SnapshotDatabase(snapshot), snapshot.target};
     // In pieces: a company's snapshot is large, and its text is not kept.
     std::ifstream in(std::filesystem::path(path), std::ios::binary);
     if (!in) throw UsageError(CannotBeRead("the snapshot", path));
