@@ -370,7 +370,8 @@ TEST_F(SafetyNet, ARunStandsBetweenByTheDatabaseTheServerNamed) {
         ASSERT_NO_FATAL_FAILURE(Run({"items", "--keys", "15", "--new-category", "2"}));
         config = ownConfig;
         ASSERT_NO_FATAL_FAILURE(Run({"items", "--keys", "101", "--new-category", "3"}));
-        const JsonValue* named = Journal().at(0).find("database");
+        const std::vector<JsonValue> records = Journal();
+        const JsonValue* named = records.at(0).find("database");
         EXPECT_TRUE(named && named->isText() && named->text() == (c.stands ? "qor_test" : "qor_other"));
 
         const ProcessResult check = Check({"--run", "2"});
