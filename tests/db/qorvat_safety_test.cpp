@@ -390,6 +390,39 @@ TEST_F(SafetyNet, ARunStandsBetweenByTheDatabaseTheServerNamed) {
     RunClient("", "drop database qor_other");
 }
 
+// The check and the undo reach the books the server names for the session,
+// before they read them: a connection string that names another database
+// and then changes to the snapshot's goes on, and one that names the
+// snapshot's and changes to another company's is refused with nothing changed.
+TEST_F(SafetyNet, TheServerNamesTheBooksTheCheckAndTheUndoReach) {
+    const std::string connection = ConfigFor(kDatabase).connection;
+    std::string throughAnother = connection;
+    throughAnother.replace(throughAnother.find("DATABASE=qor_test"), 17, "DATABASE=mysql");
+    ASSERT_NO_FATAL_FAILURE(LoadFreshDatabase("qor_other"));
+    ASSERT_NO_FATAL_FAILURE(Snapshot());
+    ASSERT_NO_FATAL_FAILURE(Run({"items", "--keys", "101", "--new-category", "2"}));
+    const auto otherChecksums = [this] { return ServerChecksums(*standin::StandinSession::Connect(ConfigFor("qor_other"))); };
+    const std::map<std::string, std::string> otherBefore = otherChecksums();
+
+    config = folder.Write("elsewhere.conf", "connection = " + connection + ";INITSTMT=use qor_other\n").string();
+    for (const ProcessResult& refused : {Check(), Undo(1)}) {
+        EXPECT_EQ(refused.exitCode, 2) << refused.out << refused.err;
+        const std::string said = refused.out + refused.err;
+        EXPECT_NE(said.find("taken of the database qor_test"), std::string::npos) << said;
+        EXPECT_NE(said.find("the database qor_other"), std::string::npos) << said;
+    }
+    EXPECT_EQ(Column(*Connect(), "select vatctgr from material where aa = 101"), std::vector<std::string>{"2"});
+    EXPECT_EQ(otherChecksums(), otherBefore);
+
+    config = folder.Write("through-mysql.conf", "connection = " + throughAnother + ";INITSTMT=use qor_test\n").string();
+    const ProcessResult check = Check();
+    EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
+    const ProcessResult undo = Undo(1);
+    EXPECT_EQ(undo.exitCode, 0) << undo.out << undo.err;
+    EXPECT_EQ(ServerChecksums(*Connect()), SnapshotChecksums());
+    RunClient("", "drop database qor_other");
+}
+
 // The journal's order, not the clocks, places a recorded snapshot: one
 // recorded after the run, or a file that is not the one recorded, proves
 // nothing of the run, and neither the check nor the undo takes it.

@@ -303,8 +303,11 @@ TEST_F(UndoOfTheNewRates, AFailedStatementsTextIsScrubbedOnce) {
     Sql("drop trigger qor_refuser");
 }
 
-// A snapshot of one database never puts back another: refused before any connection.
+// A snapshot of one database never puts back another: refused once the
+// server names the session's database, before any row is read, and
+// recorded as the undo's refusal.
 TEST_F(UndoOfTheNewRates, ASnapshotOfAnotherDatabaseIsRefused) {
+    ASSERT_NO_FATAL_FAILURE(LoadFreshDatabase("qor_other"));
     ASSERT_NO_FATAL_FAILURE(TakeSnapshot());
     const int run = Run(NightRun::NewRates);
     std::string other = ConfigFor(kDatabase).connection;
@@ -312,10 +315,15 @@ TEST_F(UndoOfTheNewRates, ASnapshotOfAnotherDatabaseIsRefused) {
     config = folder.Write("other.conf", "connection = " + other + "\n").string();
     const ProcessResult undo = Undo("run", run);
     EXPECT_EQ(undo.exitCode, 2) << undo.out << undo.err;
-    EXPECT_NE(undo.err.find("the snapshot was taken of qor_test, and this undo would change qor_other"),
+    EXPECT_NE(undo.out.find("the snapshot was taken of the database qor_test, and this undo would change the database "
+                            "qor_other"),
               std::string::npos)
-        << undo.err;
-    EXPECT_EQ(Journal().size(), 1u) << "nothing ran, nothing recorded";
+        << undo.out;
+    EXPECT_NE(undo.out.find("outcome: refused (nothing was changed)"), std::string::npos) << undo.out;
+    const auto records = Journal();
+    ASSERT_EQ(records.size(), 2u) << ReadWholeFile(JournalPath());
+    EXPECT_TRUE(records.back()["statements"].array().empty());
+    RunClient("", "drop database qor_other");
 }
 
 // A record that cannot be read as the run it names proves nothing about the

@@ -15,10 +15,12 @@
 #include "procedure/database_target.h"
 #include "procedure/execution.h"
 #include "procedure/run_record_of.h"
+#include "procedure/server_identity.h"
 #include "run_journal/append_reason.h"
 #include "safety/check_report.h"
 #include "safety/check_run.h"
 #include "safety/item_name_reader.h"
+#include "safety/same_books.h"
 #include "safety/snapshot_place.h"
 #include "safety/snapshot_reader.h"
 #include "safety/table_progress.h"
@@ -202,12 +204,21 @@ int RunCheckCommand(const CheckRequest& request, const std::string& checkedBy, s
     };
     if (unreadable) return fileUnreadable(*unreadable);
 
+    const std::string reach = "this check would read";
     auto connected = Connect(request.database, err);
     if (const int* code = std::get_if<int>(&connected)) return *code;
     Connected& c = std::get<Connected>(connected);
-    if (!before.target.empty() && !c.dataSource.empty() && before.target != c.dataSource) {
-        err << "qorvat: the snapshot was taken of " << before.target << ", and this check would read " << c.dataSource
-            << "\n";
+    // Before any long read: the books as the server names them for the
+    // session, whatever the connection string said.
+    std::optional<std::string> elsewhere = OtherTarget(before, c.dataSource, reach);
+    try {
+        if (!elsewhere) elsewhere = OtherDatabase(before, SessionDatabase(*c.session), reach);
+    } catch (const std::exception& why) {
+        err << "qorvat: the books could not be read: " << RedactPasswords(why.what(), c.target.secrets) << "\n";
+        return kExitFailed;
+    }
+    if (elsewhere) {
+        err << "qorvat: " << RedactPasswords(*elsewhere, c.target.secrets) << "\n";
         return kExitUsage;
     }
     RunCheck check;

@@ -25,6 +25,7 @@
 #include "safety/check_run.h"
 #include "safety/comparison.h"
 #include "safety/run_claim.h"
+#include "safety/same_books.h"
 #include "procedure/server_identity.h"
 #include "safety/snapshot.h"
 #include "safety/snapshot_place.h"
@@ -40,6 +41,8 @@
 
 namespace qor::qorvat::undo {
 namespace {
+
+constexpr const char* kUndoReach = "this undo would change";
 
 // A statement that names its rows by whole numbers goes through the host's
 // own ExecuteSql, its rate the one parameter the host binds. One that names
@@ -139,10 +142,11 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err, co
             claim.user = RecordText(chosen.record, "user");
             claim.computer = RecordText(chosen.record, "computer");
         }
-        // A snapshot of one company's books never puts back another's.
-        const std::string dataSource = DataSourceOf(StripPasswords(target.config.connection));
-        if (!before.target.empty() && !dataSource.empty() && before.target != dataSource)
-            throw UsageError("the snapshot was taken of " + before.target + ", and this undo would change " + dataSource);
+        // A snapshot of one company's books never puts back another's; the
+        // server's name for the session decides once connected.
+        if (const auto elsewhere =
+                safety::OtherTarget(before, DataSourceOf(StripPasswords(target.config.connection)), kUndoReach))
+            throw UsageError(*elsewhere);
     } catch (const std::exception& failure) {
         err << "qorvat: " << RedactPasswords(failure.what(), target.secrets) << "\n";
         return kExitUsage;
@@ -215,6 +219,11 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err, co
     try {
         safety::TableProgress progress(out, StdoutIsTerminal());
         e.serverDatabase = SessionDatabase(*session);
+        if (const auto elsewhere = safety::OtherDatabase(before, e.serverDatabase, kUndoReach)) {
+            e.refusals.push_back(*elsewhere);
+            e.unfit = true;
+            return end();
+        }
         check = safety::CheckRun(*session, before, claim, progress.Callback());
         stop.Here();
         const safety::Verdict verdict = check.GetVerdict();
