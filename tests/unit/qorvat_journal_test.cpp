@@ -20,6 +20,23 @@ namespace {
 using journal::Outcome;
 using journal::RunRecord;
 
+// A run of qorvat's that the connection refused, as its record holds it.
+RunRecord CompanionRecord() {
+    RunRecord companion;
+    companion.time = "2025-03-02T08:00:00.000+02:00";
+    companion.user = "admin";
+    companion.computer = "laptop";
+    companion.program = "qorvat";
+    companion.procedure = "run switch";
+    companion.target = "erp";
+    companion.outcome = Outcome::Refused;
+    companion.status = -32001;
+    // The dialogs' refusals begin with a blank.
+    companion.messages = {" συγχώνευε"};
+    companion.keys = "12,15";
+    return companion;
+}
+
 std::string FixtureJournal() {
     RunRecord dll;
     dll.time = "2025-03-01T22:14:05.120+02:00";
@@ -38,21 +55,8 @@ std::string FixtureJournal() {
     dll.categories = {{"normalOldRatesTo", 10, "Παλαιοί συντελεστές κανονικού"}, {"reducedOldRatesTo", -1, ""}};
     dll.rates = {{"normal", {24, 13, 0}}};
 
-    RunRecord companion;
-    companion.time = "2025-03-02T08:00:00.000+02:00";
-    companion.user = "admin";
-    companion.computer = "laptop";
-    companion.program = "qorvat";
-    companion.procedure = "run switch";
-    companion.target = "erp";
-    companion.outcome = Outcome::Refused;
-    companion.status = -32001;
-    // The dialogs' refusals begin with a blank.
-    companion.messages = {" συγχώνευε"};
-    companion.keys = "12,15";
-
     return journal::FormatRecord(dll) + "{\"time\": \"2025-03-01T23:\r\n" + "\r\n" + "[1, 2]\r\n" +
-           journal::FormatRecord(companion);
+           journal::FormatRecord(CompanionRecord());
 }
 
 struct Printed {
@@ -250,6 +254,32 @@ TEST(QorvatJournal, ASnapshotsRecordIsShownWithoutARunNumber) {
     std::ostringstream one, oneErr;
     ASSERT_EQ(PrintJournal(again, 1, one, oneErr), 0);
     EXPECT_NE(one.str().find("procedure: NewVATApply"), std::string::npos) << one.str();
+}
+
+// qorvat's records name the books as the server named them for the
+// session, which the connection string may not; the connection string's
+// target stands only for records that have no such name, and the add-in's
+// name none.
+TEST(QorvatJournal, TheDatabaseIsTheServersNameWhereTheRecordHasIt) {
+    RunRecord run = CompanionRecord();
+    run.time = "2025-03-03T09:00:00.000+02:00";
+    run.target = "mysql";
+    run.database = "erp_books";
+    const std::string snapshot = journal::FormatRecord(SnapshotRecordOf(
+        "mysql", "erp_books", {"ab12", "2025-03-03T06:00:00.000000Z", "night.json"}, {"2025-03-03T08:00:00.000+02:00", "admin", "laptop"}));
+    const Printed table = Print(FixtureJournal() + snapshot + journal::FormatRecord(run), std::nullopt);
+    ASSERT_EQ(table.exitCode, 0) << table.err;
+    const auto line = [&](const std::string& start) {
+        const std::size_t at = table.out.find("\n" + start);
+        return at == std::string::npos ? std::string() : table.out.substr(at + 1, table.out.find('\n', at + 1) - at - 1);
+    };
+    const std::vector<std::pair<std::string, std::string>> shown{
+        {"1    ", "  —  "}, {"2    ", "  erp  "}, {"-    ", "  erp_books  "}, {"3    ", "  erp_books  "}};
+    for (const auto& [start, database] : shown)
+        EXPECT_NE(line(start).find(database), std::string::npos) << start << "\n" << table.out;
+    EXPECT_EQ(table.out.find("mysql"), std::string::npos) << table.out;
+    const Printed one = Print(FixtureJournal() + snapshot + journal::FormatRecord(run), 3);
+    EXPECT_NE(one.out.find("database: erp_books\n"), std::string::npos) << one.out;
 }
 
 // A journal that cannot be read is named by its full path, with the reason.

@@ -83,7 +83,10 @@ struct ShownStatement {
 struct ShownRun {
     bool snapshot = false;
     std::string time, user, computer, program, version, procedure, outcome, detail;
-    std::optional<std::string> target;
+    // The books as the record names them: the server's name for the
+    // session's database where qorvat's record has it, else the connection
+    // string's target (older records); none for the add-in's.
+    std::string database;
     std::optional<double> status;
     std::vector<ShownStatement> statements;
     std::vector<std::string> messages;
@@ -156,7 +159,10 @@ ShownRun RunOf(const JsonValue& r) {
     run.procedure = text("procedure", "-");
     run.outcome = text("outcome", "-");
     run.detail = text("detail", "");
-    if (const auto target = TextField(r, "target")) run.target = Shown(*target);
+    // Records written before the server's name was kept have no such field;
+    // one of another kind names nothing, as the check reads it.
+    if (const JsonValue* database = r.find("database"); database && database->isText()) run.database = Shown(database->text());
+    if (const auto target = TextField(r, "target"); target && run.database.empty()) run.database = Shown(*target);
     run.status = NumberField(r, "status");
     for (const JsonValue& s : ArrayField(r, "statements")) {
         ShownStatement statement;
@@ -207,7 +213,7 @@ Row RowOf(int number, const ShownRun& r) {
     return {r.snapshot ? std::string("-") : std::to_string(number),
             ShownTime(r.time),
             r.user + "@" + r.computer,
-            r.target && !r.target->empty() ? *r.target : kNoDatabase,
+            r.database.empty() ? kNoDatabase : r.database,
             r.procedure,
             r.outcome,
             std::to_string(r.statements.size()),
@@ -239,7 +245,7 @@ void PrintRun(int number, const ShownRun& r, std::ostream& out) {
     out << "run " << number << ": " << ShownTime(r.time) << "  " << r.user << "@" << r.computer << "\n";
     out << "program: " << r.program << " " << r.version << "\n";
     out << "procedure: " << r.procedure << "\n";
-    out << "database: " << (r.target && !r.target->empty() ? *r.target : kNoDatabase) << "\n";
+    out << "database: " << (r.database.empty() ? kNoDatabase : r.database) << "\n";
     if (!r.inputs.empty()) out << "inputs:\n";
     for (const std::string& input : r.inputs) out << "  " << input << "\n";
     out << "outcome: " << r.outcome << ", status " << Number(r.status);
