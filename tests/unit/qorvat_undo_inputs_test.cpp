@@ -16,6 +16,7 @@ using namespace safety::fixture;
 TEST(UndoInputs, OnlyAnIntegerKeyColumnIsReadAsNumbers) {
     struct Case {
         const char* name;
+        // Without a name: the snapshot does not describe the key column.
         safety::ColumnType keyColumn;
         std::vector<const char*> keys;
         // nullptr: taken, each key a row of its own, named as shown.
@@ -30,12 +31,14 @@ TEST(UndoInputs, OnlyAnIntegerKeyColumnIsReadAsNumbers) {
          {"'7 '", "'O''Brien'"}},
         {"a decimal column", {"AA", 3, "decimal", 2}, {"7.5"}, nullptr, {"'7.5'"}},
         {"an integer written with a zero before it", {"AA", 4, "int", 0}, {"07"}, "not a whole number as the server", {}},
+        {"a column with no description, '07' and '7'", {"", 0, "", 0}, {"07", "7"}, nullptr, {"'07'", "'7'"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         safety::Snapshot books = Books();
         safety::TableRows& clients = *books.Table("Client");
-        clients.columns = {c.keyColumn, {"TaxCat", 5, "smallint", 0}};
+        clients.columns = {{"TaxCat", 5, "smallint", 0}};
+        if (!c.keyColumn.name.empty()) clients.columns.insert(clients.columns.begin(), c.keyColumn);
         clients.rows = safety::RowSet();
         for (const char* key : c.keys) clients.rows.Set(key, 0);
         journal::RunRecord record = Record("NewVATApply");

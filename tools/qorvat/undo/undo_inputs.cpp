@@ -21,31 +21,29 @@ Category CategoryOf(const safety::Category& category) {
     return category ? Category(*category) : std::nullopt;
 }
 
-// The class of the table's key column as the server described it; none
-// when the snapshot has no description of it.
-std::optional<safety::ColumnClass> KeyClass(const safety::TableRows& table, safety::ServerKind kind) {
-    for (const safety::ColumnType& column : table.columns) {
-        if (!safety::SameColumnName(column.name, table.keyColumn)) continue;
-        // Oracle describes every NUMBER as a decimal: its keys are whole numbers when its scale is 0.
-        if (kind == safety::ServerKind::Oracle && column.scale == 0 &&
-            safety::ClassOf(kind, column) == safety::ColumnClass::Decimal)
-            return safety::ColumnClass::Integer;
-        return safety::ClassOf(kind, column);
-    }
-    return std::nullopt;
+// The table's key column as the server described it; none when the
+// snapshot has no description of it.
+const safety::ColumnType* KeyColumnOf(const safety::TableRows& table) {
+    for (const safety::ColumnType& column : table.columns)
+        if (safety::SameColumnName(column.name, table.keyColumn)) return &column;
+    return nullptr;
 }
 
-// Only a key column that the server describes as of an integer type is
-// read as whole numbers and named in ranges. Any other key is the server's
-// text, bound as it is: a text column's '07' and '7' are two rows, and a
-// number would fold them into one.
+// Only a key column that the server describes as of whole numbers (the
+// snapshot's own rule) is read as numbers and named in ranges. Any other
+// key is the server's text, bound as it is: a text column's '07' and '7'
+// are two rows, and a number would fold them into one. A key column the
+// snapshot does not describe is one of texts too: a text never folds two
+// keys, where a number might.
 KeyNames NamesOf(const safety::TableRows& before, const safety::TableRows& now, const safety::Snapshot& snapshot) {
-    const std::optional<safety::ColumnClass> c = KeyClass(before, safety::ServerKindOf(snapshot.serverProduct));
-    if (!c || *c == safety::ColumnClass::Integer) return {};
+    const safety::ServerKind kind = safety::ServerKindOf(snapshot.serverProduct);
+    const safety::ColumnType* column = KeyColumnOf(before);
+    if (column && safety::IsWholeNumberColumn(kind, *column)) return {};
     std::set<std::string> texts;
     before.rows.ForEachKey([&](std::size_t, const safety::Key& key) { texts.insert(key); });
     now.rows.ForEachKey([&](std::size_t, const safety::Key& key) { texts.insert(key); });
-    const bool number = *c == safety::ColumnClass::Decimal || *c == safety::ColumnClass::Float;
+    const std::optional<safety::ColumnClass> c = column ? std::optional(safety::ClassOf(kind, *column)) : std::nullopt;
+    const bool number = c == safety::ColumnClass::Decimal || c == safety::ColumnClass::Float;
     return KeyNames(std::move(texts), !number);
 }
 
