@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <type_traits>
 
 #include "host/host_model.h"
 #include "standin/utf16.h"
@@ -28,6 +30,15 @@ ColumnKind KindOf(SQLSMALLINT sqlType) {
         default:
             return ColumnKind::Text;
     }
+}
+
+// The whole number a value holds as one; none for a double, a boolean or
+// any other, which are bound as doubles as the host binds its rates.
+std::optional<int64_t> WholeNumberIn(const Value& value) {
+    return value.visit([](const auto& held) -> std::optional<int64_t> {
+        if constexpr (std::is_same_v<std::decay_t<decltype(held)>, int64_t>) return held;
+        else return std::nullopt;
+    });
 }
 
 }  // namespace
@@ -61,6 +72,7 @@ bool OdbcStatement::ExecuteWithParameters(const std::string& sql, const std::vec
     // the driver sends the statement and its values together, in one exchange.
     std::vector<SQLWCHAR> text = ToSqlWide(sql);
     boundNumbers_.assign(parameters.size(), 0.0);
+    boundWholeNumbers_.assign(parameters.size(), 0);
     boundTexts_.assign(parameters.size(), {});
     boundLengths_.assign(parameters.size(), 0);
     for (std::size_t i = 0; i < parameters.size(); ++i) {
@@ -73,6 +85,11 @@ bool OdbcStatement::ExecuteWithParameters(const std::string& sql, const std::vec
             rc = SQLBindParameter(stmt_.get(), number, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR,
                                   std::max<SQLULEN>(characters, 1), 0, boundTexts_[i].data(), boundLengths_[i],
                                   &boundLengths_[i]);
+        } else if (const std::optional<int64_t> whole = WholeNumberIn(parameters[i])) {
+            // A key bound as a double would lose its last digits past 2^53.
+            boundWholeNumbers_[i] = *whole;
+            rc = SQLBindParameter(stmt_.get(), number, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 19, 0,
+                                  &boundWholeNumbers_[i], 0, nullptr);
         } else {
             boundNumbers_[i] = parameters[i].asDouble();
             rc = SQLBindParameter(stmt_.get(), number, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 15, 0,
@@ -84,13 +101,7 @@ bool OdbcStatement::ExecuteWithParameters(const std::string& sql, const std::vec
 }
 
 bool OdbcStatement::ExecuteWithWholeNumber(const std::string& sql, int64_t parameter) {
-    // A key bound as a double would lose its last digits past 2^53.
-    std::vector<SQLWCHAR> text = ToSqlWide(sql);
-    boundWholeNumber_ = parameter;
-    if (!Succeeded(SQLBindParameter(stmt_.get(), 1, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 19, 0,
-                                    &boundWholeNumber_, 0, nullptr)))
-        return false;
-    return Succeeded(Execute(text));
+    return ExecuteWithParameters(sql, {Value(parameter)});
 }
 
 int64_t OdbcStatement::RowCount() {

@@ -38,10 +38,12 @@ public:
     // says why. An update that touches no row succeeds.
     bool ExecuteDirect(const std::string& sql);
     bool ExecuteWithDouble(const std::string& sql, double parameter);
-    // Each '?' in order: a number bound as a double, a text as the wide
+    // Each '?' in order: a whole number bound as a 64-bit integer, with
+    // every digit; any other number as a double; a text as the wide
     // characters of its UTF-8, so that a key's text reaches the server as
     // it is and never as part of the statement's own text.
     bool ExecuteWithParameters(const std::string& sql, const std::vector<Value>& parameters);
+    // The same with one whole number.
     bool ExecuteWithWholeNumber(const std::string& sql, int64_t parameter);
 
     // The rows the last statement changed; -1 when the driver cannot tell.
@@ -61,9 +63,9 @@ private:
     OdbcHandle stmt_;
     // What the parameters are bound to: must outlive the SQLExecute that reads them.
     std::vector<double> boundNumbers_;
+    std::vector<SQLBIGINT> boundWholeNumbers_;
     std::vector<std::vector<SQLWCHAR>> boundTexts_;
     std::vector<SQLLEN> boundLengths_;
-    int64_t boundWholeNumber_ = 0;
 };
 
 }  // namespace qor::standin

@@ -118,6 +118,23 @@ TEST_F(StandinSessionTest, TheSingleParameterIsBoundAsADouble) {
     EXPECT_THROW(session->ExecuteSql("Update InvVat set VATVal=?", SingleParameter(Value("24")), out), HostFailure);
 }
 
+// A whole number goes to the server as one, whichever call binds it: a key
+// past 2^53 names its own row, not the neighbour a double would round it to,
+// and each parameter keeps its own kind beside texts and decimals.
+TEST_F(StandinSessionTest, AWholeNumberPast2To53IsBoundWithEveryDigit) {
+    RunClient(kDatabase, "create table BigKeys (AA bigint primary key, Note varchar(10), Rate decimal(5,2))");
+    RunClient(kDatabase, "insert into BigKeys values (9007199254740992, 'a', 0), (9007199254740993, 'b', 0)");
+    const int64_t past = 9007199254740993;
+    ASSERT_EQ(session->ExecuteBound("update BigKeys set Rate = ? where AA = ? and Note = ?", {Value(13.5), Value(past), Value("b")}),
+              0)
+        << session->LastError();
+    EXPECT_EQ(session->LastRowCount(), 1);
+    EXPECT_EQ(Column(*session, "select AA from BigKeys where Rate = 13.5"), std::vector<std::string>{"9007199254740993"});
+    const auto row = session->QueryWith("select Note from BigKeys where AA = ?", past);
+    ASSERT_EQ(row->rows().size(), 1u);
+    EXPECT_EQ(row->rows().front().front().asText(), "b");
+}
+
 TEST_F(StandinSessionTest, AUnitOfWorkIsOneTransactionEndedByCommitOrRollback) {
     auto observer = Connect();
     const auto clientCats = [&] { return Column(*observer, "select TaxCat from Client where AA = 1"); };
