@@ -75,7 +75,7 @@ void JournalFigures(long rows) {
     record.time = "2026-12-25T22:14:05.120+02:00";
     record.user = "Διαχειριστής";
     record.procedure = "NewVATApply";
-    record.statements = {{"update DocHdSal set TaxCat = 11 where TaxCat = 1", std::nullopt, 0, 7, 3, ""}};
+    record.statements = {{"update DocHdSal set TaxCat = 11 where TaxCat = 1", std::nullopt, 0, 7, 3, "", {}}};
     record.messages = {"Θέλετε να συνεχίσετε;"};
     const std::string line = qor::journal::FormatRecord(record);
     std::size_t fields = 0;

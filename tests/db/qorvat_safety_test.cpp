@@ -588,7 +588,7 @@ TEST_F(SafetyNet, AKeyStatementFromTheJournalIsNeverRun) {
     record.categories = {{"new", 2, ""}};
     record.keys = "select touch()";
     record.statements = {{"update material set vatctgr =2 where vatctgr=0 and aa in (select touch())", std::nullopt, 0,
-                          1, 1, ""}};
+                          1, 1, "", {}}};
     record.outcome = journal::Outcome::Committed;
     folder.Write("night.log", journal::FormatRecord(record));
     const ProcessResult check = Check();
@@ -718,7 +718,9 @@ TEST_F(SafetyNet, ColumnsThatTriggersChangeAreLeftOutAsTheSnapshotSays) {
     EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
     const qorvat::JsonValue report = ParseJson(check.out);
     for (const auto& table : report["tables"].array())
-        if (table["table"].text() == "DocHdSal") EXPECT_EQ(table["leftOut"].array().at(0).text(), "changedat");
+        if (table["table"].text() == "DocHdSal") {
+            EXPECT_EQ(table["leftOut"].array().at(0).text(), "changedat");
+        }
 
     // Without it, every moved document differs by its time of change.
     ASSERT_NO_FATAL_FAILURE(LoadFreshDatabase(kDatabase));

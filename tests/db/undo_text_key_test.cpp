@@ -32,7 +32,9 @@ TEST_F(UndoOfATextKey, PutsBackEachRowByItsOwnText) {
     EXPECT_NE(undo.out.find("keys bound: '4'') or (''1''=''1', 'Ο''Β, 1', rows 2"), std::string::npos) << undo.out;
     // No key was written into a statement.
     for (const PlannedStatement& s : ReportedStatements(undo.out))
-        if (s.sql.find("InvPrC") != std::string::npos) EXPECT_EQ(s.sql.find("'"), std::string::npos) << s.sql;
+        if (s.sql.find("InvPrC") != std::string::npos) {
+            EXPECT_EQ(s.sql.find("'"), std::string::npos) << s.sql;
+        }
     EXPECT_EQ(Rows(*Connect(), "select AA, TaxCat from InvPrC order by binary AA"),
               (std::vector<std::string>{"007|5", "07|0", "4') or ('1'='1|1", "6|2", "7|0", "Ο'Β, 1|1"}));
     EXPECT_EQ(ChecksumsNow(), SnapshotChecksums());

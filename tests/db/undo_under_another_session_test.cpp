@@ -32,7 +32,7 @@ struct OtherSession {
     // The table whose locking read the undo waits on, and what the books
     // hold before the snapshot besides the demo's rows.
     std::string table = "DocHdSal";
-    std::string setup;
+    std::string setup = {};
 };
 
 void PrintTo(const OtherSession& c, std::ostream* os) { *os << c.name; }

@@ -25,7 +25,7 @@ void RecordsReadBack(const std::string& text) {
     r.time = r.user = r.computer = r.target = r.detail = text;
     r.categories = {{"new", 2, text}};
     r.keys = r.keyStatement = text;
-    r.statements = {{text, 1.5, 0, 3, 4, text}};
+    r.statements = {{text, 1.5, 0, 3, 4, text, {}}};
     r.messages = {text};
     const std::string line = qor::journal::FormatRecord(r);
     if (line.find_first_of("\r\n") != line.size() - 2) std::abort();

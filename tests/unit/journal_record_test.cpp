@@ -54,10 +54,10 @@ RunRecord FullRecord() {
     r.categories = {{"normalInUse", 0, "Κανονική"}, {"normalOldRatesTo", 10, "Παλαιοί \"κανονικού\""}, {"x", -1, ""}};
     r.rates = {{"normal", {24, 13, 6.5}}, {"reduced", {0, 0, 0}}};
     r.statements = {{"insert into InvVat(VATCtgr, VATVal, TaxCat) select VATCtgr, VatVal, 10 from InvVat where TaxCat=0",
-                     std::nullopt, 0, 3, std::nullopt, ""},
-                    {"Update InvVat set VATVal=? where TaxCat=0 and VatCtgr=0", 24.0, 1205, 12, std::nullopt, ""},
+                     std::nullopt, 0, 3, std::nullopt, "", {}},
+                    {"Update InvVat set VATVal=? where TaxCat=0 and VatCtgr=0", 24.0, 1205, 12, std::nullopt, "", {}},
                     {"update DocHdPur set TaxCat = 10 where TaxCat = 0", std::nullopt, std::nullopt, 40, 7,
-                     "the connection broke"}};
+                     "the connection broke", {}}};
     r.outcome = Outcome::RolledBack;
     r.status = 1205;
     r.detail = " Προβλημα στην ενημέρωση του πίνακα InvVat για την φορολογική κατηγορία κανονική.";
@@ -191,7 +191,7 @@ RunRecord HostileRecord(const std::string& text) {
     r.categories.push_back({"new", 2, text});
     r.keys = r.keyStatement = text;
     r.rates.push_back({"other", {std::nan(""), std::numeric_limits<double>::infinity(), -0.0, 1e308, 5e-324}});
-    r.statements.push_back({text, std::nan(""), 0, 0, 0, text});
+    r.statements.push_back({text, std::nan(""), 0, 0, 0, text, {}});
     r.messages.push_back(text);
     return r;
 }

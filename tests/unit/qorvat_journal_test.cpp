@@ -44,9 +44,9 @@ std::string FixtureJournal() {
     dll.computer = "ERP-01";
     dll.sessionLevel = 1;
     dll.procedure = "NewVATApply";
-    dll.statements = {{"update InvVat set VATVal = ? where TaxCat = 0 and VATCtgr = 0", 24.0, 0, 12, 3, ""},
+    dll.statements = {{"update InvVat set VATVal = ? where TaxCat = 0 and VATCtgr = 0", 24.0, 0, 12, 3, "", {}},
                       {"update DocHdPur set TaxCat = 11 where TaxCat = 1", std::nullopt, 1644, 7, std::nullopt,
-                       "Duplicate entry"}};
+                       "Duplicate entry", {}}};
     dll.outcome = Outcome::RolledBack;
     dll.status = 1644;
     dll.detail = "Προβλημα στην ενημέρωση του πίνακα DocHdPur";
@@ -174,7 +174,7 @@ TEST(QorvatJournal, ControlCharactersReachTheTerminalEscaped) {
     r.procedure = "run\tswitch";
     r.target = "erp\x1b]0;owned\x07";
     r.detail = "a\x7f" "b\xc2\x9b" "31m\xe2\x80\xae" "c\xe2\x81\xa6";
-    r.statements = {{"update t set x = 1\x1b[1A", std::nullopt, 0, 1, std::nullopt, "e\x08rr"}};
+    r.statements = {{"update t set x = 1\x1b[1A", std::nullopt, 0, 1, std::nullopt, "e\x08rr", {}}};
     r.messages = {"Προσοχή.\r\nΝαι\x1b[0m"};
     const std::string journal = journal::FormatRecord(r);
     for (const std::optional<int> run : {std::optional<int>(), std::optional<int>(1)}) {
@@ -204,7 +204,7 @@ TEST(QorvatJournal, TheTableAndOneRunAgreeOnWhatIsARecord) {
         r.time = "2025-03-03T10:00:00.000+02:00";
         r.procedure = "ERPDoActions";
         r.outcome = Outcome::Committed;
-        r.statements = {{"update Client set TaxCat = 0 where TaxCat = 5", std::nullopt, 0, 3, 4, ""}};
+        r.statements = {{"update Client set TaxCat = 0 where TaxCat = 5", std::nullopt, 0, 3, 4, "", {}}};
         return r;
     }());
     const std::vector<std::pair<std::string, std::string>> wrongs{
@@ -337,8 +337,8 @@ TEST(QorvatJournal, InputsOfAnotherKindLeaveTheRecordARecord) {
 TEST(QorvatJournal, AStatementsNoteStandsUnderItsStatement) {
     RunRecord r = StampedRecord({"2025-03-02T08:00:00.000+02:00", "admin", "laptop"}, "run transfer");
     r.outcome = Outcome::Committed;
-    r.statements = {{"Update InvVat set VATVal=? where TaxCat=6 and VatCtgr=0", 18.0, 0, 1, 0, ""},
-                    {"Update InvVat set VATVal=? where TaxCat=6 and VatCtgr=1", 11.0, 0, 1, 1, ""}};
+    r.statements = {{"Update InvVat set VATVal=? where TaxCat=6 and VatCtgr=0", 18.0, 0, 1, 0, "", {}},
+                    {"Update InvVat set VATVal=? where TaxCat=6 and VatCtgr=1", 11.0, 0, 1, 1, "", {}}};
     r.messages = {"Η μετατροπή ολοκληρώθηκε επιτυχώς", StatementNoteMessage(0, "0 rows: the rate was already 18\x1b[2J"),
                   StatementNoteMessage(2, "names no statement of the record"), "statement 01x: no number",
                   "statement 0: no statement 0"};

@@ -15,7 +15,10 @@
 namespace qor::qorvat::safety::fixture {
 
 inline TableRows Rows(const char* table, const char* column, std::initializer_list<std::pair<const char*, int>> rows) {
-    TableRows t{table, "AA", column, {}};
+    TableRows t;
+    t.table = table;
+    t.keyColumn = "AA";
+    t.categoryColumn = column;
     for (const auto& [key, category] : rows) t.rows.Set(key, category);
     return t;
 }

@@ -49,7 +49,7 @@ TEST(SafetyReport, TextsFromTheBooksAndTheJournalAreEscaped) {
     const char* hostile = "<script>alert('x')</script><img src=http://example.invalid/x.png>&amp;";
     const Checked c = Restore([&](Snapshot& s) { s.Table("Client")->rows.Set(hostile, 4); }, hostile);
     ASSERT_FALSE(c.check.Holds());
-    const CheckReport report{c.before, c.check, EbooksLinesOf(c.check, c.codes), "codes.csv", {}};
+    const CheckReport report{c.before, c.check, EbooksLinesOf(c.check, c.codes), "codes.csv", {}, {}, {}, {}, {}};
     const std::string html = CheckReportHtml(report);
     // Every tag is one of the page's own, and none of them reaches outside.
     const std::set<std::string> own{"!DOCTYPE", "html", "head", "meta", "title", "style", "body", "h1", "h2", "h3",
@@ -83,14 +83,14 @@ TEST(SafetyReport, ARateWithoutACodeIsAWarningNotAFailure) {
     // 10 the old ones; the reduced regime's 1, which the run never named,
     // has rows in the tables but is no concern of this run's.
     EXPECT_EQ(shown, (std::vector<std::string>{"0 normal 25 -", "10 normal 24 1", "10 normal 13 2", "10 normal 6 3"}));
-    const CheckReport report{c.before, c.check, lines, "codes.csv", {}};
+    const CheckReport report{c.before, c.check, lines, "codes.csv", {}, {}, {}, {}, {}};
     const std::string html = CheckReportHtml(report);
     EXPECT_NE(html.find("ΕΠΙΒΕΒΑΙΩΝΕΤΑΙ"), std::string::npos);
     EXPECT_NE(html.find("χωρίς κωδικό (προειδοποίηση)"), std::string::npos);
     EXPECT_EQ(ParseJson(CheckReportJson(report))["verdict"].text(), "holds");
 }
 
-CheckReport ReportOf(const Checked& c) { return {c.before, c.check, EbooksLinesOf(c.check, c.codes), "codes.csv", {}, {}, "ελεγκτής@λογιστήριο"}; }
+CheckReport ReportOf(const Checked& c) { return {c.before, c.check, EbooksLinesOf(c.check, c.codes), "codes.csv", {}, {}, "ελεγκτής@λογιστήριο", {}, {}}; }
 
 std::size_t At(const std::string& html, const std::string& text) {
     const std::size_t at = html.find(text);

@@ -23,7 +23,7 @@ std::vector<std::string> Sql(const UndoPlan& plan) {
 
 CategoryRows Rows(const std::string& table, KeyedCategories before, KeyedCategories now,
                   bool document = true, const std::string& column = "TaxCat") {
-    return {table, table == "material" ? "aa" : "AA", column, std::move(before), std::move(now), document};
+    return {table, table == "material" ? "aa" : "AA", column, std::move(before), std::move(now), document, {}};
 }
 
 TEST(UndoKeys, ConsecutiveKeysBecomeRangesAndLongListsSplit) {

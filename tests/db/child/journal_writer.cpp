@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     // Well beyond what one pipe-sized write is promised to keep whole.
     record.keyStatement = std::string(70000, tag.front());
     for (int i = 0; i < count; ++i) {
-        record.statements = {{tag + " " + std::to_string(i), std::nullopt, 0, 0, std::nullopt, ""}};
+        record.statements = {{tag + " " + std::to_string(i), std::nullopt, 0, 0, std::nullopt, "", {}}};
         std::string error;
         if (!qor::posix::AppendWholeRecord(argv[1], qor::journal::FormatRecord(record), error)) {
             std::printf("failed: %s\n", error.c_str());
