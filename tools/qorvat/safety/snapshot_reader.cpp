@@ -61,6 +61,17 @@ TableRows Named(const std::string& table, const std::string& keyColumn, const st
 
 // A key that names two rows names neither: the check and the undo go by it.
 void AddRow(TableRows& rows, const Value& key, const Category& category, const std::optional<Digest>& digest) {
+    // A whole key the driver gave as a number goes in as one, not through its text.
+    const std::optional<int64_t> number = key.visit([](const auto& v) -> std::optional<int64_t> {
+        if constexpr (std::is_same_v<std::decay_t<decltype(v)>, int64_t>) return v;
+        else return std::nullopt;
+    });
+    if (number && rows.rows.WholeKeys()) {
+        if (!rows.rows.InsertNumber(*number, category, digest))
+            throw std::runtime_error("the key column " + rows.keyColumn + " of " + rows.table + " holds \"" +
+                                     std::to_string(*number) + "\" twice: name a key whose values are unique");
+        return;
+    }
     const Key text = KeyOfValue(key);
     bool added = false;
     try {
