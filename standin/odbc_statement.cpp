@@ -6,6 +6,7 @@
 #include <type_traits>
 
 #include "host/host_model.h"
+#include "standin/odbc_block_rows.h"
 #include "standin/utf16.h"
 
 namespace qor::standin {
@@ -139,12 +140,15 @@ std::vector<ColumnInfo> OdbcStatement::Columns() {
         }
         const bool exact = type == SQL_DECIMAL || type == SQL_NUMERIC;
         columns.push_back({FromSqlWide(name.data(), SqlWideLength(name.data(), given)), KindOf(type), type,
-                           std::move(typeText), scale, exact ? std::optional<int>(scale) : std::nullopt});
+                           std::move(typeText), scale, exact ? std::optional<int>(scale) : std::nullopt,
+                           static_cast<uint64_t>(size)});
     }
     return columns;
 }
 
 std::vector<std::vector<Value>> OdbcStatement::ReadAllRows(const std::vector<ColumnInfo>& columns) {
+    if (CanReadInBlocks(columns))
+        if (std::optional<std::vector<std::vector<Value>>> rows = ReadRowsInBlocks(stmt_.get(), columns)) return *std::move(rows);
     std::vector<std::vector<Value>> rows;
     for (;;) {
         const SQLRETURN rc = SQLFetch(stmt_.get());
@@ -153,13 +157,33 @@ std::vector<std::vector<Value>> OdbcStatement::ReadAllRows(const std::vector<Col
         std::vector<Value> row;
         row.reserve(columns.size());
         for (std::size_t c = 0; c < columns.size(); ++c)
-            row.push_back(ReadColumn(static_cast<SQLUSMALLINT>(c + 1), columns[c].kind));
+            row.push_back(ReadColumn(static_cast<SQLUSMALLINT>(c + 1), columns[c]));
         rows.push_back(std::move(row));
     }
     return rows;
 }
 
-Value OdbcStatement::ReadColumn(SQLUSMALLINT column, ColumnKind kind) {
+Value OdbcStatement::ReadBytes(SQLUSMALLINT column) {
+    std::array<unsigned char, 512> buffer{};
+    std::string hex;
+    for (;;) {
+        SQLLEN indicator = 0;
+        const SQLRETURN rc = SQLGetData(stmt_.get(), column, SQL_C_BINARY, buffer.data(), sizeof buffer, &indicator);
+        if (rc == SQL_NO_DATA) break;
+        if (!SQL_SUCCEEDED(rc)) Fail("cannot read a binary column");
+        if (indicator == SQL_NULL_DATA) return Value::null();
+        const std::size_t count = (indicator == SQL_NO_TOTAL || static_cast<std::size_t>(indicator) > buffer.size())
+                                      ? buffer.size()
+                                      : static_cast<std::size_t>(indicator);
+        hex += HexOfBytes(buffer.data(), count);
+        if (rc == SQL_SUCCESS) break;
+    }
+    return Value(hex);
+}
+
+Value OdbcStatement::ReadColumn(SQLUSMALLINT column, const ColumnInfo& info) {
+    if (IsBinary(info)) return ReadBytes(column);
+    const ColumnKind kind = info.kind;
     SQLLEN indicator = 0;
     if (kind == ColumnKind::Integer) {
         SQLBIGINT number = 0;

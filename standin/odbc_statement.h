@@ -28,6 +28,9 @@ struct ColumnInfo {
     // The scale of an exact decimal column (DECIMAL, NUMERIC) only; none for
     // any other type, whose scale says nothing of how its values are written.
     std::optional<int> decimalScale;
+    // The column's width as the driver describes it (characters of a text);
+    // 0 when it gives none.
+    uint64_t size = 0;
 };
 
 class OdbcStatement {
@@ -55,7 +58,8 @@ public:
     std::vector<std::vector<Value>> ReadAllRows(const std::vector<ColumnInfo>& columns);
 
 private:
-    Value ReadColumn(SQLUSMALLINT column, ColumnKind kind);
+    Value ReadColumn(SQLUSMALLINT column, const ColumnInfo& info);
+    Value ReadBytes(SQLUSMALLINT column);
     SQLRETURN Execute(std::vector<SQLWCHAR>& text);
     [[noreturn]] void Fail(const std::string& what) const;
 

@@ -25,20 +25,20 @@ TEST(SafetyRowDigest, MariaDbJoinsEachColumnByItsLengthAndMarksNullApart) {
     EXPECT_EQ(plan.covered, (std::vector<std::string>{"VatValue", "DocDate", "Name", "AFM", "Stamp"}));
     EXPECT_EQ(plan.notCovered, std::vector<std::string>{"Notes (a large object)"});
     EXPECT_EQ(plan.expression,
-              "md5(concat_ws('|', "
+              "unhex(md5(concat_ws('|', "
               "case when `VatValue` is null then 'N' else concat(length(cast(`VatValue` as char)), ':', "
               "cast(`VatValue` as char)) end, "
               "case when `DocDate` is null then 'N' else concat(length(date_format(`DocDate`, '%Y-%m-%d')), ':', "
               "date_format(`DocDate`, '%Y-%m-%d')) end, "
               "case when `Name` is null then 'N' else concat(length(hex(`Name`)), ':', hex(`Name`)) end, "
               "case when `AFM` is null then 'N' else concat(length(hex(rtrim(`AFM`))), ':', hex(rtrim(`AFM`))) end, "
-              "case when `Stamp` is null then 'N' else concat(length(hex(`Stamp`)), ':', hex(`Stamp`)) end))");
+              "case when `Stamp` is null then 'N' else concat(length(hex(`Stamp`)), ':', hex(`Stamp`)) end)))");
     // A MariaDB TIMESTAMP reads in the session's zone; its epoch seconds do not.
     const RowDigestPlan instant =
         PlanRowDigest(ServerKind::MariaDB, {{"AA", 4, "int", 0}, {"At", 93, "timestamp", 0}}, "AA", "TaxCat", {});
     EXPECT_EQ(instant.expression,
-              "md5(concat_ws('|', case when `At` is null then 'N' else concat(length(cast(unix_timestamp(`At`) as "
-              "char)), ':', cast(unix_timestamp(`At`) as char)) end))");
+              "unhex(md5(concat_ws('|', case when `At` is null then 'N' else concat(length(cast(unix_timestamp(`At`) as "
+              "char)), ':', cast(unix_timestamp(`At`) as char)) end)))");
 }
 
 TEST(SafetyRowDigest, SqlServerHashesEachColumnAndLeavesTheRowVersionOut) {

@@ -14,7 +14,10 @@ struct Vector {
     const char* digest;
 };
 
-TEST(SafetySha256, MatchesThePublishedVectors) {
+class SafetySha256 : public ::testing::TestWithParam<Sha256Compressor> {};
+
+TEST_P(SafetySha256, MatchesThePublishedVectors) {
+    if (!GetParam()) GTEST_SKIP() << "this processor has no SHA instructions";
     const Vector vectors[] = {
         {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
         {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
@@ -23,13 +26,31 @@ TEST(SafetySha256, MatchesThePublishedVectors) {
         {std::string(1000000, 'a'), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
     };
     for (const Vector& v : vectors) {
-        EXPECT_EQ(Sha256Hex(v.input), v.digest) << v.input.size() << " bytes";
+        Sha256 whole(GetParam());
+        whole.Update(v.input);
+        EXPECT_EQ(whole.HexDigest(), v.digest) << v.input.size() << " bytes";
         for (const size_t piece : {1u, 55u, 56u, 63u, 64u, 65u}) {
-            Sha256 fed;
+            Sha256 fed(GetParam());
             for (size_t at = 0; at < v.input.size(); at += piece) fed.Update(std::string_view(v.input).substr(at, piece));
             EXPECT_EQ(fed.HexDigest(), v.digest) << v.input.size() << " bytes in pieces of " << piece;
         }
     }
+}
+
+// Both ways of compressing the blocks: the portable one everywhere, and the
+// processor's instructions where it has them (what Sha256 takes by default).
+INSTANTIATE_TEST_SUITE_P(Compressors, SafetySha256, ::testing::Values(&CompressPortably, ShaInstructionCompressor()));
+
+TEST(SafetySha256Default, TakesTheFastestWayAndAgreesWithThePortableOne) {
+    std::string bytes;
+    for (int i = 0; i < 5000; ++i) bytes.push_back(static_cast<char>((i * 131 + i / 7) & 0xff));
+    for (const size_t length : {0u, 63u, 64u, 119u, 128u, 4999u}) {
+        Sha256 portable(&CompressPortably), fastest;
+        portable.Update(std::string_view(bytes).substr(0, length));
+        fastest.Update(std::string_view(bytes).substr(0, length));
+        EXPECT_EQ(fastest.HexDigest(), portable.HexDigest()) << length << " bytes";
+    }
+    EXPECT_EQ(FastestSha256Compressor(), ShaInstructionCompressor() ? ShaInstructionCompressor() : &CompressPortably);
 }
 
 }  // namespace

@@ -46,6 +46,37 @@ TEST(UndoKeys, ConsecutiveKeysBecomeRangesAndLongListsSplit) {
               "(AA between 9223372036854775805 and 9223372036854775807)");
 }
 
+// The documents a transfer moved lie among others of other categories: a
+// range may span those, never a row of the category it takes its rows from
+// that is not to move, nor the keys another move takes from that category.
+TEST(UndoKeys, ARangeSpansOtherCategoriesButNoRowOfItsOwnThatStays) {
+    const std::vector<int64_t> inCategory{2, 5, 9, 12, 20, 21, 30, 31, 40};
+    const std::vector<KeyCondition> spanned = KeyConditions("AA", {2, 5, 9, 12, 21, 30, 31, 40}, inCategory);
+    ASSERT_EQ(spanned.size(), 1u);
+    // 20 stays in the category: the ranges stop on each side of it.
+    EXPECT_EQ(spanned[0].text, "(AA between 2 and 12 or AA between 21 and 40)");
+    EXPECT_EQ(spanned[0].keys, 8u);
+    // Two keys are no shorter as a range; a key the category does not hold is never spanned to.
+    EXPECT_EQ(KeyConditions("AA", {2, 5}, inCategory)[0].text, "(AA in (2,5))");
+    EXPECT_EQ(KeyConditions("AA", {2, 5, 6, 9}, inCategory)[0].text, "(AA in (2,5,6,9))");
+}
+
+TEST(UndoPlan, DocumentsAmongOthersGoBackInRangesThatLeaveTheOthersAlone) {
+    UndoInputs in;
+    // 1..9 moved 0 -> 10 and 1 -> 11 by turns; 6 was written under 10 after the run.
+    in.tables.push_back(Rows("DocHdSal", {{1, 0}, {2, 1}, {3, 0}, {4, 1}, {5, 0}, {7, 0}, {8, 1}, {9, 0}},
+                             {{1, 10}, {2, 11}, {3, 10}, {4, 11}, {5, 10}, {6, 10}, {7, 10}, {8, 11}, {9, 10}}));
+    const UndoPlan plan = PlanUndo(in);
+    ASSERT_EQ(plan.refusals, std::vector<std::string>{});
+    EXPECT_EQ(Sql(plan), (std::vector<std::string>{
+                             "update DocHdSal set TaxCat = 0 where TaxCat = 10 and (AA in (7,9) or AA between 1 and 5)",
+                             "update DocHdSal set TaxCat = 1 where TaxCat = 11 and (AA between 2 and 8)",
+                         }));
+    EXPECT_EQ(plan.statements[0].rows, 5);
+    EXPECT_EQ(plan.statements[1].rows, 3);
+    EXPECT_EQ(plan.later.at("DocHdSal"), std::set<int64_t>{6});
+}
+
 TEST(UndoKeys, OnlyWholeNumbersAndPlainNamesReachAStatement) {
     EXPECT_EQ(KeyOf("-12"), -12);
     for (const char* bad : {"", "1 ", "1e3", "7;drop table x", "0x10", "99999999999999999999"})

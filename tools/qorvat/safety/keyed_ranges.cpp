@@ -1,5 +1,6 @@
 #include "safety/keyed_ranges.h"
 
+#include <future>
 #include <optional>
 #include <stdexcept>
 
@@ -29,23 +30,36 @@ void ReadKeyed(standin::StandinSession& session, ServerKind kind, const KeyedSel
         return;
     }
     const std::string next = RangeSelect(kind, select, true);
+    // The next range is asked for as soon as this one's last key is known,
+    // while this one's rows are taken: the server works on the one while
+    // qorvat works on the other. Only that thread uses the session meanwhile,
+    // and a range that is being read is waited for before anything unwinds.
+    const auto ask = [&session, &first, &next](std::optional<int64_t> after) {
+        return std::async(std::launch::async, [&session, &first, &next, after] {
+            return after ? session.QueryWith(next, *after) : session.Query(first);
+        });
+    };
     std::size_t read = 0;
     std::optional<int64_t> last;
+    auto pending = ask(last);
     for (;;) {
-        const auto data = last ? session.QueryWith(next, *last) : session.Query(first);
+        const auto data = pending.get();
         const auto& rows = data->rows();
         // A range after the first begins with the row of the last key, read
         // already; any other row of that key is one more, for take to refuse.
         const std::size_t again = last ? 1 : 0;
         if (last && (rows.empty() || WholeOf(rows.front().at(0)) != last))
             throw std::runtime_error("the rows of " + select.from + " changed while they were read");
+        const bool more = rows.size() - again >= select.rowsPerRange;
+        const std::optional<int64_t> key = more ? WholeOf(rows.back().at(0)) : std::nullopt;
+        const bool onward = key && key != last;
+        if (onward) pending = ask(key);
         for (std::size_t at = again; at < rows.size(); ++at) take(rows[at]);
         read += rows.size() - again;
         if (tell) tell(read);
-        if (rows.size() - again < select.rowsPerRange) return;
-        const std::optional<int64_t> key = WholeOf(rows.back().at(0));
+        if (!more) return;
         if (!key) throw std::runtime_error("the key " + select.key + " of " + select.from + " holds NULL");
-        if (key == last)
+        if (!onward)
             throw std::runtime_error("the key " + select.key + " of " + select.from + " holds " + std::to_string(*key) +
                                      " more than once");
         last = key;

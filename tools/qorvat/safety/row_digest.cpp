@@ -99,14 +99,16 @@ std::optional<std::string> TextForm(ServerKind kind, ColumnClass c, const std::s
 }
 
 // MariaDB joins the columns, each as its length, ':' and its text, or N for
-// NULL; CASE rather than concat's NULL, which its Oracle mode drops.
+// NULL; CASE rather than concat's NULL, which its Oracle mode drops. The
+// digest's 16 bytes, not its hex text: the driver hands bytes over as they
+// are, where it converts every text to wide characters one cell at a time.
 std::string MariaDbDigest(const std::vector<std::pair<std::string, std::string>>& columns) {
-    if (columns.empty()) return "md5('')";
+    if (columns.empty()) return "unhex(md5(''))";
     std::string joined;
     for (const auto& [column, text] : columns)
         joined += (joined.empty() ? "" : ", ") + std::string("case when ") + column + " is null then 'N' else concat(length(" +
                   text + "), ':', " + text + ") end";
-    return "md5(concat_ws('|', " + joined + "))";
+    return "unhex(md5(concat_ws('|', " + joined + ")))";
 }
 
 // SQL Server and Oracle hash each column and then the hashes, N for NULL:

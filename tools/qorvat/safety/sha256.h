@@ -10,19 +10,22 @@
 #include <string>
 #include <string_view>
 
+#include "safety/sha256_blocks.h"
+
 namespace qor::qorvat::safety {
 
 class Sha256 {
 public:
     Sha256();
+    // With a given way of compressing its blocks (none: the fastest).
+    explicit Sha256(Sha256Compressor compress);
     void Update(std::string_view bytes);
     // 64 lower-case hex digits. Ends the digest: call Update no more after it.
     std::string HexDigest();
 
 private:
-    void Compress(const uint8_t* block);
-
-    std::array<uint32_t, 8> state_;
+    Sha256State state_;
+    Sha256Compressor compress_;
     std::array<uint8_t, 64> pending_{};
     size_t pendingSize_ = 0;
     uint64_t totalBytes_ = 0;

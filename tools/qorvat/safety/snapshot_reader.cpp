@@ -61,6 +61,17 @@ TableRows Named(const std::string& table, const std::string& keyColumn, const st
 
 // A key that names two rows names neither: the check and the undo go by it.
 void AddRow(TableRows& rows, const Value& key, const Category& category, const std::optional<Digest>& digest) {
+    // A whole key the driver gave as a number goes in as one, not through its text.
+    const std::optional<int64_t> number = key.visit([](const auto& v) -> std::optional<int64_t> {
+        if constexpr (std::is_same_v<std::decay_t<decltype(v)>, int64_t>) return v;
+        else return std::nullopt;
+    });
+    if (number && rows.rows.WholeKeys()) {
+        if (!rows.rows.InsertNumber(*number, category, digest))
+            throw std::runtime_error("the key column " + rows.keyColumn + " of " + rows.table + " holds \"" +
+                                     std::to_string(*number) + "\" twice: name a key whose values are unique");
+        return;
+    }
     const Key text = KeyOfValue(key);
     bool added = false;
     try {
@@ -97,8 +108,7 @@ std::function<void(std::size_t)> Telling(const SnapshotOptions& options, const s
 }
 
 std::optional<Digest> DigestOfValue(const Value& value, const TableRows& rows, const Value& key) {
-    const Cell text = CellOfValue(value);
-    const std::optional<Digest> digest = text ? DigestOfHex(*text) : std::nullopt;
+    const std::optional<Digest> digest = value.isText() ? DigestOfHex(value.asText()) : std::nullopt;
     if (!digest)
         throw std::runtime_error("the server's digest of the row " + KeyOfValue(key) + " of " + rows.table +
                                  " is no 32 hex digits");
@@ -141,22 +151,44 @@ TableRows ReadCategories(standin::StandinSession& session, ServerKind kind, cons
     return rows;
 }
 
+// A table whose rows carry `more` besides their digest, handed to `also`
+// with the form of the table's keys, known once its columns are described.
+TableRows ReadWithMore(standin::StandinSession& session, ServerKind kind, const SnapshotOptions& options,
+                       const TaxTable& table, const std::string& keyColumn, const std::function<void(std::size_t)>& tell,
+                       const std::string& more, const std::function<void(bool)>& begin,
+                       const std::function<void(const std::vector<Value>&)>& also) {
+    TableRows rows = Named(table.name, keyColumn, table.categoryColumn);
+    bool first = true;
+    ReadDigested(session, kind, options, rows, tell, ", " + more, [&](const std::vector<Value>& row, const Category&) {
+        if (first) begin(rows.rows.WholeKeys());
+        first = false;
+        also(row);
+    });
+    if (first) begin(rows.rows.WholeKeys());
+    return rows;
+}
+
 // The sales documents, with whether each meets what the transfer requires
 // of a document's state (meeting: its keys).
 TableRows ReadDocuments(standin::StandinSession& session, ServerKind kind, const SnapshotOptions& options,
                         const TaxTable& table, const std::string& keyColumn,
                         const std::function<void(std::size_t)>& tell, RowSet& meeting) {
-    TableRows rows = Named(table.name, keyColumn, table.categoryColumn);
-    bool first = true;
-    ReadDigested(session, kind, options, rows, tell, ", " + MeetsDocumentCondition(),
-                 [&](const std::vector<Value>& row, const Category&) {
-                     // Its keys take the form of the documents', known once they are described.
-                     if (first) meeting = RowSet(rows.rows.WholeKeys());
-                     first = false;
-                     if (CellOfValue(row.at(3)) == Cell("1")) meeting.Insert(KeyOfValue(row.at(0)), std::nullopt);
-                 });
-    if (first) meeting = RowSet(rows.rows.WholeKeys());
-    return rows;
+    return ReadWithMore(
+        session, kind, options, table, keyColumn, tell, MeetsDocumentCondition(),
+        [&](bool wholeKeys) { meeting = RowSet(wholeKeys); },
+        [&](const std::vector<Value>& row) {
+            if (CellOfValue(row.at(3)) == Cell("1")) meeting.Insert(KeyOfValue(row.at(0)), std::nullopt);
+        });
+}
+
+// The history, with each row's document, in the same read as its digests.
+TableRows ReadHistory(standin::StandinSession& session, ServerKind kind, const SnapshotOptions& options,
+                      const TaxTable& table, const std::string& keyColumn, const std::function<void(std::size_t)>& tell,
+                      DocumentLinks& documents) {
+    return ReadWithMore(
+        session, kind, options, table, keyColumn, tell, "DocumentAA",
+        [&](bool wholeKeys) { documents = DocumentLinks(wholeKeys); },
+        [&](const std::vector<Value>& row) { documents.Set(KeyOfValue(row.at(0)), CellOfValue(row.at(3))); });
 }
 
 // A table in full (the rate and posting-model rows, a few hundred); its key
@@ -275,20 +307,14 @@ Snapshot ReadBooks(standin::StandinSession& session, const SnapshotOptions& opti
         }
         else if (SameColumnName(table.name, "APMdlAcs"))
             s.tables.push_back(ReadFull(session, kind, table, key, s.postingRows));
+        else if (SameColumnName(table.name, "HistDocHdSal"))
+            s.tables.push_back(ReadHistory(session, kind, options, table, key, Telling(options, table.name, number, tables),
+                                           s.historyDocuments));
         else if (SameColumnName(table.name, "DocHdSal"))
             s.tables.push_back(ReadDocuments(session, kind, options, table, key, Telling(options, table.name, number, tables),
                                              s.documentsMeetingCondition));
         else s.tables.push_back(ReadCategories(session, kind, options, table, key, Telling(options, table.name, number, tables)));
     }
-    // The history's documents and the documents that the transfer moves by
-    // their state, by the same keys as their tables' rows.
-    const TableRows* historyRows = s.Table("HistDocHdSal");
-    const std::string historyKey = KeyColumnOf(options.keyColumns, "HistDocHdSal");
-    s.historyDocuments = DocumentLinks(historyRows && historyRows->rows.WholeKeys());
-    ReadKeyed(session, kind,
-              {historyKey + ", DocumentAA", "HistDocHdSal", historyKey, historyRows && historyRows->rows.WholeKeys(),
-               options.rowsPerRange},
-              [&](const std::vector<Value>& row) { s.historyDocuments.Set(KeyOfValue(row.at(0)), CellOfValue(row.at(1))); });
 
     const std::string itemKey = KeyColumnOf(options.keyColumns, kItemTable.name);
     reading(kItemTable.name, ++number);

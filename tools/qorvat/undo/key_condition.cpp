@@ -38,8 +38,13 @@ const std::string& CheckedName(const std::string& name) {
     return name;
 }
 
-std::vector<KeyCondition> KeyConditions(const std::string& column, const std::set<int64_t>& keys,
-                                       std::size_t termsPerCondition) {
+namespace {
+
+// Keys in runs: a run goes on while joins(last, next) says the next key
+// belongs to it; every key is counted once, as a row the statement must touch.
+template <class Joins>
+std::vector<KeyCondition> FoldedConditions(const std::string& column, const std::set<int64_t>& keys,
+                                           std::size_t termsPerCondition, Joins joins) {
     CheckedName(column);
     if (termsPerCondition == 0) termsPerCondition = 1;
     std::vector<KeyCondition> conditions;
@@ -66,11 +71,15 @@ std::vector<KeyCondition> KeyConditions(const std::string& column, const std::se
     for (auto it = keys.begin(); it != keys.end();) {
         const int64_t first = *it;
         int64_t last = first;
+        std::size_t inRun = 1;
         ++it;
-        while (it != keys.end() && last < INT64_MAX && *it == last + 1) last = *it++;
-        count += static_cast<std::size_t>(last - first) + 1;
+        while (it != keys.end() && joins(last, *it)) {
+            last = *it++;
+            ++inRun;
+        }
+        count += inRun;
         // Two keys in a row are no shorter as a range.
-        if (last - first >= 2) ranges.emplace_back(first, last);
+        if (inRun >= 3) ranges.emplace_back(first, last);
         else {
             singles.push_back(first);
             if (last != first) singles.push_back(last);
@@ -79,6 +88,27 @@ std::vector<KeyCondition> KeyConditions(const std::string& column, const std::se
     }
     flush();
     return conditions;
+}
+
+}  // namespace
+
+std::vector<KeyCondition> KeyConditions(const std::string& column, const std::set<int64_t>& keys,
+                                       std::size_t termsPerCondition) {
+    return FoldedConditions(column, keys, termsPerCondition,
+                            [](int64_t last, int64_t next) { return last < INT64_MAX && next == last + 1; });
+}
+
+std::vector<KeyCondition> KeyConditions(const std::string& column, const std::set<int64_t>& keys,
+                                       const std::vector<int64_t>& inCategory, std::size_t termsPerCondition) {
+    // The keys come in ascending order: where the last one stands in the
+    // category's keys moves forward only.
+    auto at = inCategory.begin();
+    return FoldedConditions(column, keys, termsPerCondition, [&](int64_t last, int64_t next) {
+        at = std::lower_bound(at, inCategory.end(), last);
+        if (at == inCategory.end() || *at != last) return false;
+        const auto after = at + 1;
+        return after != inCategory.end() && *after == next;
+    });
 }
 
 KeyNames::KeyNames(std::set<std::string> texts, bool bytes)
@@ -109,8 +139,10 @@ std::string KeyNames::Shown(int64_t key) const {
 
 std::vector<KeyCondition> KeyConditions(const std::string& column, const std::set<int64_t>& keys,
                                        const KeyNames& names, safety::ServerKind kind,
-                                       std::size_t termsPerCondition) {
-    if (!names.AreTexts()) return KeyConditions(column, keys, termsPerCondition);
+                                       std::size_t termsPerCondition, const std::vector<int64_t>* inCategory) {
+    if (!names.AreTexts())
+        return inCategory ? KeyConditions(column, keys, *inCategory, termsPerCondition)
+                          : KeyConditions(column, keys, termsPerCondition);
     CheckedName(column);
     if (termsPerCondition == 0) termsPerCondition = 1;
     std::vector<KeyCondition> conditions;

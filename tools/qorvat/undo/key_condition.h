@@ -47,6 +47,15 @@ struct KeyCondition {
 };
 std::vector<KeyCondition> KeyConditions(const std::string& column, const std::set<int64_t>& keys,
                                        std::size_t termsPerCondition = 500);
+// The same, where a range may also span keys that no row of the category
+// the statement takes its rows from holds: inCategory is every key of that
+// category as the rows were read, in ascending order, the keys among them.
+// Two keys are one range when no other row of that category lies between
+// them, so a million documents scattered among others go back in a few
+// ranges; a row another session writes into a range makes the statement
+// touch more rows than it names, and the undo rolls back.
+std::vector<KeyCondition> KeyConditions(const std::string& column, const std::set<int64_t>& keys,
+                                       const std::vector<int64_t>& inCategory, std::size_t termsPerCondition = 500);
 
 // How one table's rows are named. By default its keys are whole numbers,
 // which the undo works with as they are. A key column of another type
@@ -83,7 +92,8 @@ private:
 // byte in the server's own form; by whole numbers as above otherwise.
 std::vector<KeyCondition> KeyConditions(const std::string& column, const std::set<int64_t>& keys,
                                        const KeyNames& names, safety::ServerKind kind,
-                                       std::size_t termsPerCondition = 500);
+                                       std::size_t termsPerCondition = 500,
+                                       const std::vector<int64_t>* inCategory = nullptr);
 
 // Keys for a message: "1, 4, 9" or "1, 4, 9 ... (120 keys)" when there are many.
 std::string ShownKeys(const std::set<int64_t>& keys, std::size_t shown = 20);

@@ -220,9 +220,10 @@ private:
     }
 
     void Add(const std::string& table, const std::string& head, const std::set<int64_t>& keys,
-             std::optional<double> rate = std::nullopt) {
+             std::optional<double> rate = std::nullopt, const std::vector<int64_t>* inCategory = nullptr) {
         const CategoryRows& rows = *Table(table);
-        for (const KeyCondition& condition : KeyConditions(CheckedName(rows.keyColumn), keys, rows.names, in_.server))
+        for (const KeyCondition& condition :
+             KeyConditions(CheckedName(rows.keyColumn), keys, rows.names, in_.server, 500, inCategory))
             plan_.statements.push_back({table, head + " and " + condition.text, rate, condition.parameters,
                                         condition.repeats, static_cast<int64_t>(condition.keys)});
     }
@@ -250,10 +251,15 @@ private:
             Refuse(t.table, moves.front().from, keys, "the rows went round in a circle of categories");
             return;
         }
+        // Every move out of a category comes before any move into it, so
+        // the rows a statement finds in its category are those read there.
         for (const Move& m : *ordered) {
             const std::string column = CheckedName(t.categoryColumn);
+            std::vector<int64_t> inCategory;
+            for (const auto& [key, c] : t.now)
+                if (c == m.from) inCategory.push_back(key);
             Add(t.table, "update " + CheckedName(t.table) + " set " + Assigns(column, m.to) + " where " + Equals(column, m.from),
-                m.keys);
+                m.keys, std::nullopt, &inCategory);
         }
     }
 
