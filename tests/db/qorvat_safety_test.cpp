@@ -634,7 +634,20 @@ TEST_F(SafetyNet, BadUsageIsExitTwoBeforeAnythingIsRead) {
     const std::string journalText = ReadWholeFile(Path("night.log"));
     EXPECT_EQ(RunQorvat({"snapshot", "--config", config, "--out", Path("night.log")}).exitCode, 2);
     EXPECT_EQ(ReadWholeFile(Path("night.log")), journalText);
-    // An earlier snapshot is taken over when asked.
+    // Not even when asked to replace a file: the journal is no snapshot.
+    const ProcessResult overJournal =
+        RunQorvat({"snapshot", "--config", config, "--out", Path("night.log"), "--journal", Path("other.log"), "--replace"});
+    EXPECT_EQ(overJournal.exitCode, 2);
+    EXPECT_NE(overJournal.err.find("is no snapshot"), std::string::npos) << overJournal.err;
+    EXPECT_EQ(ReadWholeFile(Path("night.log")), journalText);
+    // An earlier snapshot is taken over when asked, a cut one too: it is
+    // known by its beginning, not read whole.
+    folder.Write("cut.json", snapshotText.substr(0, snapshotText.size() / 2));
+    EXPECT_EQ(RunQorvat({"snapshot", "--config", config, "--out", Path("cut.json"), "--journal", Path("other.log"),
+                         "--replace"})
+                  .exitCode,
+              0);
+    EXPECT_NE(ReadWholeFile(Path("cut.json")).find("\"sha256\""), std::string::npos);
     EXPECT_EQ(RunQorvat({"snapshot", "--config", config, "--out", Path("night.json"), "--replace"}).exitCode, 0);
     // No committed run after the snapshot.
     folder.Write("night.log", "");

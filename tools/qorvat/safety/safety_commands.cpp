@@ -89,9 +89,7 @@ int RunSnapshotCommand(const SnapshotRequest& request, journal::JournalPort& jou
     // written over only when asked, and any other file (the journal, a
     // report) is kept.
     if (std::filesystem::exists(std::filesystem::path(request.out))) {
-        try {
-            LoadSnapshot(request.out);
-        } catch (const std::exception&) {
+        if (!BeginsAsSnapshot(request.out)) {
             err << "qorvat: " << request.out << " exists and is no snapshot; name another file with --out\n";
             return kExitUsage;
         }

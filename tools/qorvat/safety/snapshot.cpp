@@ -66,4 +66,11 @@ Snapshot LoadSnapshot(const std::string& path) {
     }
 }
 
+bool BeginsAsSnapshot(const std::string& path) {
+    std::ifstream in(std::filesystem::path(path), std::ios::binary);
+    static constexpr std::string_view kBeginning = "{\"format\":";
+    std::string head(kBeginning.size(), '\0');
+    return in && in.read(head.data(), static_cast<std::streamsize>(head.size())) && head == kBeginning;
+}
+
 }  // namespace qor::qorvat::safety

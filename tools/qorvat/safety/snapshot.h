@@ -105,5 +105,9 @@ Snapshot SnapshotFromJson(const std::string& text);
 // SHA-256 of the file's bytes, as the journal records it.
 std::string SaveSnapshot(const Snapshot& snapshot, const std::string& path);
 Snapshot LoadSnapshot(const std::string& path);
+// Whether the file begins as every snapshot does, whole or cut: what
+// qorvat snapshot asks before it writes over a file, which a company's
+// snapshot of a gigabyte would take long to read whole.
+bool BeginsAsSnapshot(const std::string& path);
 
 }  // namespace qor::qorvat::safety
