@@ -215,7 +215,7 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err, co
     try {
         safety::TableProgress progress(out, StdoutIsTerminal());
         e.serverDatabase = SessionDatabase(*session);
-        check = safety::CheckRun(*session, before, claim, progress.Callback());
+        check = safety::CheckRun(*session, before, claim, progress.Callback(), true);
         stop.Here();
         const safety::Verdict verdict = check.GetVerdict();
         // Rows changed since the snapshot that the run did not touch stay as
