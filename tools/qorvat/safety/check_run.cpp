@@ -6,12 +6,11 @@
 namespace qor::qorvat::safety {
 
 RunCheck CheckRun(standin::StandinSession& session, const Snapshot& before, const RunClaim& run,
-                  const ReadProgress& progress, bool holdRows) {
+                  const ReadProgress& progress) {
     // An item change's key statement is never run again: today's rows are
     // not the snapshot's, and the check takes its items from the rows.
     SnapshotOptions options = OptionsOf(before);
     options.progress = progress;
-    if (holdRows) return CheckRunOn(before, run, ReadSnapshot(session, options));
     // The state the run must have left is worked out before the reads, so
     // that each row is set beside it as it passes. An item change whose
     // items a statement chose moves items alone: its other tables come out

@@ -31,6 +31,7 @@
 #include "safety/snapshot_reader.h"
 #include "standin/host_unit_of_work.h"
 #include "standin/standin_session.h"
+#include "undo/books_found.h"
 #include "undo/category_locks.h"
 #include "undo/key_condition.h"
 #include "undo/undo_inputs.h"
@@ -215,7 +216,7 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err, co
     try {
         safety::TableProgress progress(out, StdoutIsTerminal());
         e.serverDatabase = SessionDatabase(*session);
-        check = safety::CheckRun(*session, before, claim, progress.Callback(), true);
+        check = safety::CheckRun(*session, before, claim, progress.Callback());
         stop.Here();
         const safety::Verdict verdict = check.GetVerdict();
         // Rows changed since the snapshot that the run did not touch stay as
@@ -241,7 +242,7 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err, co
         for (const safety::TableComparison& table : check.comparison.tables)
             for (const safety::RowDifference& d : table.differences)
                 e.changedSince[table.table].push_back(d.key + (d.kind == safety::Mismatch::Missing ? " (gone)" : " (" + d.detail + ")"));
-        plan = PlanUndo(UndoInputsOf(before, check.found, claim));
+        plan = PlanUndo(UndoInputsOf(before, BooksFoundBy(check), claim));
         // The proof before the commit needs the check's differences alone:
         // the books it read and the state it worked out go before the books are read again.
         check.found = {};
@@ -287,9 +288,11 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err, co
             safety::TableProgress progress(out, StdoutIsTerminal());
             safety::SnapshotOptions options = safety::OptionsOf(before);
             options.progress = progress.Callback();
+            ProvenAsRead proven(before, check);
+            options.sink = &proven;
             const safety::Snapshot now = safety::ReadBooksHere(*session, options);
             progress.Finish();
-            const std::vector<std::string> shortfalls = UndoShortfalls(before, check, now);
+            const std::vector<std::string> shortfalls = UndoShortfalls(before, check, now, proven.Proven());
             stop.Here();
             for (const std::string& shortfall : shortfalls)
                 e.refusals.push_back("the undo does not give back the snapshot: " + shortfall);
