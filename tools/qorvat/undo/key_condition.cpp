@@ -38,7 +38,7 @@ const std::string& CheckedName(const std::string& name) {
     return name;
 }
 
-std::vector<KeyCondition> KeyConditions(const std::string& column, const std::set<int64_t>& keys,
+std::vector<KeyCondition> KeyConditions(const std::string& column, const KeyList& keys,
                                        std::size_t termsPerCondition) {
     CheckedName(column);
     if (termsPerCondition == 0) termsPerCondition = 1;
@@ -107,9 +107,8 @@ std::string KeyNames::Shown(int64_t key) const {
     return texts_ ? QuotedText(TextOf(key)) : std::to_string(key);
 }
 
-std::vector<KeyCondition> KeyConditions(const std::string& column, const std::set<int64_t>& keys,
-                                       const KeyNames& names, safety::ServerKind kind,
-                                       std::size_t termsPerCondition) {
+std::vector<KeyCondition> KeyConditions(const std::string& column, const KeyList& keys, const KeyNames& names,
+                                       safety::ServerKind kind, std::size_t termsPerCondition) {
     if (!names.AreTexts()) return KeyConditions(column, keys, termsPerCondition);
     CheckedName(column);
     if (termsPerCondition == 0) termsPerCondition = 1;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "safety/server_forms.h"
+#include "undo/key_list.h"
 
 namespace qor::qorvat::undo {
 
@@ -45,7 +46,7 @@ struct KeyCondition {
     std::vector<std::string> parameters;
     int repeats = 1;
 };
-std::vector<KeyCondition> KeyConditions(const std::string& column, const std::set<int64_t>& keys,
+std::vector<KeyCondition> KeyConditions(const std::string& column, const KeyList& keys,
                                        std::size_t termsPerCondition = 500);
 
 // How one table's rows are named. By default its keys are whole numbers,
@@ -81,9 +82,8 @@ private:
 
 // The rows of keys by their texts, bound as parameters and compared byte for
 // byte in the server's own form; by whole numbers as above otherwise.
-std::vector<KeyCondition> KeyConditions(const std::string& column, const std::set<int64_t>& keys,
-                                       const KeyNames& names, safety::ServerKind kind,
-                                       std::size_t termsPerCondition = 500);
+std::vector<KeyCondition> KeyConditions(const std::string& column, const KeyList& keys, const KeyNames& names,
+                                       safety::ServerKind kind, std::size_t termsPerCondition = 500);
 
 // Keys for a message: "1, 4, 9" or "1, 4, 9 ... (120 keys)" when there are many.
 std::string ShownKeys(const std::set<int64_t>& keys, std::size_t shown = 20);
