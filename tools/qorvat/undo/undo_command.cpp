@@ -166,7 +166,7 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err, co
     const auto finish = [&] {
         std::ostringstream report;
         WriteUndoReport(report, e);
-        out << RedactPasswords(report.str()) << std::flush;
+        out << RedactPasswords(std::move(report).str()) << std::flush;
         const journal::AppendResult written = journal.Append(journal::FormatRecord(RecordOf(e, stamp)));
         if (!written.written)
             err << "qorvat: the record could not be written to " << journalPath << AppendReason(written) << "\n";
@@ -242,11 +242,12 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err, co
         for (const safety::TableComparison& table : check.comparison.tables)
             for (const safety::RowDifference& d : table.differences)
                 e.changedSince[table.table].push_back(d.key + (d.kind == safety::Mismatch::Missing ? " (gone)" : " (" + d.detail + ")"));
-        plan = PlanUndo(UndoInputsOf(before, BooksFoundBy(check), claim));
+        const UndoInputs inputs = UndoInputsOf(before, BooksFoundBy(check), claim);
         // The proof before the commit needs the check's differences alone:
-        // the books it read and the state it worked out go before the books are read again.
+        // the books it read and the state it worked out go before the plan.
         check.found = {};
         check.expected = {};
+        plan = PlanUndo(inputs);
     } catch (const NotAKey& failure) {
         plan.refusals.push_back(failure.what());
     } catch (const safety::ClaimError& failure) {
@@ -282,6 +283,8 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err, co
             return end();
         }
         bool sent = Send(plan, unit.pLockedObj(), *session, e, target, stop);
+        // The statements sent stand in the undo's own record from here on.
+        plan = {};
         stop.Here();
         if (sent) {
             // Before the commit: the books as the undo leaves them, read in its own unit.
