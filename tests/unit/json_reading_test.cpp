@@ -6,12 +6,14 @@
 
 #include <cstdint>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "json/json_pull.h"
 #include "json/json_text.h"
+#include "json/json_tokenizer.h"
 #include "json/json_value.h"
 #include "support/json_faces.h"
 
@@ -162,6 +164,40 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // What a string stands for, the same through both faces.
+// Every token with what it holds, then how the text ends: "end" or the refusal.
+std::string TokensOf(JsonTokenizer& in) {
+    std::string out;
+    try {
+        for (;;) {
+            const JsonToken token = in.Take();
+            out += std::to_string(static_cast<int>(token));
+            if (token == JsonToken::Name || token == JsonToken::String) out += "'" + in.text() + "'";
+            if (token == JsonToken::Number) out += "#" + std::string(in.numberText());
+            out += " ";
+            if (token == JsonToken::End) return out + "end";
+        }
+    } catch (const std::runtime_error& refused) {
+        return out + refused.what();
+    }
+}
+
+// A file is read a window at a time: a window may end inside any token,
+// inside an escape or a character's bytes, and the reader must read on
+// across it to the same tokens and the same refusal at the same offset.
+TEST_P(JsonReading, AStreamReadInSmallPiecesReadsAsTheWholeText) {
+    const JsonCase& c = GetParam();
+    JsonTokenizer whole(c.text);
+    const std::string expected = TokensOf(whole);
+    for (const std::size_t piece : {1, 2, 3, 7, 64}) {
+        std::istringstream source(c.text);
+        std::string passed;
+        JsonTokenizer stream(source, [&passed](std::string_view bytes) { passed += bytes; }, piece);
+        EXPECT_EQ(TokensOf(stream), expected) << "in pieces of " << piece;
+        // Only a text read to its end has handed on every byte.
+        if (c.accepted) EXPECT_EQ(passed, c.text) << "in pieces of " << piece;
+    }
+}
+
 TEST(JsonReading, BothFacesDecodeAStringAlike) {
     const std::vector<std::pair<std::string, std::string>> strings{
         {R"("\u00e9\u03A6")", "é\u03a6"},

@@ -11,15 +11,6 @@ namespace {
 
 using namespace fixture;
 
-RunClaim NormalTransfer() {
-    journal::RunRecord r = Record("NewVATApply");
-    r.categories = {Role("normalInUse", 0), Role("normalOldRatesTo", 7), Role("reducedInUse", 1),
-                    Role("reducedOldRatesTo", 8)};
-    r.rates = {{"normal", {25, 14, 0}}, {"reduced", {0, 0, 0}}};
-    r.statements = {RatesCopy(0, 7)};
-    return Claim(r);
-}
-
 // The books exactly as the transfer leaves them, copies under new keys.
 Snapshot AsTheRunLeftThem(const Snapshot& before, const ExpectedState& expected) {
     Snapshot found = before;

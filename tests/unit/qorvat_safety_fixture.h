@@ -117,4 +117,15 @@ inline RunClaim Claim(const journal::RunRecord& record, int number = 1) {
     return ClaimOf(ParseJson(journal::FormatRecord(record)), number);
 }
 
+// The transfer of the normal regime to new rates, its old ones kept under 7;
+// the reduced regime keeps its rates.
+inline RunClaim NormalTransfer() {
+    journal::RunRecord r = Record("NewVATApply");
+    r.categories = {Role("normalInUse", 0), Role("normalOldRatesTo", 7), Role("reducedInUse", 1),
+                    Role("reducedOldRatesTo", 8)};
+    r.rates = {{"normal", {25, 14, 0}}, {"reduced", {0, 0, 0}}};
+    r.statements = {RatesCopy(0, 7)};
+    return Claim(r);
+}
+
 }  // namespace qor::qorvat::safety::fixture

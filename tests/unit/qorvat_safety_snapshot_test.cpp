@@ -4,6 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <streambuf>
+#include <utility>
 
 #include "qorvat_safety_fixture.h"
 #include "safety/row_digest.h"
@@ -222,13 +225,66 @@ TEST(SafetySnapshotFile, ADamagedSnapshotIsRefusedWithAWord) {
          "no column name"},
     };
     for (const auto& [text, word] : damaged) {
+        std::string said;
         try {
             SnapshotFromJson(text);
             ADD_FAILURE() << "taken: " << text.substr(0, 60);
         } catch (const std::runtime_error& why) {
-            EXPECT_NE(std::string(why.what()).find(word), std::string::npos) << why.what();
+            said = why.what();
+            EXPECT_NE(said.find(word), std::string::npos) << said;
+        }
+        // A file is read as a stream, never whole: it is refused alike.
+        std::istringstream file(text);
+        try {
+            SnapshotFromStream(file);
+            ADD_FAILURE() << "taken as a stream: " << text.substr(0, 60);
+        } catch (const std::runtime_error& why) {
+            EXPECT_EQ(std::string(why.what()), said);
         }
     }
+}
+
+// A file's bytes that give one text on the first read and another on the
+// second, as a file changed between the proof of its digest and its fields.
+class TwoFacedFile : public std::streambuf {
+public:
+    TwoFacedFile(std::string first, std::string second) : faces_{std::move(first), std::move(second)} { Show(0); }
+
+private:
+    void Show(std::size_t face) {
+        char* begin = faces_[face].data();
+        setg(begin, begin, begin + faces_[face].size());
+    }
+    pos_type seekoff(off_type off, std::ios_base::seekdir dir, std::ios_base::openmode) override {
+        if (off != 0 || dir != std::ios_base::beg) return pos_type(off_type(-1));
+        Show(1);
+        return pos_type(0);
+    }
+    pos_type seekpos(pos_type pos, std::ios_base::openmode which) override {
+        return seekoff(off_type(pos), std::ios_base::beg, which);
+    }
+    std::string faces_[2];
+};
+
+TEST(SafetySnapshotFile, AFileThatChangesBetweenItsTwoReadsIsRefused) {
+    const std::string whole = SnapshotToJson(fixture::Books());
+    std::string other = whole;
+    other.replace(other.find("\"target\":\"erp\""), 14, "\"target\":\"erq\"");
+    // Each face is whole and sealed: only the two reads set side by side tell.
+    other = Resealed(other);
+    for (const auto& [first, second] : {std::pair{whole, other}, std::pair{other, whole}}) {
+        TwoFacedFile bytes(first, second);
+        std::istream file(&bytes);
+        try {
+            const Snapshot read = SnapshotFromStream(file);
+            ADD_FAILURE() << "taken, of " << read.target;
+        } catch (const std::runtime_error& why) {
+            EXPECT_NE(std::string(why.what()).find("changed while it was read"), std::string::npos) << why.what();
+        }
+    }
+    TwoFacedFile same(whole, whole);
+    std::istream file(&same);
+    EXPECT_EQ(SnapshotFromStream(file).target, "erp");
 }
 
 TEST(SafetyServerForms, EachServersFormToTheLetter) {

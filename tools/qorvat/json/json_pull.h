@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <istream>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +19,9 @@ namespace qor::qorvat {
 class JsonPull {
 public:
     explicit JsonPull(std::string_view text) : in_(text) {}
+    // A stream's text, a window at a time; `read` is handed each byte once.
+    JsonPull(std::istream& source, std::function<void(std::string_view)> read, std::size_t chunk = 1 << 20)
+        : in_(source, std::move(read), chunk) {}
 
     void BeginObject();
     // The next field's name, with its ':' taken; false at the object's end.

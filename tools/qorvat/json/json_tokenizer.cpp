@@ -1,5 +1,6 @@
 #include "json/json_tokenizer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <stdexcept>
 
@@ -7,8 +8,33 @@
 
 namespace qor::qorvat {
 
+JsonTokenizer::JsonTokenizer(std::istream& source, std::function<void(std::string_view)> read, std::size_t chunk)
+    : source_(&source), read_(std::move(read)), chunk_(std::max<std::size_t>(chunk, 1)) {}
+
 void JsonTokenizer::Fail(const std::string& what) const {
-    throw std::runtime_error("JSON: " + what + " at " + std::to_string(at_));
+    throw std::runtime_error("JSON: " + what + " at " + std::to_string(base_ + at_));
+}
+
+bool JsonTokenizer::Have(std::size_t n) {
+    if (text_.size() - at_ >= n) return true;
+    if (!source_) return false;
+    Refill(n);
+    return text_.size() - at_ >= n;
+}
+
+void JsonTokenizer::Refill(std::size_t n) {
+    // What is read already goes: every token keeps its own copy of its text.
+    buffer_.erase(0, at_);
+    base_ += at_;
+    at_ = 0;
+    while (buffer_.size() < n && *source_) {
+        const std::size_t had = buffer_.size();
+        buffer_.resize(had + chunk_);
+        source_->read(buffer_.data() + had, static_cast<std::streamsize>(chunk_));
+        buffer_.resize(had + static_cast<std::size_t>(source_->gcount()));
+        if (read_ && buffer_.size() > had) read_(std::string_view(buffer_).substr(had));
+    }
+    text_ = buffer_;
 }
 
 JsonToken JsonTokenizer::Peek() {
@@ -26,11 +52,11 @@ JsonToken JsonTokenizer::Take() {
 }
 
 void JsonTokenizer::Blanks() {
-    while (at_ < text_.size() && IsJsonBlank(text_[at_])) ++at_;
+    while (Have(1) && IsJsonBlank(text_[at_])) ++at_;
 }
 
 char JsonTokenizer::Current() {
-    if (at_ >= text_.size()) Fail("the text ends early");
+    if (!Have(1)) Fail("the text ends early");
     return text_[at_];
 }
 
@@ -56,7 +82,7 @@ JsonToken JsonTokenizer::Scan() {
 // a member, so that no comma stands before a close.
 JsonToken JsonTokenizer::AfterValue() {
     if (open_.empty()) {
-        if (at_ != text_.size()) Fail("text after the value");
+        if (Have(1)) Fail("text after the value");
         return JsonToken::End;
     }
     const bool object = open_.back().object;
@@ -87,7 +113,7 @@ JsonToken JsonTokenizer::Opened(bool object) {
 }
 
 JsonToken JsonTokenizer::Word(std::string_view word, JsonToken token) {
-    if (text_.substr(at_, word.size()) != word) Fail("a value expected");
+    if (!Have(word.size()) || text_.substr(at_, word.size()) != word) Fail("a value expected");
     at_ += word.size();
     expect_ = Expect::AfterValue;
     return token;
@@ -144,6 +170,7 @@ void JsonTokenizer::ReadString() {
             Fail("a raw control character in a string");
         } else if (c < 0x80) {
             // A run of plain characters at once: most of a snapshot's text.
+            // Where a stream's window ends inside it, the next turn reads on.
             const std::size_t start = at_;
             while (at_ < text_.size()) {
                 const auto p = static_cast<unsigned char>(text_[at_]);
@@ -152,6 +179,7 @@ void JsonTokenizer::ReadString() {
             }
             text_of_.append(text_.substr(start, at_ - start));
         } else {
+            Have(4);
             const std::size_t length = Utf8SequenceAt(text_, at_);
             if (length == 0) Fail("bytes that are no UTF-8");
             text_of_.append(text_.substr(at_, length));
@@ -162,6 +190,7 @@ void JsonTokenizer::ReadString() {
 
 uint32_t JsonTokenizer::ReadHex4() {
     uint32_t code = 0;
+    Have(4);
     const std::size_t digits = HexDigits(text_, at_, code);
     at_ += digits;
     if (digits < 4) Fail("a \\u escape needs four hexadecimal digits");
@@ -172,7 +201,7 @@ uint32_t JsonTokenizer::ReadHex4() {
 // the low half, since a lone one stands for no character.
 void JsonTokenizer::ReadEscape() {
     ++at_;  // the '\'
-    if (at_ >= text_.size()) Fail("an open escape");
+    if (!Have(1)) Fail("an open escape");
     const char letter = text_[at_++];
     if (const std::optional<char> simple = SimpleEscape(letter)) {
         text_of_ += *simple;
@@ -182,7 +211,7 @@ void JsonTokenizer::ReadEscape() {
     uint32_t code = ReadHex4();
     if (IsLowSurrogate(code)) Fail("a lone surrogate");
     if (IsHighSurrogate(code)) {
-        if (text_.substr(at_, 2) != "\\u") Fail("a lone surrogate");
+        if (!Have(2) || text_.substr(at_, 2) != "\\u") Fail("a lone surrogate");
         at_ += 2;
         const uint32_t low = ReadHex4();
         if (!IsLowSurrogate(low)) Fail("a lone surrogate");
@@ -191,36 +220,38 @@ void JsonTokenizer::ReadEscape() {
     AppendUtf8(code, text_of_);
 }
 
-bool JsonTokenizer::Digit() const { return at_ < text_.size() && text_[at_] >= '0' && text_[at_] <= '9'; }
+bool JsonTokenizer::Digit() { return Have(1) && text_[at_] >= '0' && text_[at_] <= '9'; }
+
+void JsonTokenizer::Step() { number_ += text_[at_++]; }
 
 void JsonTokenizer::Digits() {
     if (!Digit()) Fail("a digit expected");
-    while (Digit()) ++at_;
+    while (Digit()) Step();
 }
 
 // JSON's own number form and nothing more: no hex, no nan, no infinity, no
 // '+', no leading zero, no bare '.', read without regard to the locale, and
 // within the range of a double.
 void JsonTokenizer::ReadNumber() {
-    const std::size_t start = at_;
-    if (text_[at_] == '-') ++at_;
+    // Kept as it is read: a stream's window may move on within the number.
+    number_.clear();
+    if (text_[at_] == '-') Step();
     if (!Digit()) Fail("a digit expected");
     if (text_[at_] == '0') {
-        ++at_;
+        Step();
         if (Digit()) Fail("a number with a leading zero");
     } else {
         Digits();
     }
-    if (at_ < text_.size() && text_[at_] == '.') {
-        ++at_;
+    if (Have(1) && text_[at_] == '.') {
+        Step();
         Digits();
     }
-    if (at_ < text_.size() && (text_[at_] == 'e' || text_[at_] == 'E')) {
-        ++at_;
-        if (at_ < text_.size() && (text_[at_] == '+' || text_[at_] == '-')) ++at_;
+    if (Have(1) && (text_[at_] == 'e' || text_[at_] == 'E')) {
+        Step();
+        if (Have(1) && (text_[at_] == '+' || text_[at_] == '-')) Step();
         Digits();
     }
-    number_ = text_.substr(start, at_ - start);
     const auto [stop, error] = std::from_chars(number_.data(), number_.data() + number_.size(), value_);
     if (error != std::errc() || stop != number_.data() + number_.size()) Fail("a number out of range");
 }

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <istream>
 #include <set>
 #include <string>
 #include <string_view>
@@ -30,6 +32,12 @@ enum class JsonPlace { Top, Object, Array };
 class JsonTokenizer {
 public:
     explicit JsonTokenizer(std::string_view text) : text_(text) {}
+    // The text of a stream, a window of it at a time: a file of hundreds of
+    // MB is never in memory whole. Each byte read is handed to `read`, once,
+    // in order (to hash the file as it passes). A stream that fails is a text
+    // that ends there.
+    // chunk: how many bytes each read of the stream asks for.
+    JsonTokenizer(std::istream& source, std::function<void(std::string_view)> read, std::size_t chunk = 1 << 20);
 
     // The next token, read once and kept until it is taken.
     JsonToken Peek();
@@ -60,24 +68,35 @@ private:
     JsonToken Close();
     JsonToken Opened(bool object);
     JsonToken Word(std::string_view word, JsonToken token);
+    // Whether n more bytes stand from at_, reading on in a stream for them.
+    bool Have(std::size_t n);
+    void Refill(std::size_t n);
     void Blanks();
     char Current();
     void ReadString();
     void ReadEscape();
     uint32_t ReadHex4();
     void ReadNumber();
+    void Step();  // a byte of a number, kept
     void Digits();
-    bool Digit() const;
+    bool Digit();
 
     std::string_view text_;
     std::size_t at_ = 0;
+    // A stream's window: text_ views buffer_, whose first byte is the
+    // stream's byte `base_`.
+    std::istream* source_ = nullptr;
+    std::function<void(std::string_view)> read_;
+    std::string buffer_;
+    std::size_t base_ = 0;
+    std::size_t chunk_ = 0;
     std::vector<Open> open_;
     Expect expect_ = Expect::Value;
     bool peeked_ = false;
     JsonToken token_ = JsonToken::End;
     JsonPlace place_ = JsonPlace::Top;
     std::string text_of_;
-    std::string_view number_;
+    std::string number_;
     double value_ = 0;
 };
 

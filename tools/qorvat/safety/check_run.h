@@ -11,6 +11,8 @@ namespace qor::qorvat::safety {
 // read) and sets them beside what the run must have left. An item change
 // whose keys are a SELECT is not run again: its items are those the rows
 // show moved (StatementItems).
+// The large tables are set beside the snapshot as they are read: found
+// holds none of their rows.
 // Throws ClaimError when the record cannot be checked, HostFailure or
 // std::runtime_error when a read fails.
 RunCheck CheckRun(standin::StandinSession& session, const Snapshot& before, const RunClaim& run,

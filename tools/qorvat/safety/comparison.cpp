@@ -4,137 +4,24 @@
 #include <map>
 
 #include "safety/decimal_text.h"
+#include "safety/table_walk.h"
 
 namespace qor::qorvat::safety {
 namespace {
 
-struct Counts {
-    std::map<Category, CategoryCount> byCategory;
-    CategoryCount& operator[](const Category& category) {
-        CategoryCount& count = byCategory[category];
-        count.category = category;
-        return count;
-    }
-};
-
-// scale: of the rates' column as the server holds it, when the driver said.
-bool SameCell(const std::string& column, const Cell& expected, const Cell& found, std::optional<int> scale) {
-    // A rate is a decimal: 24 and 24.00 are one rate, 24.004 another.
-    if (SameColumnName(column, "VATVal")) return SameRateText(expected, found, scale);
-    return expected == found;
-}
-
-std::string Shown(const Cell& cell) { return cell ? *cell : "NULL"; }
-
-// The columns that differ, as "column: expected → found".
-std::string ContentDifference(const FullRow& expected, const FullRow& found, const std::string& categoryColumn,
-                              std::optional<int> scale) {
-    std::string detail;
-    const auto note = [&](const std::string& column, const Cell& a, const Cell& b) {
-        if (!detail.empty()) detail += "; ";
-        detail += column + ": " + Shown(a) + " → " + Shown(b);
-    };
-    for (const auto& [column, cell] : expected) {
-        if (SameColumnName(column, categoryColumn)) continue;  // told as a category difference
-        const Cell now = CellOf(found, column);
-        if (!SameCell(column, cell, now, scale)) note(column, cell, now);
-    }
-    for (const auto& [column, cell] : found)
-        if (!SameColumnName(column, categoryColumn) && cell &&
-            std::none_of(expected.begin(), expected.end(), [&](const auto& e) { return SameColumnName(e.first, column); }))
-            note(column, Cell(), cell);
-    return detail;
-}
-
-bool CopyMatches(const AddedRow& copy, const Category& category, const FullRow& row, std::optional<int> scale) {
-    if (copy.category != category) return false;
-    for (const auto& [column, cell] : copy.copied)
-        if (!SameCell(column, cell, CellOf(row, column), scale)) return false;
-    return true;
-}
-
-std::string CopyText(const AddedRow& copy) {
-    std::string text;
-    for (const auto& [column, cell] : copy.copied) text += (text.empty() ? "" : ", ") + column + " " + Shown(cell);
-    return text;
-}
-
-bool Moved(const TableRows& was, const Key& key, const Category& expected) {
-    const std::optional<std::size_t> before = was.rows.Find(key);
-    return !before || was.rows.CategoryAt(*before) != expected;
-}
-
-// The snapshot's digest of the row and the one found at its place.
-bool SameDigest(const TableRows& was, const Key& key, const TableRows& found, std::size_t at) {
-    const std::optional<std::size_t> before = was.rows.Find(key);
-    const Digest* a = before ? was.rows.DigestAt(*before) : nullptr;
-    const Digest* b = found.rows.DigestAt(at);
-    return a && b && *a == *b;
-}
-
 TableComparison CompareTable(const TableRows& was, const TableRows& expected, const TableRows& found,
                              const ExpectedState& state, const KeyMap<FullRow>* expectedRows,
                              const KeyMap<FullRow>* foundRows, std::optional<int> scale) {
-    TableComparison table{expected.table, expected.keyColumn, expected.categoryColumn, {}, {}, {}, {},
-                          was.leftOut,    was.notCovered};
-    Counts counts;
-    const bool digested = was.digested && found.digested;
+    TableWalk walk(was, expected, was.digested && found.digested, expectedRows, foundRows, scale);
     expected.rows.ForEachKey([&](std::size_t at, const Key& key) {
-        const Category category = expected.rows.CategoryAt(at);
-        ++counts[category].expected;
-        // InvVat and APMdlAcs rows change in place by the run: any of their
-        // differences is the run's.
-        const bool touched = !was.digested || Moved(was, key, category);
-        const Bearing untouched = touched ? Bearing::RunsEffect : Bearing::ChangedSince;
         const std::optional<std::size_t> place = found.rows.Find(key);
-        if (!place) {
-            table.differences.push_back({Mismatch::Missing, key, category, std::nullopt, "", "", untouched});
-            return;
-        }
-        const Category now = found.rows.CategoryAt(*place);
-        ++counts[now].found;
-        if (now != category) table.differences.push_back({Mismatch::Category, key, category, now, "", ""});
-        if (digested && !SameDigest(was, key, found, *place))
-            table.differences.push_back({Mismatch::Column, key, category, now,
-                                         "another column than " + expected.categoryColumn + " differs", "", untouched});
-        if (expectedRows && foundRows) {
-            const auto a = expectedRows->find(key);
-            const auto b = foundRows->find(key);
-            if (a != expectedRows->end() && b != foundRows->end()) {
-                const std::string detail = ContentDifference(a->second, b->second, expected.categoryColumn, scale);
-                if (!detail.empty()) table.differences.push_back({Mismatch::Content, key, category, now, detail, ""});
-            }
-        }
+        if (place) walk.Found(at, found.rows.CategoryAt(*place), found.rows.DigestAt(*place));
+        else walk.Gone(at);
     });
-    // Keys the snapshot does not know: the run's copies first, the rest written since.
-    std::vector<std::pair<Key, Category>> unknown;
     found.rows.ForEachKey([&](std::size_t at, const Key& key) {
-        if (!expected.rows.Has(key)) unknown.emplace_back(key, found.rows.CategoryAt(at));
+        if (!expected.rows.Has(key)) walk.Unknown(key, found.rows.CategoryAt(at));
     });
-    std::vector<bool> taken(unknown.size(), false);
-    for (const AddedRow& copy : state.added) {
-        if (copy.table != expected.table) continue;
-        ++counts[copy.category].expected;
-        bool matched = false;
-        for (std::size_t i = 0; i < unknown.size() && !matched; ++i) {
-            if (taken[i] || !foundRows) continue;
-            const auto row = foundRows->find(unknown[i].first);
-            if (row == foundRows->end() || !CopyMatches(copy, unknown[i].second, row->second, scale)) continue;
-            taken[i] = matched = true;
-            ++counts[copy.category].found;
-            table.added.push_back({unknown[i].first, unknown[i].second});
-        }
-        if (!matched)
-            table.differences.push_back(
-                {Mismatch::CopyMissing, "", copy.category, std::nullopt, CopyText(copy), copy.source});
-    }
-    for (std::size_t i = 0; i < unknown.size(); ++i) {
-        if (taken[i]) continue;
-        ++counts[unknown[i].second].later;
-        table.later.push_back({unknown[i].first, unknown[i].second});
-    }
-    for (const auto& [category, count] : counts.byCategory) table.counts.push_back(count);
-    return table;
+    return walk.Finish(state);
 }
 
 }  // namespace
@@ -182,7 +69,8 @@ const TableComparison* Comparison::Table(const std::string& name) const {
     return nullptr;
 }
 
-Comparison Compare(const Snapshot& before, const ExpectedState& expected, const Snapshot& found) {
+Comparison Compare(const Snapshot& before, const ExpectedState& expected, const Snapshot& found,
+                   std::map<std::string, TableComparison> compared) {
     Comparison comparison;
     for (const TableRows& table : expected.tables) {
         const TableRows* now = found.Table(table.table);
@@ -193,6 +81,10 @@ Comparison Compare(const Snapshot& before, const ExpectedState& expected, const 
         if (now->keyColumn != table.keyColumn) {
             comparison.problems.push_back("the table " + table.table + " was read by " + now->keyColumn +
                                           ", the snapshot by " + table.keyColumn);
+            continue;
+        }
+        if (const auto walked = compared.find(table.table); walked != compared.end()) {
+            comparison.tables.push_back(std::move(walked->second));
             continue;
         }
         const bool rates = table.table == "InvVat";

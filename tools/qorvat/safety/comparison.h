@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -105,7 +106,10 @@ struct Comparison {
 // the snapshot's digests. Each as "DocHdSal: ...".
 std::vector<std::string> ColumnChanges(const Snapshot& before, const Snapshot& found);
 
-// found: the books read now, with the snapshot's key columns.
-Comparison Compare(const Snapshot& before, const ExpectedState& expected, const Snapshot& found);
+// found: the books read now, with the snapshot's key columns. compared:
+// the tables set beside the snapshot as they were read (ComparedAsRead),
+// whose rows found does not hold.
+Comparison Compare(const Snapshot& before, const ExpectedState& expected, const Snapshot& found,
+                   std::map<std::string, TableComparison> compared = {});
 
 }  // namespace qor::qorvat::safety

@@ -40,6 +40,8 @@ public:
 
     // The row's place in key order; none when there is no such key.
     std::optional<std::size_t> Find(const Key& key) const;
+    // The same by a whole key, with no text made of it.
+    std::optional<std::size_t> FindWhole(int64_t key) const { return wholeKeys_ ? FindNumber(key) : Find(std::to_string(key)); }
     bool Has(const Key& key) const { return Find(key).has_value(); }
     Key KeyAt(std::size_t at) const;
     // Whole keys only.

@@ -79,17 +79,24 @@ Verdict RunCheck::GetVerdict() const {
 
 RunCheck CheckRunOn(const Snapshot& before, const RunClaim& run, Snapshot found,
                     const std::optional<KeySet>& selectedItems) {
+    std::optional<KeySet> statementItems;
+    if (!selectedItems && run.ran && ChoseItemsByStatement(run)) statementItems = StatementItems(before, run, found);
+    ExpectedState expected = ExpectedAfter(before, run, selectedItems ? selectedItems : statementItems);
+    return CheckedOn(before, run, std::move(found), std::move(statementItems), std::move(expected), {});
+}
+
+RunCheck CheckedOn(const Snapshot& before, const RunClaim& run, Snapshot found, std::optional<KeySet> statementItems,
+                   ExpectedState expected, std::map<std::string, TableComparison> compared) {
     RunCheck check;
     check.run = run;
     if (!before.database.empty() && before.database != found.database)
         check.refusals.push_back("the snapshot was taken of the database " + before.database + ", and the books read are of " +
                                  found.database);
     for (const std::string& change : ColumnChanges(before, found)) check.refusals.push_back(change);
-    if (!selectedItems && run.ran && ChoseItemsByStatement(run))
-        check.statementItems = StatementItems(before, run, found);
-    check.expected = ExpectedAfter(before, run, selectedItems ? selectedItems : check.statementItems);
+    check.statementItems = std::move(statementItems);
+    check.expected = std::move(expected);
     check.found = std::move(found);
-    check.comparison = Compare(before, check.expected, check.found);
+    check.comparison = Compare(before, check.expected, check.found, std::move(compared));
     // A record whose parts disagree proves nothing, however the rows look.
     for (std::string& disagreement : Disagreements(run, check.expected))
         check.comparison.problems.push_back(std::move(disagreement));

@@ -3,6 +3,7 @@
 // check reports and what an undo must see hold before it changes anything.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,5 +49,10 @@ struct RunCheck {
 // ExpectedAfter; without them, those of a statement are the StatementItems.
 RunCheck CheckRunOn(const Snapshot& before, const RunClaim& run, Snapshot found,
                     const std::optional<KeySet>& selectedItems = std::nullopt);
+
+// The same with the state worked out already and the tables compared as
+// they were read (CheckRun): statementItems as CheckRunOn takes them.
+RunCheck CheckedOn(const Snapshot& before, const RunClaim& run, Snapshot found, std::optional<KeySet> statementItems,
+                   ExpectedState expected, std::map<std::string, TableComparison> compared);
 
 }  // namespace qor::qorvat::safety

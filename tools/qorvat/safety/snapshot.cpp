@@ -57,10 +57,18 @@ std::string SaveSnapshot(const Snapshot& snapshot, const std::string& path) {
 }
 
 Snapshot LoadSnapshot(const std::string& path) {
-    const std::optional<std::string> text = ReadFileText(path);
-    if (!text) throw std::runtime_error(CannotBeRead("the snapshot", path));
+    std::ifstream file(std::filesystem::path(path), std::ios::binary);
+    if (!file) throw std::runtime_error(CannotBeRead("the snapshot", path));
+    // A file that cannot go back to its start (a pipe) is read whole, once.
+    const bool seekable = file.tellg() != std::streampos(-1);
+    std::optional<std::string> text;
+    if (!seekable) {
+        file.close();
+        text = ReadFileText(path);
+        if (!text) throw std::runtime_error(CannotBeRead("the snapshot", path));
+    }
     try {
-        return SnapshotFromJson(*text);
+        return text ? SnapshotFromJson(*text) : SnapshotFromStream(file);
     } catch (const std::exception& why) {
         throw std::runtime_error("the snapshot " + path + " is not one: " + why.what());
     }

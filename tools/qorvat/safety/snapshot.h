@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <istream>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -101,6 +102,10 @@ std::string WriteSnapshot(const Snapshot& snapshot, std::ostream& out);
 // Throws std::runtime_error saying what is wrong with the text: a digest
 // that does not match, a format this qorvat does not read.
 Snapshot SnapshotFromJson(const std::string& text);
+// The same of a file's bytes, read twice, never whole in memory: once to
+// prove its own digest, then field by field, the bytes hashed again as they
+// pass. The stream must be able to go back to its start.
+Snapshot SnapshotFromStream(std::istream& file);
 // Both throw std::runtime_error naming the file. SaveSnapshot returns the
 // SHA-256 of the file's bytes, as the journal records it.
 std::string SaveSnapshot(const Snapshot& snapshot, const std::string& path);

@@ -9,6 +9,7 @@
 #include "json/json_pull.h"
 #include "safety/sha256.h"
 #include "safety/snapshot.h"
+#include "safety/own_digest.h"
 #include "safety/snapshot_form.h"
 
 namespace qor::qorvat::safety {
@@ -208,30 +209,6 @@ TableRows TableFrom(JsonPull& in) {
     return table;
 }
 
-// The file's last field is the digest of every byte before it. Returns the
-// digest of the whole file, worked out in the same pass.
-std::string CheckOwnDigest(const std::string& text) {
-    const std::size_t at = text.rfind(kDigestField);
-    if (at == std::string::npos) {
-        // A format-1 file has no digest: say so by its format, as the fields are read.
-        if (text.find("\"format\":1,") != std::string::npos) return Sha256Hex(text);
-        throw std::runtime_error("the snapshot carries no digest of its own content: it was cut short or is not one");
-    }
-    const std::size_t digestAt = at + kDigestField.size();
-    const std::string_view rest = std::string_view(text).substr(digestAt);
-    constexpr std::size_t kHexDigits = 64;
-    if (rest.size() < kHexDigits || (rest.substr(kHexDigits) != "\"}\n" && rest.substr(kHexDigits) != "\"}"))
-        throw std::runtime_error("the snapshot does not end with its digest: it was cut short or edited");
-    Sha256 content;
-    content.Update(std::string_view(text).substr(0, at));
-    Sha256 file = content;
-    if (content.HexDigest() != rest.substr(0, kHexDigits))
-        throw std::runtime_error("the snapshot's content does not match its own digest: the file was edited or damaged "
-                                 "since qorvat wrote it");
-    file.Update(std::string_view(text).substr(at));
-    return file.HexDigest();
-}
-
 void FormatFrom(JsonPull& in, Snapshot& s) {
     const int64_t format = in.WholeNumber();
     if (format == 1)
@@ -246,13 +223,49 @@ void FormatFrom(JsonPull& in, Snapshot& s) {
     s.format = static_cast<int>(format);
 }
 
+Snapshot SnapshotFrom(JsonPull& in);
+
 }  // namespace
 
 Snapshot SnapshotFromJson(const std::string& text) {
-    const std::string fileDigest = CheckOwnDigest(text);
+    OwnDigest own;
+    // In slices, as a file is read: the search for the digest's field copies what it looks at.
+    constexpr std::size_t kSlice = 1 << 20;
+    for (std::size_t at = 0; at < text.size(); at += kSlice) own.Feed(std::string_view(text).substr(at, kSlice));
+    const std::string fileDigest = own.Finish();
     JsonPull in(text);
-    Snapshot s;
+    Snapshot s = SnapshotFrom(in);
     s.fileSha256 = fileDigest;
+    return s;
+}
+
+Snapshot SnapshotFromStream(std::istream& file) {
+    OwnDigest own;
+    std::string chunk(1 << 20, '\0');
+    while (file) {
+        file.read(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+        own.Feed(std::string_view(chunk).substr(0, static_cast<std::size_t>(file.gcount())));
+    }
+    if (file.bad()) throw std::runtime_error("its bytes could not be read");
+    const std::string fileDigest = own.Finish();
+    // Read again, field by field; the bytes of this second pass must be the
+    // ones whose digest was proven, or the file changed in between.
+    file.clear();
+    file.seekg(0);
+    if (!file) throw std::runtime_error("it cannot be read a second time");
+    Sha256 again;
+    JsonPull in(file, [&again](std::string_view bytes) { again.Update(bytes); });
+    Snapshot s = SnapshotFrom(in);
+    if (again.HexDigest() != fileDigest)
+        throw std::runtime_error("the file changed while it was read: its bytes are not the ones whose digest was proven");
+    s.fileSha256 = fileDigest;
+    return s;
+}
+
+namespace {
+
+Snapshot SnapshotFrom(JsonPull& in) {
+    Snapshot s;
     std::set<std::string> seen;
     try {
         in.BeginObject();
@@ -313,5 +326,7 @@ Snapshot SnapshotFromJson(const std::string& text) {
         if (!seen.count(required)) throw std::runtime_error(std::string("the snapshot has no field \"") + required + "\"");
     return s;
 }
+
+}  // namespace
 
 }  // namespace qor::qorvat::safety

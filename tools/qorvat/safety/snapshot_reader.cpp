@@ -59,7 +59,17 @@ TableRows Named(const std::string& table, const std::string& keyColumn, const st
     return rows;
 }
 
+std::runtime_error NoWholeNumber(const TableRows& rows, const Key& text) {
+    return std::runtime_error("the key column " + rows.keyColumn + " of " + rows.table + " holds \"" + text +
+                              "\", which is no whole number");
+}
+
 // A key that names two rows names neither: the check and the undo go by it.
+std::runtime_error Twice(const TableRows& rows, const Key& text) {
+    return std::runtime_error("the key column " + rows.keyColumn + " of " + rows.table + " holds \"" + text +
+                              "\" twice: name a key whose values are unique");
+}
+
 void AddRow(TableRows& rows, const Value& key, const Category& category, const std::optional<Digest>& digest) {
     // A whole key the driver gave as a number goes in as one, not through its text.
     const std::optional<int64_t> number = key.visit([](const auto& v) -> std::optional<int64_t> {
@@ -77,12 +87,23 @@ void AddRow(TableRows& rows, const Value& key, const Category& category, const s
     try {
         added = rows.rows.Insert(text, category, digest);
     } catch (const std::invalid_argument&) {
-        throw std::runtime_error("the key column " + rows.keyColumn + " of " + rows.table + " holds \"" + text +
-                                 "\", which is no whole number");
+        throw NoWholeNumber(rows, text);
     }
-    if (!added)
-        throw std::runtime_error("the key column " + rows.keyColumn + " of " + rows.table + " holds \"" + text +
-                                 "\" twice: name a key whose values are unique");
+    if (!added) throw Twice(rows, text);
+}
+
+// A whole key as the server gave it, with no text made of it when it is a number.
+int64_t WholeKeyOf(const TableRows& rows, const Value& key) {
+    const std::optional<int64_t> exact =
+        key.visit([](const auto& v) -> std::optional<int64_t> {
+            if constexpr (std::is_same_v<std::decay_t<decltype(v)>, int64_t>) return v;
+            else return std::nullopt;
+        });
+    if (exact) return *exact;
+    const Key text = KeyOfValue(key);
+    const std::optional<int64_t> number = WholeNumberOf<int64_t>(text);
+    if (!number || std::to_string(*number) != text) throw NoWholeNumber(rows, text);
+    return *number;
 }
 
 std::vector<std::string> LeftOutOf(const SnapshotOptions& options, const std::string& table) {
@@ -136,6 +157,24 @@ void ReadDigested(standin::StandinSession& session, ServerKind kind, const Snaps
     // Named tbl, as what `more` reads of the row may name it.
     const KeyedSelect select{rows.keyColumn + ", " + rows.categoryColumn + ", " + plan.expression + more,
                              rows.table + " tbl", rows.keyColumn, rows.rows.WholeKeys(), options.rowsPerRange};
+    RowSink* const sink = options.sink && rows.rows.WholeKeys() && !RangeSelect(kind, select, false).empty() &&
+                                  options.sink->Takes(rows)
+                              ? options.sink
+                              : nullptr;
+    if (sink) {
+        std::optional<int64_t> last;
+        ReadKeyed(session, kind, select, [&](const std::vector<Value>& row) {
+            const int64_t key = WholeKeyOf(rows, row.at(0));
+            // The ranges come in rising order of the key: a key again is one twice.
+            if (last && key <= *last) throw Twice(rows, std::to_string(key));
+            last = key;
+            const Category category = CategoryOfValue(row.at(1), where);
+            sink->Take(key, category, *DigestOfValue(row.at(2), rows, row.at(0)));
+            if (also) also(row, category);
+        }, tell);
+        sink->End();
+        return;
+    }
     ReadKeyed(session, kind, select, [&](const std::vector<Value>& row) {
         const Category category = CategoryOfValue(row.at(1), where);
         AddRow(rows, row.at(0), category, DigestOfValue(row.at(2), rows, row.at(0)));
@@ -158,6 +197,12 @@ TableRows ReadWithMore(standin::StandinSession& session, ServerKind kind, const 
                        const std::string& more, const std::function<void(bool)>& begin,
                        const std::function<void(const std::vector<Value>&)>& also) {
     TableRows rows = Named(table.name, keyColumn, table.categoryColumn);
+    // What only a snapshot needs is not read again by a check, whose rows pass.
+    if (options.sink) {
+        ReadDigested(session, kind, options, rows, tell);
+        begin(rows.rows.WholeKeys());
+        return rows;
+    }
     bool first = true;
     ReadDigested(session, kind, options, rows, tell, ", " + more, [&](const std::vector<Value>& row, const Category&) {
         if (first) begin(rows.rows.WholeKeys());
@@ -319,10 +364,13 @@ Snapshot ReadBooks(standin::StandinSession& session, const SnapshotOptions& opti
     const std::string itemKey = KeyColumnOf(options.keyColumns, kItemTable.name);
     reading(kItemTable.name, ++number);
     TableRows items = Named(kItemTable.name, itemKey, kItemTable.categoryColumn);
-    ReadDigested(session, kind, options, items, Telling(options, kItemTable.name, number, tables), ", grguideaa, GrGuide",
-                 [&](const std::vector<Value>& row, const Category& vat) {
-                     s.items[KeyOfValue(row.at(0))] = ItemRow{vat, CellOfValue(row.at(3)), CellOfValue(row.at(4))};
-                 });
+    if (options.sink)
+        ReadDigested(session, kind, options, items, Telling(options, kItemTable.name, number, tables));
+    else
+        ReadDigested(session, kind, options, items, Telling(options, kItemTable.name, number, tables),
+                     ", grguideaa, GrGuide", [&](const std::vector<Value>& row, const Category& vat) {
+                         s.items[KeyOfValue(row.at(0))] = ItemRow{vat, CellOfValue(row.at(3)), CellOfValue(row.at(4))};
+                     });
     s.tables.push_back(std::move(items));
     s.checksums = Checksums(session, kind, options.keyColumns);
     return s;

@@ -10,6 +10,7 @@
 #include "procedure/server_identity.h"
 #include "safety/expected_state.h"
 #include "safety/keyed_ranges.h"
+#include "safety/row_sink.h"
 #include "safety/server_forms.h"
 #include "safety/snapshot.h"
 #include "safety/table_progress.h"
@@ -29,6 +30,11 @@ struct SnapshotOptions {
     ReadProgress progress;
     // How many rows each read of a large table asks for.
     std::size_t rowsPerRange = kRowsPerRange;
+    // Takes the rows of the tables it asks for, which are then left empty.
+    // With one, the books are read to be set beside a snapshot: the history's
+    // documents, the documents' states and the items' groups, which only a
+    // snapshot needs, are not read.
+    RowSink* sink = nullptr;
 };
 
 // The columns to leave out as the configuration names them

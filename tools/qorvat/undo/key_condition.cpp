@@ -43,7 +43,7 @@ namespace {
 // Keys in runs: a run goes on while joins(last, next) says the next key
 // belongs to it; every key is counted once, as a row the statement must touch.
 template <class Joins>
-std::vector<KeyCondition> FoldedConditions(const std::string& column, const std::set<int64_t>& keys,
+std::vector<KeyCondition> FoldedConditions(const std::string& column, const KeyList& keys,
                                            std::size_t termsPerCondition, Joins joins) {
     CheckedName(column);
     if (termsPerCondition == 0) termsPerCondition = 1;
@@ -92,13 +92,13 @@ std::vector<KeyCondition> FoldedConditions(const std::string& column, const std:
 
 }  // namespace
 
-std::vector<KeyCondition> KeyConditions(const std::string& column, const std::set<int64_t>& keys,
+std::vector<KeyCondition> KeyConditions(const std::string& column, const KeyList& keys,
                                        std::size_t termsPerCondition) {
     return FoldedConditions(column, keys, termsPerCondition,
                             [](int64_t last, int64_t next) { return last < INT64_MAX && next == last + 1; });
 }
 
-std::vector<KeyCondition> KeyConditions(const std::string& column, const std::set<int64_t>& keys,
+std::vector<KeyCondition> KeyConditions(const std::string& column, const KeyList& keys,
                                        const std::vector<int64_t>& inCategory, std::size_t termsPerCondition) {
     // The keys come in ascending order: where the last one stands in the
     // category's keys moves forward only.
@@ -137,7 +137,7 @@ std::string KeyNames::Shown(int64_t key) const {
     return texts_ ? QuotedText(TextOf(key)) : std::to_string(key);
 }
 
-std::vector<KeyCondition> KeyConditions(const std::string& column, const std::set<int64_t>& keys,
+std::vector<KeyCondition> KeyConditions(const std::string& column, const KeyList& keys,
                                        const KeyNames& names, safety::ServerKind kind,
                                        std::size_t termsPerCondition, const std::vector<int64_t>* inCategory) {
     if (!names.AreTexts())

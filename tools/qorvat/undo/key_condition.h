@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "safety/server_forms.h"
+#include "undo/key_list.h"
 
 namespace qor::qorvat::undo {
 
@@ -45,7 +46,7 @@ struct KeyCondition {
     std::vector<std::string> parameters;
     int repeats = 1;
 };
-std::vector<KeyCondition> KeyConditions(const std::string& column, const std::set<int64_t>& keys,
+std::vector<KeyCondition> KeyConditions(const std::string& column, const KeyList& keys,
                                        std::size_t termsPerCondition = 500);
 // The same, where a range may also span keys that no row of the category
 // the statement takes its rows from holds: inCategory is every key of that
@@ -54,7 +55,7 @@ std::vector<KeyCondition> KeyConditions(const std::string& column, const std::se
 // them, so a million documents scattered among others go back in a few
 // ranges; a row another session writes into a range makes the statement
 // touch more rows than it names, and the undo rolls back.
-std::vector<KeyCondition> KeyConditions(const std::string& column, const std::set<int64_t>& keys,
+std::vector<KeyCondition> KeyConditions(const std::string& column, const KeyList& keys,
                                        const std::vector<int64_t>& inCategory, std::size_t termsPerCondition = 500);
 
 // How one table's rows are named. By default its keys are whole numbers,
@@ -90,7 +91,7 @@ private:
 
 // The rows of keys by their texts, bound as parameters and compared byte for
 // byte in the server's own form; by whole numbers as above otherwise.
-std::vector<KeyCondition> KeyConditions(const std::string& column, const std::set<int64_t>& keys,
+std::vector<KeyCondition> KeyConditions(const std::string& column, const KeyList& keys,
                                        const KeyNames& names, safety::ServerKind kind,
                                        std::size_t termsPerCondition = 500,
                                        const std::vector<int64_t>* inCategory = nullptr);

@@ -32,6 +32,7 @@
 #include "safety/snapshot_reader.h"
 #include "standin/host_unit_of_work.h"
 #include "standin/standin_session.h"
+#include "undo/books_found.h"
 #include "undo/category_locks.h"
 #include "undo/key_condition.h"
 #include "undo/undo_inputs.h"
@@ -169,7 +170,7 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err, co
     const auto finish = [&] {
         std::ostringstream report;
         WriteUndoReport(report, e);
-        out << RedactPasswords(report.str()) << std::flush;
+        out << RedactPasswords(std::move(report).str()) << std::flush;
         const journal::AppendResult written = journal.Append(journal::FormatRecord(RecordOf(e, stamp)));
         if (!written.written)
             err << "qorvat: the record could not be written to " << journalPath << AppendReason(written) << "\n";
@@ -250,11 +251,12 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err, co
         for (const safety::TableComparison& table : check.comparison.tables)
             for (const safety::RowDifference& d : table.differences)
                 e.changedSince[table.table].push_back(d.key + (d.kind == safety::Mismatch::Missing ? " (gone)" : " (" + d.detail + ")"));
-        plan = PlanUndo(UndoInputsOf(before, check.found, claim));
+        const UndoInputs inputs = UndoInputsOf(before, BooksFoundBy(check), claim);
         // The proof before the commit needs the check's differences alone:
-        // the books it read and the state it worked out go before the books are read again.
+        // the books it read and the state it worked out go before the plan.
         check.found = {};
         check.expected = {};
+        plan = PlanUndo(inputs);
     } catch (const NotAKey& failure) {
         plan.refusals.push_back(failure.what());
     } catch (const safety::ClaimError& failure) {
@@ -290,15 +292,19 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err, co
             return end();
         }
         bool sent = Send(plan, unit.pLockedObj(), *session, e, target, stop);
+        // The statements sent stand in the undo's own record from here on.
+        plan = {};
         stop.Here();
         if (sent) {
             // Before the commit: the books as the undo leaves them, read in its own unit.
             safety::TableProgress progress(out, StdoutIsTerminal());
             safety::SnapshotOptions options = safety::OptionsOf(before);
             options.progress = progress.Callback();
+            ProvenAsRead proven(before, check);
+            options.sink = &proven;
             const safety::Snapshot now = safety::ReadBooksHere(*session, options);
             progress.Finish();
-            const std::vector<std::string> shortfalls = UndoShortfalls(before, check, now);
+            const std::vector<std::string> shortfalls = UndoShortfalls(before, check, now, proven.Proven());
             stop.Here();
             for (const std::string& shortfall : shortfalls)
                 e.refusals.push_back("the undo does not give back the snapshot: " + shortfall);

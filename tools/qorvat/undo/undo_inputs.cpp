@@ -1,6 +1,9 @@
 #include "undo/undo_inputs.h"
 
+#include <algorithm>
 #include <optional>
+#include <utility>
+#include <vector>
 #include <set>
 
 #include "safety/expected_state.h"
@@ -54,10 +57,18 @@ int64_t NumberOf(const KeyNames& names, const std::string& key, const std::strin
 }
 
 KeyedCategories Categories(const safety::RowSet& rows, const KeyNames& names, const std::string& table) {
-    KeyedCategories out;
+    // Whole keys are taken as they stand, runs and codes.
+    if (rows.WholeKeys() && !names.AreTexts()) return KeyedCategories(rows);
+    // Texts are numbered in their bytes' order, not the rows': added in that
+    // order, each row goes at the end.
+    std::vector<std::pair<int64_t, Category>> numbered;
+    numbered.reserve(rows.size());
     rows.ForEachKey([&](std::size_t at, const safety::Key& key) {
-        out[NumberOf(names, key, table)] = CategoryOf(rows.CategoryAt(at));
+        numbered.emplace_back(NumberOf(names, key, table), CategoryOf(rows.CategoryAt(at)));
     });
+    std::sort(numbered.begin(), numbered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    KeyedCategories out;
+    for (const auto& [key, category] : numbered) out[key] = category;
     return out;
 }
 

@@ -20,7 +20,7 @@ std::string Assigns(const std::string& column, const Category& category) {
 
 struct Move {
     Category from, to;
-    std::set<int64_t> keys;
+    KeyList keys;
 };
 
 // Moves in an order in which no row enters a category before the rows that
@@ -219,7 +219,7 @@ private:
             }
     }
 
-    void Add(const std::string& table, const std::string& head, const std::set<int64_t>& keys,
+    void Add(const std::string& table, const std::string& head, const KeyList& keys,
              std::optional<double> rate = std::nullopt, const std::vector<int64_t>* inCategory = nullptr) {
         const CategoryRows& rows = *Table(table);
         for (const KeyCondition& condition :
@@ -237,7 +237,7 @@ private:
     }
 
     void Moves(const CategoryRows& t) {
-        std::map<std::pair<Category, Category>, std::set<int64_t>> byPair;
+        std::map<std::pair<Category, Category>, KeyList> byPair;
         for (const auto& [key, before] : t.before) {
             const auto now = t.now.find(key);
             if (now != t.now.end() && now->second != before) byPair[{now->second, before}].insert(key);

@@ -15,6 +15,7 @@
 
 #include "safety/server_forms.h"
 #include "undo/key_condition.h"
+#include "undo/key_list.h"
 #include "undo/keyed_categories.h"
 
 namespace qor::qorvat::undo {
@@ -82,7 +83,7 @@ struct CategoryLock {
     std::string keyColumn;
     std::string categoryColumn;
     int64_t category = 0;
-    std::set<int64_t> keys;
+    KeyList keys;
     KeyNames names;
 };
 
