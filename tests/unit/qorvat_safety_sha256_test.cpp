@@ -39,7 +39,10 @@ TEST_P(SafetySha256, MatchesThePublishedVectors) {
 
 // Both ways of compressing the blocks: the portable one everywhere, and the
 // processor's instructions where it has them (what Sha256 takes by default).
-INSTANTIATE_TEST_SUITE_P(Compressors, SafetySha256, ::testing::Values(&CompressPortably, ShaInstructionCompressor()));
+INSTANTIATE_TEST_SUITE_P(Compressors, SafetySha256, ::testing::Values(&CompressPortably, ShaInstructionCompressor()),
+                         [](const ::testing::TestParamInfo<Sha256Compressor>& info) {
+                             return info.index == 0 ? std::string("Portable") : std::string("ProcessorInstructions");
+                         });
 
 TEST(SafetySha256Default, TakesTheFastestWayAndAgreesWithThePortableOne) {
     std::string bytes;
