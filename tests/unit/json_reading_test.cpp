@@ -194,7 +194,9 @@ TEST_P(JsonReading, AStreamReadInSmallPiecesReadsAsTheWholeText) {
         JsonTokenizer stream(source, [&passed](std::string_view bytes) { passed += bytes; }, piece);
         EXPECT_EQ(TokensOf(stream), expected) << "in pieces of " << piece;
         // Only a text read to its end has handed on every byte.
-        if (c.accepted) EXPECT_EQ(passed, c.text) << "in pieces of " << piece;
+        if (c.accepted) {
+            EXPECT_EQ(passed, c.text) << "in pieces of " << piece;
+        }
     }
 }
 
