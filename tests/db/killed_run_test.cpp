@@ -81,7 +81,11 @@ TEST_P(KilledRun, TheServerRollsBackWhatTheDeadRunLeftOpen) {
             << "the run never came to wait on the locked row";
     }
     // The run is in the middle: its transaction is open and has changed rows.
-    ASSERT_EQ(TransactionsOf(*session, connectionId, "trx_rows_modified > 0"), "1");
+    // The view may still show the state of an earlier read, so this waits for
+    // the rows the child has already reported rather than reading once.
+    ASSERT_TRUE(WaitUntil([&] { return TransactionsOf(*session, connectionId, "trx_rows_modified > 0") == "1"; },
+                          seconds(30), kTransactionPoll))
+        << "the run's open transaction never showed the rows it changed";
 
     const int status = child.Kill();
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "wait status " << status;
