@@ -7,8 +7,8 @@
 
 #include "qorvat_safety_fixture.h"
 #include "items/item_statements.h"
-#include "safety/expected_state.h"
-#include "safety/run_check.h"
+#include "safety/check/expected_state.h"
+#include "safety/check/checked_run.h"
 
 namespace qor::qorvat::safety {
 namespace {

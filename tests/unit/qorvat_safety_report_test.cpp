@@ -10,8 +10,8 @@
 
 #include "json/json_value.h"
 #include "qorvat_safety_fixture.h"
-#include "safety/check_report.h"
-#include "safety/report_text.h"
+#include "safety/report/check_report.h"
+#include "safety/report/report_text.h"
 
 namespace qor::qorvat::safety {
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "qorvat_safety_fixture.h"
-#include "safety/run_check.h"
+#include "safety/check/checked_run.h"
 #include "undo/books_found.h"
 
 namespace qor::qorvat::undo {

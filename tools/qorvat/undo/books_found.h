@@ -5,7 +5,7 @@
 // of the run's copies; every other row is as expected.
 #pragma once
 
-#include "safety/run_check.h"
+#include "safety/check/checked_run.h"
 
 namespace qor::qorvat::undo {
 

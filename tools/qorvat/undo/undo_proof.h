@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "safety/row_sink.h"
-#include "safety/run_check.h"
-#include "safety/snapshot.h"
+#include "safety/read/row_sink.h"
+#include "safety/check/checked_run.h"
+#include "safety/snapshot/snapshot.h"
 
 namespace qor::qorvat::undo {
 

@@ -1,0 +1,39 @@
+// The items a check's report lists, by the code and name the books give
+// them when the report is written: the snapshot keeps neither, and an
+// accountant knows an item by its code, not by its key.
+#pragma once
+
+#include <string>
+
+#include "safety/snapshot/row_keys.h"
+#include "safety/check/checked_run.h"
+
+namespace qor::qorvat::safety {
+
+struct ItemName {
+    std::string code;
+    std::string name;
+};
+
+struct ItemNames {
+    // By key; a key listed and not here is an item no longer in the books.
+    KeyMap<ItemName> found;
+    // Why they were not read (no key column fit for a statement, a failed
+    // read); empty when they were, or when there was nothing to read.
+    std::string notRead;
+};
+
+// The items of an item change, for the accountant to see: those its
+// statement chose, or those its key list named with the members of the
+// groups among them that the run moves. Empty for any other run.
+KeySet ItemsOfTheRun(const Snapshot& before, const RunCheck& check);
+
+// Every item that the report names by its key: the run's, and the items'
+// rows that differ or were written since.
+KeySet ItemsTheReportLists(const Snapshot& before, const RunCheck& check);
+
+// "12 ΓΑΛ-002 Γιαούρτι στραγγιστό 1 κιλό"; the key alone for an item the
+// books no longer hold or whose names were not read. Unescaped.
+std::string ItemLabel(const ItemNames& names, const Key& key);
+
+}  // namespace qor::qorvat::safety
