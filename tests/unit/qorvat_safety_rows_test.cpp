@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "json/json_text.h"
 #include "base/base64.h"
 #include "json/json_pull.h"
+#include "json/json_text.h"
 #include "safety/read/server_forms.h"
 #include "safety/snapshot/row_set.h"
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-namespace qor::qorvat::safety {
+namespace qor::qorvat {
 namespace {
 
 constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -55,4 +55,4 @@ std::optional<std::string> FromBase64(std::string_view text) {
     return out;
 }
 
-}  // namespace qor::qorvat::safety
+}  // namespace qor::qorvat

@@ -6,10 +6,10 @@
 #include <string>
 #include <string_view>
 
-namespace qor::qorvat::safety {
+namespace qor::qorvat {
 
 void AppendBase64(std::string_view bytes, std::string& out);
 // None for a text that is not exactly what AppendBase64 writes.
 std::optional<std::string> FromBase64(std::string_view text);
 
-}  // namespace qor::qorvat::safety
+}  // namespace qor::qorvat

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace qor::qorvat::safety {
+namespace qor::qorvat {
 Sha256::Sha256()
     : state_{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19},
       compress_(FastestSha256Compressor()) {}
@@ -53,4 +53,4 @@ std::string Sha256Hex(std::string_view bytes) {
     return digest.HexDigest();
 }
 
-}  // namespace qor::qorvat::safety
+}  // namespace qor::qorvat

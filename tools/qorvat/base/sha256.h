@@ -12,7 +12,7 @@
 
 #include "base/sha256_blocks.h"
 
-namespace qor::qorvat::safety {
+namespace qor::qorvat {
 
 class Sha256 {
 public:
@@ -34,4 +34,4 @@ private:
 // The digest of one whole text.
 std::string Sha256Hex(std::string_view bytes);
 
-}  // namespace qor::qorvat::safety
+}  // namespace qor::qorvat

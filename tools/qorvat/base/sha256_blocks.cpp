@@ -6,7 +6,7 @@
 #define QOR_SHA_INSTRUCTIONS 1
 #endif
 
-namespace qor::qorvat::safety {
+namespace qor::qorvat {
 namespace {
 
 alignas(16) constexpr std::array<uint32_t, 64> kRoundConstants{
@@ -125,4 +125,4 @@ Sha256Compressor FastestSha256Compressor() {
     return instructions ? instructions : &CompressPortably;
 }
 
-}  // namespace qor::qorvat::safety
+}  // namespace qor::qorvat

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace qor::qorvat::safety {
+namespace qor::qorvat {
 
 using Sha256State = std::array<uint32_t, 8>;
 using Sha256Compressor = void (*)(Sha256State& state, const uint8_t* blocks, std::size_t count);
@@ -19,4 +19,4 @@ Sha256Compressor ShaInstructionCompressor();
 // The instructions where there are any, else the portable way.
 Sha256Compressor FastestSha256Compressor();
 
-}  // namespace qor::qorvat::safety
+}  // namespace qor::qorvat

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <thread>
 
-#include "procedure/execution.h"
+#include "base/exit_codes.h"
 
 namespace qor::qorvat {
 

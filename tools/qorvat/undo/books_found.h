@@ -12,6 +12,6 @@ namespace qor::qorvat::undo {
 // Each table's keys and categories as found (no digests), and the rate and
 // posting-model rows as read. Throws NotAKey for a table the check did not
 // compare.
-safety::Snapshot BooksFoundBy(const safety::RunCheck& check);
+safety::Snapshot BooksFoundBy(const safety::CheckedRun& check);
 
 }  // namespace qor::qorvat::undo

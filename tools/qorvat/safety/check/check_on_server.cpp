@@ -5,8 +5,8 @@
 
 namespace qor::qorvat::safety {
 
-RunCheck CheckRun(standin::StandinSession& session, const Snapshot& before, const RunClaim& run,
-                  const ReadProgress& progress) {
+CheckedRun CheckOnServer(standin::StandinSession& session, const Snapshot& before, const RunClaim& run,
+                         const ReadProgress& progress) {
     // An item change's key statement is never run again: today's rows are
     // not the snapshot's, and the check takes its items from the rows.
     SnapshotOptions options = OptionsOf(before);

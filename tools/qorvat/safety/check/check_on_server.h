@@ -1,4 +1,4 @@
-// A run checked against the books of a database (see run_check.h).
+// A run checked against the books as the server holds them now (see checked_run.h).
 #pragma once
 
 #include "safety/check/checked_run.h"
@@ -15,7 +15,7 @@ namespace qor::qorvat::safety {
 // holds none of their rows.
 // Throws ClaimError when the record cannot be checked, HostFailure or
 // std::runtime_error when a read fails.
-RunCheck CheckRun(standin::StandinSession& session, const Snapshot& before, const RunClaim& run,
-                  const ReadProgress& progress = {});
+CheckedRun CheckOnServer(standin::StandinSession& session, const Snapshot& before, const RunClaim& run,
+                         const ReadProgress& progress = {});
 
 }  // namespace qor::qorvat::safety

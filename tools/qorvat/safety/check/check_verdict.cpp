@@ -4,7 +4,7 @@
 
 namespace qor::qorvat::safety {
 
-int CheckVerdict(const RunCheck& check) {
+int CheckVerdict(const CheckedRun& check) {
     switch (check.GetVerdict()) {
         case Verdict::Holds: return kExitHolds;
         case Verdict::HoldsWithChangesSince: return kExitHoldsWithChangesSince;

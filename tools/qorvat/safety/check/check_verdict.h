@@ -22,6 +22,6 @@ inline constexpr int kExitSnapshotShowsRunDone = 8;
 inline constexpr int kExitHoldsBarStatementItems = 9;
 
 // The verdict of the check of a run, as its exit code.
-int CheckVerdict(const RunCheck& check);
+int CheckVerdict(const CheckedRun& check);
 
 }  // namespace qor::qorvat::safety

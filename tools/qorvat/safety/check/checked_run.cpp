@@ -58,7 +58,7 @@ bool TransferDone(const Snapshot& before, const RunClaim& run) {
 
 }  // namespace
 
-Verdict RunCheck::GetVerdict() const {
+Verdict CheckedRun::GetVerdict() const {
     if (!refusals.empty()) return Verdict::Unfit;
     // A snapshot taken after the run leaves the record's row counts without
     // rows to move. A transfer is known done by the snapshot's own rates and
@@ -77,17 +77,17 @@ Verdict RunCheck::GetVerdict() const {
     return Verdict::Differs;
 }
 
-RunCheck CheckRunOn(const Snapshot& before, const RunClaim& run, Snapshot found,
-                    const std::optional<KeySet>& selectedItems) {
+CheckedRun CheckAgainstBooksRead(const Snapshot& before, const RunClaim& run, Snapshot found,
+                                 const std::optional<KeySet>& selectedItems) {
     std::optional<KeySet> statementItems;
     if (!selectedItems && run.ran && ChoseItemsByStatement(run)) statementItems = StatementItems(before, run, found);
     ExpectedState expected = ExpectedAfter(before, run, selectedItems ? selectedItems : statementItems);
     return CheckedOn(before, run, std::move(found), std::move(statementItems), std::move(expected), {});
 }
 
-RunCheck CheckedOn(const Snapshot& before, const RunClaim& run, Snapshot found, std::optional<KeySet> statementItems,
-                   ExpectedState expected, std::map<std::string, TableComparison> compared) {
-    RunCheck check;
+CheckedRun CheckedOn(const Snapshot& before, const RunClaim& run, Snapshot found, std::optional<KeySet> statementItems,
+                     ExpectedState expected, std::map<std::string, TableComparison> compared) {
+    CheckedRun check;
     check.run = run;
     if (!before.database.empty() && before.database != found.database)
         check.refusals.push_back("the snapshot was taken of the database " + before.database + ", and the books read are of " +

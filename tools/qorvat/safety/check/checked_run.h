@@ -24,7 +24,7 @@ enum class Verdict {
     Unfit,                 // the snapshot cannot prove this run on these books (refusals say why)
 };
 
-struct RunCheck {
+struct CheckedRun {
     RunClaim run;
     ExpectedState expected;
     // The books as read now, with the snapshot's key columns.
@@ -47,12 +47,12 @@ struct RunCheck {
 
 // The check on books read already (found). selectedItems as for
 // ExpectedAfter; without them, those of a statement are the StatementItems.
-RunCheck CheckRunOn(const Snapshot& before, const RunClaim& run, Snapshot found,
-                    const std::optional<KeySet>& selectedItems = std::nullopt);
+CheckedRun CheckAgainstBooksRead(const Snapshot& before, const RunClaim& run, Snapshot found,
+                                 const std::optional<KeySet>& selectedItems = std::nullopt);
 
 // The same with the state worked out already and the tables compared as
-// they were read (CheckRun): statementItems as CheckRunOn takes them.
-RunCheck CheckedOn(const Snapshot& before, const RunClaim& run, Snapshot found, std::optional<KeySet> statementItems,
-                   ExpectedState expected, std::map<std::string, TableComparison> compared);
+// they were read (CheckOnServer): statementItems as CheckAgainstBooksRead takes them.
+CheckedRun CheckedOn(const Snapshot& before, const RunClaim& run, Snapshot found, std::optional<KeySet> statementItems,
+                     ExpectedState expected, std::map<std::string, TableComparison> compared);
 
 }  // namespace qor::qorvat::safety

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "safety/check/expected_state.h"
-#include "safety/read/row_sink.h"
 #include "safety/check/table_walk.h"
+#include "safety/read/row_sink.h"
 
 namespace qor::qorvat::safety {
 

@@ -26,11 +26,6 @@ TableComparison CompareTable(const TableRows& was, const TableRows& expected, co
 
 }  // namespace
 
-bool TableComparison::RunsEffectsHold() const {
-    return std::all_of(differences.begin(), differences.end(),
-                       [](const RowDifference& d) { return d.bearing == Bearing::ChangedSince; });
-}
-
 bool Comparison::RunsEffectsHold() const {
     return problems.empty() &&
            std::all_of(tables.begin(), tables.end(), [](const TableComparison& t) { return t.RunsEffectsHold(); }) &&

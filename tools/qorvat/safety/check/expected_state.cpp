@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <iomanip>
 #include <locale>
 #include <sstream>
 
@@ -283,12 +282,5 @@ std::optional<double> RateOf(const Cell& cell) {
 }
 
 bool SameRate(double a, double b) { return std::fabs(a - b) <= 0.005 + 1e-9; }
-
-std::string NumberText(double value) {
-    std::ostringstream out;
-    out.imbue(std::locale::classic());
-    out << std::setprecision(15) << value;
-    return out.str();
-}
 
 }  // namespace qor::qorvat::safety

@@ -87,7 +87,5 @@ RateCells RateCellsOf(const KeyMap<FullRow>& rateRows, const std::vector<AddedRo
 std::optional<double> RateOf(const Cell& cell);
 // Two rates are the same to the hundredth of a point, the host's precision.
 bool SameRate(double a, double b);
-// A number as a cell holds it: 24, 6.5.
-std::string NumberText(double value);
 
 }  // namespace qor::qorvat::safety

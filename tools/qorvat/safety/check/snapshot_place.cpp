@@ -7,8 +7,8 @@
 
 #include "base/file_problem.h"
 #include "base/invocation.h"
-#include "run_journal/journal_table.h"
 #include "base/sha256.h"
+#include "run_journal/journal_table.h"
 
 namespace qor::qorvat::safety {
 namespace {

@@ -11,7 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "safety/check/comparison.h"
+#include "safety/check/expected_state.h"
+#include "safety/check/table_comparison.h"
+#include "safety/snapshot/snapshot.h"
 
 namespace qor::qorvat::safety {
 

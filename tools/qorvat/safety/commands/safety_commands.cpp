@@ -12,18 +12,18 @@
 #include "base/redaction.h"
 #include "journal/file_journal.h"
 #include "journal/record_format.h"
-#include "server/database_target.h"
 #include "procedure/execution.h"
 #include "procedure/run_record_of.h"
-#include "server/server_identity.h"
 #include "run_journal/append_reason.h"
-#include "safety/report/check_report.h"
 #include "safety/check/check_on_server.h"
-#include "safety/read/item_name_reader.h"
 #include "safety/check/same_books.h"
 #include "safety/check/snapshot_place.h"
+#include "safety/read/item_name_reader.h"
 #include "safety/read/snapshot_reader.h"
 #include "safety/read/table_progress.h"
+#include "safety/report/check_report.h"
+#include "server/database_target.h"
+#include "server/server_identity.h"
 
 namespace qor::qorvat::safety {
 namespace {
@@ -219,10 +219,10 @@ int RunCheckCommand(const CheckRequest& request, const std::string& checkedBy, s
         err << "qorvat: " << RedactPasswords(*elsewhere, c.target.secrets) << "\n";
         return kExitUsage;
     }
-    RunCheck check;
+    CheckedRun check;
     try {
         TableProgress progress(out, !request.json && StdoutIsTerminal());
-        check = CheckRun(*c.session, before, claim, progress.Callback());
+        check = CheckOnServer(*c.session, before, claim, progress.Callback());
     } catch (const ClaimError& why) {
         return fileUnreadable(why.what());
     } catch (const std::exception& why) {

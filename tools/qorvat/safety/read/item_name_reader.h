@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-#include "safety/report/item_names.h"
+#include "safety/read/item_name.h"
 #include "standin/standin_session.h"
 
 namespace qor::qorvat::safety {

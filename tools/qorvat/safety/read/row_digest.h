@@ -10,17 +10,9 @@
 #include <vector>
 
 #include "safety/read/server_forms.h"
+#include "safety/snapshot/column_type.h"
 
 namespace qor::qorvat::safety {
-
-// A column as the driver describes it for "select * from T where 1=0".
-struct ColumnType {
-    std::string name;
-    int16_t sqlType = 0;     // SQL_INTEGER, SQL_WVARCHAR, ...
-    std::string typeName;    // the server's own name: "decimal", "DATE", "timestamp"
-    int16_t scale = 0;
-    bool operator==(const ColumnType&) const = default;
-};
 
 enum class ColumnClass {
     Integer,

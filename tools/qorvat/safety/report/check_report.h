@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "safety/report/check_report_inputs.h"
 #include "safety/check/check_verdict.h"
+#include "safety/report/check_report_inputs.h"
 
 namespace qor::qorvat::safety {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "safety/check/checked_run.h"
 #include "safety/report/ebooks_codes.h"
 #include "safety/report/item_names.h"
-#include "safety/check/checked_run.h"
 
 namespace qor::qorvat::safety {
 
@@ -25,11 +25,11 @@ struct EbooksLine {
 
 // The e-books code of each rate found in InvVat of each category the run
 // wrote or put in use; a category the run never named is not its concern.
-std::vector<EbooksLine> EbooksLinesOf(const RunCheck& check, const EbooksCodes& codes);
+std::vector<EbooksLine> EbooksLinesOf(const CheckedRun& check, const EbooksCodes& codes);
 
 struct CheckReport {
     const Snapshot& before;
-    const RunCheck& check;
+    const CheckedRun& check;
     std::vector<EbooksLine> ebooks;
     std::string codesPath;
     // For the terminal and the JSON report: what does not fail the check but

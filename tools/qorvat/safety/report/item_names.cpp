@@ -2,7 +2,7 @@
 
 namespace qor::qorvat::safety {
 
-KeySet ItemsOfTheRun(const Snapshot& before, const RunCheck& check) {
+KeySet ItemsOfTheRun(const Snapshot& before, const CheckedRun& check) {
     if (check.statementItems) return *check.statementItems;
     KeySet keys;
     if (check.run.kind != RunKind::Items) return keys;
@@ -18,7 +18,7 @@ KeySet ItemsOfTheRun(const Snapshot& before, const RunCheck& check) {
     return keys;
 }
 
-KeySet ItemsTheReportLists(const Snapshot& before, const RunCheck& check) {
+KeySet ItemsTheReportLists(const Snapshot& before, const CheckedRun& check) {
     KeySet keys = ItemsOfTheRun(before, check);
     if (const TableComparison* items = check.comparison.Table(kItemTable.name)) {
         for (const RowDifference& d : items->differences)

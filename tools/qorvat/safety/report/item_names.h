@@ -5,32 +5,20 @@
 
 #include <string>
 
-#include "safety/snapshot/row_keys.h"
 #include "safety/check/checked_run.h"
+#include "safety/read/item_name.h"
+#include "safety/snapshot/row_keys.h"
 
 namespace qor::qorvat::safety {
-
-struct ItemName {
-    std::string code;
-    std::string name;
-};
-
-struct ItemNames {
-    // By key; a key listed and not here is an item no longer in the books.
-    KeyMap<ItemName> found;
-    // Why they were not read (no key column fit for a statement, a failed
-    // read); empty when they were, or when there was nothing to read.
-    std::string notRead;
-};
 
 // The items of an item change, for the accountant to see: those its
 // statement chose, or those its key list named with the members of the
 // groups among them that the run moves. Empty for any other run.
-KeySet ItemsOfTheRun(const Snapshot& before, const RunCheck& check);
+KeySet ItemsOfTheRun(const Snapshot& before, const CheckedRun& check);
 
 // Every item that the report names by its key: the run's, and the items'
 // rows that differ or were written since.
-KeySet ItemsTheReportLists(const Snapshot& before, const RunCheck& check);
+KeySet ItemsTheReportLists(const Snapshot& before, const CheckedRun& check);
 
 // "12 ΓΑΛ-002 Γιαούρτι στραγγιστό 1 κιλό"; the key alone for an item the
 // books no longer hold or whose names were not read. Unescaped.

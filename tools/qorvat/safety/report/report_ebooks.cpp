@@ -37,7 +37,7 @@ std::set<Category> CategoriesOfTheRun(const RunClaim& run) {
 
 }  // namespace
 
-std::vector<EbooksLine> EbooksLinesOf(const RunCheck& check, const EbooksCodes& codes) {
+std::vector<EbooksLine> EbooksLinesOf(const CheckedRun& check, const EbooksCodes& codes) {
     const std::set<Category> ofTheRun = CategoriesOfTheRun(check.run);
     std::vector<EbooksLine> lines;
     for (const RateLine& rate : check.comparison.rates) {

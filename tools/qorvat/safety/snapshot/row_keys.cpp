@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iomanip>
+#include <locale>
+#include <sstream>
 #include <string_view>
 
 namespace qor::qorvat::safety {
@@ -73,6 +76,13 @@ void SetColumn(FullRow& row, const std::string& column, const Cell& value) {
             return;
         }
     row[column] = value;
+}
+
+std::string NumberText(double value) {
+    std::ostringstream out;
+    out.imbue(std::locale::classic());
+    out << std::setprecision(15) << value;
+    return out.str();
 }
 
 }  // namespace qor::qorvat::safety

@@ -30,6 +30,8 @@ std::string CategoryText(const Category& category);
 
 // A column's value as text (numbers in their shortest exact form); none for NULL.
 using Cell = std::optional<std::string>;
+// A number as a cell holds it: 24, 6.5.
+std::string NumberText(double value);
 // One row in full: column name (as the server names it) -> value.
 using FullRow = std::map<std::string, Cell>;
 // The value of a column named without regard to letter case; none when the

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "safety/read/row_digest.h"
-#include "safety/snapshot/row_keys.h"
+#include "safety/snapshot/column_type.h"
 #include "safety/snapshot/document_links.h"
+#include "safety/snapshot/row_keys.h"
 #include "safety/snapshot/row_set.h"
 
 namespace qor::qorvat::safety {

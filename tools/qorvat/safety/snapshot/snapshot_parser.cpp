@@ -6,10 +6,10 @@
 #include <string_view>
 
 #include "base/base64.h"
-#include "json/json_pull.h"
 #include "base/sha256.h"
-#include "safety/snapshot/snapshot.h"
+#include "json/json_pull.h"
 #include "safety/snapshot/own_digest.h"
+#include "safety/snapshot/snapshot.h"
 #include "safety/snapshot/snapshot_form.h"
 
 namespace qor::qorvat::safety {

@@ -5,9 +5,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "json/json_text.h"
 #include "base/base64.h"
 #include "base/sha256.h"
+#include "json/json_text.h"
 #include "safety/snapshot/snapshot.h"
 #include "safety/snapshot/snapshot_form.h"
 
