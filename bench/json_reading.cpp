@@ -13,7 +13,7 @@
 #include "journal/record_format.h"
 #include "json/json_pull.h"
 #include "json/json_value.h"
-#include "safety/snapshot.h"
+#include "safety/snapshot/snapshot.h"
 
 namespace {
 

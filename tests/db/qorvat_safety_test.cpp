@@ -10,14 +10,14 @@
 #include <regex>
 #include <sstream>
 
+#include "base/sha256.h"
 #include "journal/record_format.h"
 #include "json/json_value.h"
 #include "qorvat_process_support.h"
+#include "safety/read/item_name_reader.h"
+#include "safety/report/report_text.h"
+#include "safety/snapshot/snapshot.h"
 #include "safety_net_rig.h"
-#include "safety/item_name_reader.h"
-#include "safety/report_text.h"
-#include "safety/sha256.h"
-#include "safety/snapshot.h"
 #include "support/temp_folder.h"
 #include "table_rows.h"
 #include "throwaway_server.h"
@@ -432,7 +432,7 @@ TEST_F(SafetyNet, ASnapshotIsTakenOnlyInItsPlaceAndAsItWasWritten) {
     const std::string written = ReadWholeFile(Path("night.json"));
     // The record holds the digest of the file's bytes as written.
     const std::string first = ReadWholeFile(Path("night.log")).substr(0, ReadWholeFile(Path("night.log")).find('\n'));
-    EXPECT_EQ(ParseJson(first)["inputs"]["snapshot"]["sha256"].text(), qorvat::safety::Sha256Hex(written));
+    EXPECT_EQ(ParseJson(first)["inputs"]["snapshot"]["sha256"].text(), qorvat::Sha256Hex(written));
     std::filesystem::copy_file(Path("night.json"), Path("first.json"));
     // Taken again after the run, over the first.
     ASSERT_NO_FATAL_FAILURE(Snapshot());

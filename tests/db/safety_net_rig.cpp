@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "safety/snapshot.h"
-#include "safety/snapshot_reader.h"
+#include "safety/read/snapshot_reader.h"
+#include "safety/snapshot/snapshot.h"
 #include "throwaway_server.h"
 
 namespace qor::dbtest {

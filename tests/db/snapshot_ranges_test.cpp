@@ -6,8 +6,8 @@
 #include <map>
 #include <string>
 
-#include "safety/snapshot.h"
-#include "safety/snapshot_reader.h"
+#include "safety/read/snapshot_reader.h"
+#include "safety/snapshot/snapshot.h"
 #include "throwaway_server.h"
 
 namespace qor::dbtest {

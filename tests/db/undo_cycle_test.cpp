@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <regex>
 
-#include "safety/snapshot.h"
+#include "safety/snapshot/snapshot.h"
 #include "undo_rig.h"
 
 namespace qor::dbtest {

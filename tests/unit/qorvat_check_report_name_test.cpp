@@ -5,7 +5,7 @@
 
 #include <chrono>
 
-#include "safety/safety_arguments.h"
+#include "safety/commands/safety_arguments.h"
 
 namespace qor::qorvat::safety {
 namespace {

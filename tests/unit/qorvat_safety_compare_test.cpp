@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "qorvat_safety_fixture.h"
-#include "safety/comparison.h"
+#include "safety/check/comparison.h"
 
 namespace qor::qorvat::safety {
 namespace {

@@ -7,8 +7,8 @@
 #include <tuple>
 #include <vector>
 
-#include "safety/compared_as_read.h"
-#include "safety/comparison.h"
+#include "safety/check/compared_as_read.h"
+#include "safety/check/comparison.h"
 
 namespace qor::qorvat::safety {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "safety/row_digest.h"
+#include "safety/read/row_digest.h"
 
 namespace qor::qorvat::safety {
 namespace {

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "safety/ebooks_codes.h"
+#include "safety/report/ebooks_codes.h"
 
 namespace qor::qorvat::safety {
 namespace {

@@ -5,10 +5,10 @@
 // the members of a selected group).
 #include <gtest/gtest.h>
 
-#include "qorvat_safety_fixture.h"
 #include "items/item_statements.h"
-#include "safety/expected_state.h"
-#include "safety/run_check.h"
+#include "qorvat_safety_fixture.h"
+#include "safety/check/checked_run.h"
+#include "safety/check/expected_state.h"
 
 namespace qor::qorvat::safety {
 namespace {
@@ -263,7 +263,7 @@ TEST(SafetyExpectedItems, AStatementsItemsAreThoseThatMovedFromTheOldCategoryToT
         Snapshot found = before;
         for (const auto& [key, category] : c.moved) found.Table("material")->rows.Set(key, category);
         EXPECT_EQ(StatementItems(before, claim, found), c.chosen);
-        const RunCheck check = CheckRunOn(before, claim, found);
+        const CheckedRun check = CheckAgainstBooksRead(before, claim, found);
         EXPECT_EQ(check.statementItems, c.chosen);
         EXPECT_EQ(check.HoldsBarStatementItems(), c.holdsBar);
         EXPECT_FALSE(check.Holds()) << "a statement's choice is never proven";
@@ -273,7 +273,7 @@ TEST(SafetyExpectedItems, AStatementsItemsAreThoseThatMovedFromTheOldCategoryToT
     found.Table("material")->rows.Set("15", 3);
     journal::RunRecord byKeys = ItemRecord("15", 1, 3);
     byKeys.statements = {Ran(items::UpdateStatement(3, 1, items::KeyStatement("15")))};
-    const RunCheck listed = CheckRunOn(before, Claim(byKeys), found);
+    const CheckedRun listed = CheckAgainstBooksRead(before, Claim(byKeys), found);
     EXPECT_TRUE(listed.Holds());
     EXPECT_FALSE(listed.HoldsBarStatementItems());
 }

@@ -9,8 +9,8 @@
 
 #include "journal/record_format.h"
 #include "json/json_value.h"
-#include "safety/run_claim.h"
-#include "safety/snapshot.h"
+#include "safety/check/run_claim.h"
+#include "safety/snapshot/snapshot.h"
 
 namespace qor::qorvat::safety::fixture {
 

@@ -9,11 +9,11 @@
 #include "procedure/run_record_of.h"
 #include "qorvat_safety_fixture.h"
 #include "run_journal/journal_table.h"
-#include "safety/claim_agreement.h"
-#include "safety/expected_state.h"
-#include "safety/run_claim.h"
-#include "safety/snapshot_place.h"
-#include "safety/statement_steps.h"
+#include "safety/check/claim_agreement.h"
+#include "safety/check/expected_state.h"
+#include "safety/check/run_claim.h"
+#include "safety/check/snapshot_place.h"
+#include "safety/check/statement_steps.h"
 
 namespace qor::qorvat::safety {
 namespace {

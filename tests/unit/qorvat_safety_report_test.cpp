@@ -10,8 +10,8 @@
 
 #include "json/json_value.h"
 #include "qorvat_safety_fixture.h"
-#include "safety/check_report.h"
-#include "safety/report_text.h"
+#include "safety/report/check_report.h"
+#include "safety/report/report_text.h"
 
 namespace qor::qorvat::safety {
 namespace {
@@ -20,7 +20,7 @@ using namespace fixture;
 
 struct Checked {
     Snapshot before = Books();
-    RunCheck check;
+    CheckedRun check;
     EbooksCodes codes = ParseEbooksCodes("normal,24,1\nnormal,13,2\nnormal,6,3\nany,0,7\n");
 };
 
@@ -41,7 +41,7 @@ Checked Restore(const std::function<void(Snapshot&)>& spoil, const char* text,
     found.tables = expected.tables;
     found.rateRows = expected.rateRows;
     spoil(found);
-    c.check = CheckRunOn(c.before, claim, found);
+    c.check = CheckAgainstBooksRead(c.before, claim, found);
     return c;
 }
 
@@ -297,7 +297,7 @@ Checked ItemsChanged(const char* keys) {
     found.tables = ExpectedAfter(c.before, claim).tables;
     found.Table("material")->rows.Set("13", 1);
     found.Table("material")->rows.Set("40", 2);  // an item added since
-    c.check = CheckRunOn(c.before, claim, found);
+    c.check = CheckAgainstBooksRead(c.before, claim, found);
     return c;
 }
 

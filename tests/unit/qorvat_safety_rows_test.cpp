@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "json/json_text.h"
-#include "safety/base64.h"
+#include "base/base64.h"
 #include "json/json_pull.h"
-#include "safety/server_forms.h"
-#include "safety/row_set.h"
+#include "json/json_text.h"
+#include "safety/read/server_forms.h"
+#include "safety/snapshot/row_set.h"
 
 namespace qor::qorvat::safety {
 namespace {

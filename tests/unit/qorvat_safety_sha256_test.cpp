@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "safety/sha256.h"
+#include "base/sha256.h"
 
 namespace qor::qorvat::safety {
 namespace {

@@ -8,12 +8,12 @@
 #include <streambuf>
 #include <utility>
 
+#include "base/sha256.h"
 #include "qorvat_safety_fixture.h"
-#include "safety/row_digest.h"
-#include "safety/server_forms.h"
-#include "safety/sha256.h"
-#include "safety/snapshot.h"
-#include "safety/snapshot_place.h"
+#include "safety/check/snapshot_place.h"
+#include "safety/read/row_digest.h"
+#include "safety/read/server_forms.h"
+#include "safety/snapshot/snapshot.h"
 #include "support/temp_folder.h"
 
 namespace qor::qorvat::safety {

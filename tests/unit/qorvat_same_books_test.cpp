@@ -3,7 +3,7 @@
 // string says; the connection string's target only where it has none.
 #include <gtest/gtest.h>
 
-#include "safety/same_books.h"
+#include "safety/check/same_books.h"
 
 namespace qor::qorvat::safety {
 namespace {

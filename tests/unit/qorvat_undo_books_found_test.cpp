@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "qorvat_safety_fixture.h"
-#include "safety/run_check.h"
+#include "safety/check/checked_run.h"
 #include "undo/books_found.h"
 
 namespace qor::qorvat::undo {
@@ -65,7 +65,7 @@ TEST(UndoBooksFound, AreTheBooksFoundWhateverChangedSince) {
             found.rateRows = expected.rateRows;
             found.postingRows = expected.postingRows;
             change(found);
-            const safety::RunCheck check = safety::CheckRunOn(before, run, found);
+            const safety::CheckedRun check = safety::CheckAgainstBooksRead(before, run, found);
             const safety::Snapshot worked = BooksFoundBy(check);
             ASSERT_EQ(worked.tables.size(), found.tables.size());
             for (const safety::TableRows& is : found.tables) {

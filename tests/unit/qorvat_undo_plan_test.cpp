@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <tuple>
 
-#include "safety/server_forms.h"
+#include "safety/read/server_forms.h"
 
 #include "undo/key_condition.h"
 #include "undo/undo_plan.h"

@@ -73,7 +73,7 @@ TEST(UndoProof, OfRowsAsTheyPassIsTheProofOfTheRowsHeldWhole) {
     before.tables = {Table(Snapshotted())};
     before.checksums = {{"DocHdPur", "77"}};
     for (const bool changedSince : {false, true}) {
-        safety::RunCheck check;
+        safety::CheckedRun check;
         safety::TableComparison compared;
         compared.table = "DocHdPur";
         compared.keyColumn = "AA";

@@ -5,7 +5,7 @@
 #include "base/invocation.h"
 #include "procedure/confirmation.h"
 #include "run_journal/journal_command.h"
-#include "safety/safety_arguments.h"
+#include "safety/commands/safety_arguments.h"
 #include "undo/undo_request.h"
 
 namespace qor::qorvat {

@@ -17,7 +17,7 @@
 #include "procedure/execution.h"
 #include "run_journal/journal_command.h"
 #include "run_journal/machine_journal.h"
-#include "safety/safety_commands.h"
+#include "safety/commands/safety_commands.h"
 #include "undo/undo_command.h"
 #include "undo/undo_consent.h"
 #include "undo/undo_request.h"

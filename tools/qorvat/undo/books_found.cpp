@@ -41,7 +41,7 @@ safety::RowSet RowsFound(const safety::RowSet& expected, const safety::TableComp
 
 }  // namespace
 
-safety::Snapshot BooksFoundBy(const safety::RunCheck& check) {
+safety::Snapshot BooksFoundBy(const safety::CheckedRun& check) {
     safety::Snapshot books;
     books.serverProduct = check.found.serverProduct;
     books.rateRows = check.found.rateRows;

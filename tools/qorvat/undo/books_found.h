@@ -5,13 +5,13 @@
 // of the run's copies; every other row is as expected.
 #pragma once
 
-#include "safety/run_check.h"
+#include "safety/check/checked_run.h"
 
 namespace qor::qorvat::undo {
 
 // Each table's keys and categories as found (no digests), and the rate and
 // posting-model rows as read. Throws NotAKey for a table the check did not
 // compare.
-safety::Snapshot BooksFoundBy(const safety::RunCheck& check);
+safety::Snapshot BooksFoundBy(const safety::CheckedRun& check);
 
 }  // namespace qor::qorvat::undo

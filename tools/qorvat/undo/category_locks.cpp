@@ -4,8 +4,8 @@
 #include <type_traits>
 
 #include "procedure/statement_log.h"
-#include "safety/expected_state.h"
-#include "safety/row_keys.h"
+#include "safety/check/expected_state.h"
+#include "safety/snapshot/row_keys.h"
 #include "standin/standin_data_set.h"
 #include "undo/key_condition.h"
 

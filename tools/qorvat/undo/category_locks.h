@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "safety/server_forms.h"
+#include "safety/read/server_forms.h"
 #include "standin/standin_session.h"
 #include "undo/undo_plan.h"
 

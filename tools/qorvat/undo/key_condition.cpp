@@ -5,7 +5,7 @@
 
 #include "base/whole_number.h"
 #include "procedure/statement_log.h"
-#include "safety/row_keys.h"
+#include "safety/snapshot/row_keys.h"
 
 namespace qor::qorvat::undo {
 namespace {

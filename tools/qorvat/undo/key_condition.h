@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "safety/server_forms.h"
+#include "safety/read/server_forms.h"
 #include "undo/key_list.h"
 
 namespace qor::qorvat::undo {

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "safety/row_set.h"
+#include "safety/snapshot/row_set.h"
 
 namespace qor::qorvat::undo {
 

@@ -15,21 +15,21 @@
 #include "base/terminal_text.h"
 #include "journal/record_format.h"
 #include "json/json_value.h"
-#include "procedure/database_target.h"
 #include "procedure/execution.h"
 #include "procedure/run_record_of.h"
 #include "procedure/statement_log.h"
-#include "procedure/stop_point.h"
-#include "procedure/stop_requests.h"
 #include "run_journal/machine_journal.h"
-#include "safety/check_run.h"
-#include "safety/comparison.h"
-#include "safety/run_claim.h"
-#include "safety/same_books.h"
-#include "procedure/server_identity.h"
-#include "safety/snapshot.h"
-#include "safety/snapshot_place.h"
-#include "safety/snapshot_reader.h"
+#include "safety/check/check_on_server.h"
+#include "safety/check/comparison.h"
+#include "safety/check/run_claim.h"
+#include "safety/check/same_books.h"
+#include "safety/check/snapshot_place.h"
+#include "safety/read/snapshot_reader.h"
+#include "safety/snapshot/snapshot.h"
+#include "server/database_target.h"
+#include "server/server_identity.h"
+#include "server/stop_point.h"
+#include "server/stop_requests.h"
 #include "standin/host_unit_of_work.h"
 #include "standin/standin_session.h"
 #include "undo/books_found.h"
@@ -216,7 +216,7 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err, co
     };
 
     UndoPlan plan;
-    safety::RunCheck check;
+    safety::CheckedRun check;
     try {
         safety::TableProgress progress(out, StdoutIsTerminal());
         e.serverDatabase = SessionDatabase(*session);
@@ -225,7 +225,7 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err, co
             e.unfit = true;
             return end();
         }
-        check = safety::CheckRun(*session, before, claim, progress.Callback());
+        check = safety::CheckOnServer(*session, before, claim, progress.Callback());
         stop.Here();
         const safety::Verdict verdict = check.GetVerdict();
         // Rows changed since the snapshot that the run did not touch stay as

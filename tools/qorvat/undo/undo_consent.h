@@ -7,7 +7,7 @@
 #include <functional>
 #include <string>
 
-#include "safety/run_claim.h"
+#include "safety/check/run_claim.h"
 
 namespace qor::qorvat {
 

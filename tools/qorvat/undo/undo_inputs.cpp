@@ -6,9 +6,9 @@
 #include <vector>
 #include <set>
 
-#include "safety/expected_state.h"
-#include "safety/row_digest.h"
-#include "safety/server_forms.h"
+#include "safety/check/expected_state.h"
+#include "safety/read/row_digest.h"
+#include "safety/read/server_forms.h"
 #include "undo/key_condition.h"
 
 namespace qor::qorvat::undo {

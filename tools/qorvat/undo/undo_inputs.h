@@ -3,8 +3,8 @@
 // posting-model accounts by key, and the categories the run copied into.
 #pragma once
 
-#include "safety/run_claim.h"
-#include "safety/snapshot.h"
+#include "safety/check/run_claim.h"
+#include "safety/snapshot/snapshot.h"
 #include "undo/undo_plan.h"
 
 namespace qor::qorvat::undo {

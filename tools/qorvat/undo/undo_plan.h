@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "safety/server_forms.h"
+#include "safety/read/server_forms.h"
 #include "undo/key_condition.h"
 #include "undo/key_list.h"
 #include "undo/keyed_categories.h"

@@ -27,7 +27,7 @@ std::string TableProof::Keys::Listed() const {
     return list;
 }
 
-TableProof::TableProof(const safety::TableRows& was, const safety::RunCheck& check)
+TableProof::TableProof(const safety::TableRows& was, const safety::CheckedRun& check)
     : was_(was), untouchedSince_(was.leftOut.empty()) {
     // Rows that changed since the snapshot, not by the run, stay as they are.
     if (const safety::TableComparison* compared = check.comparison.Table(was.table)) {
@@ -116,7 +116,7 @@ void ProvenAsRead::End() {
     proof_.reset();
 }
 
-std::vector<std::string> UndoShortfalls(const safety::Snapshot& before, const safety::RunCheck& check,
+std::vector<std::string> UndoShortfalls(const safety::Snapshot& before, const safety::CheckedRun& check,
                                         const safety::Snapshot& now, const std::map<std::string, TableProof>& proven) {
     std::vector<std::string> shortfalls;
     for (const safety::TableRows& was : before.tables) {

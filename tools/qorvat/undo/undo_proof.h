@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "safety/row_sink.h"
-#include "safety/run_check.h"
-#include "safety/snapshot.h"
+#include "safety/check/checked_run.h"
+#include "safety/read/row_sink.h"
+#include "safety/snapshot/snapshot.h"
 
 namespace qor::qorvat::undo {
 
@@ -24,7 +24,7 @@ class TableProof {
 public:
     // was: the snapshot's rows; check: the check of the run the undo takes
     // back, whose rows changed since are left out of the proof.
-    TableProof(const safety::TableRows& was, const safety::RunCheck& check);
+    TableProof(const safety::TableRows& was, const safety::CheckedRun& check);
 
     // The snapshot's row at `at`, found now with this category and digest.
     void Found(std::size_t at, const safety::Category& now, const safety::Digest* digest);
@@ -59,7 +59,7 @@ private:
 // The large tables proven as they are read (SnapshotOptions::sink).
 class ProvenAsRead final : public safety::RowSink {
 public:
-    ProvenAsRead(const safety::Snapshot& before, const safety::RunCheck& check) : before_(before), check_(check) {}
+    ProvenAsRead(const safety::Snapshot& before, const safety::CheckedRun& check) : before_(before), check_(check) {}
     bool Takes(const safety::TableRows& table) override;
     void Take(int64_t key, const safety::Category& category, const safety::Digest& digest) override;
     void End() override;
@@ -68,7 +68,7 @@ public:
 
 private:
     const safety::Snapshot& before_;
-    const safety::RunCheck& check_;
+    const safety::CheckedRun& check_;
     const safety::TableRows* was_ = nullptr;
     std::optional<TableProof> proof_;
     std::size_t next_ = 0;
@@ -79,7 +79,7 @@ private:
 // when it holds. now: the books as the undo leaves them, read in its unit
 // of work; proven: the tables whose rows were proven as they passed, which
 // now does not hold.
-std::vector<std::string> UndoShortfalls(const safety::Snapshot& before, const safety::RunCheck& check,
+std::vector<std::string> UndoShortfalls(const safety::Snapshot& before, const safety::CheckedRun& check,
                                         const safety::Snapshot& now,
                                         const std::map<std::string, TableProof>& proven = {});
 

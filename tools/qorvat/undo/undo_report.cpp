@@ -4,10 +4,10 @@
 
 #include "base/redaction.h"
 #include "base/terminal_text.h"
-#include "procedure/database_target.h"
 #include "procedure/run_record_of.h"
 #include "procedure/statement_log.h"
 #include "run_journal/machine_journal.h"
+#include "server/database_target.h"
 #include "undo/key_condition.h"
 
 namespace qor::qorvat::undo {

@@ -13,7 +13,7 @@
 #include "journal/journal_port.h"
 #include "journal/record_format.h"
 #include "procedure/execution.h"
-#include "safety/comparison.h"
+#include "safety/check/comparison.h"
 #include "undo/key_condition.h"
 
 namespace qor::qorvat::undo {

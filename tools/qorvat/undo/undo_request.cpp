@@ -4,7 +4,7 @@
 #include <set>
 
 #include "base/whole_number.h"
-#include "safety/safety_arguments.h"
+#include "safety/commands/safety_arguments.h"
 
 namespace qor::qorvat::undo {
 namespace {

@@ -1,0 +1,271 @@
+#include "safety/commands/safety_commands.h"
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <fstream>
+#include <sstream>
+
+#include "base/file_problem.h"
+#include "base/invocation.h"
+#include "base/platform.h"
+#include "base/redaction.h"
+#include "journal/file_journal.h"
+#include "journal/record_format.h"
+#include "procedure/execution.h"
+#include "procedure/run_record_of.h"
+#include "run_journal/append_reason.h"
+#include "safety/check/check_on_server.h"
+#include "safety/check/same_books.h"
+#include "safety/check/snapshot_place.h"
+#include "safety/read/item_name_reader.h"
+#include "safety/read/snapshot_reader.h"
+#include "safety/read/table_progress.h"
+#include "safety/report/check_report.h"
+#include "server/database_target.h"
+#include "server/server_identity.h"
+
+namespace qor::qorvat::safety {
+namespace {
+
+struct Connected {
+    Target target;
+    std::shared_ptr<standin::StandinSession> session;
+    std::string dataSource;
+};
+
+// The exit code when it went wrong, else the session.
+std::variant<int, Connected> Connect(const DatabaseOptions& options, std::ostream& err) {
+    Connected c;
+    try {
+        c.target = ResolveTarget(options.connect, options.configPath, options.databaseKind);
+    } catch (const UsageError& why) {
+        err << "qorvat: " << RedactPasswords(why.what()) << "\n";
+        return kExitUsage;
+    }
+    c.dataSource = DataSourceOf(StripPasswords(c.target.config.connection));
+    try {
+        c.session = standin::StandinSession::Connect(c.target.config);
+    } catch (const std::exception& why) {
+        err << "qorvat: no connection to the database: " << RedactPasswords(why.what(), c.target.secrets) << "\n";
+        return kExitConnection;
+    }
+    return c;
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+    std::ofstream out(std::filesystem::path(path), std::ios::binary | std::ios::trunc);
+    out << text;
+    out.flush();
+    if (!out) throw std::runtime_error("the file " + path + " cannot be written");
+}
+
+// Why the report may not be written at reportPath, known before anything is
+// read: it must not take the place of the snapshot or the journal, which the
+// undo of a wrong run needs, nor of an earlier report unless asked.
+std::optional<std::string> ReportRefusal(const CheckRequest& request, const std::string& reportPath,
+                                         const std::string& journalPath) {
+    for (const std::string& kept : {request.before, journalPath}) {
+        std::error_code unknown;
+        if (std::filesystem::equivalent(std::filesystem::path(reportPath), std::filesystem::path(kept), unknown))
+            return "the report would overwrite " + kept + "; name another file with --out";
+    }
+    if (!request.replace && std::filesystem::exists(std::filesystem::path(reportPath)))
+        return "the report " + reportPath + " exists; give --replace to write over it, or name another file with --out";
+    return std::nullopt;
+}
+
+std::size_t RowCount(const Snapshot& s) {
+    std::size_t rows = 0;
+    for (const TableRows& t : s.tables) rows += t.rows.size();
+    return rows;
+}
+
+}  // namespace
+
+int RunSnapshotCommand(const SnapshotRequest& request, journal::JournalPort& journal, std::ostream& out,
+                       std::ostream& err) {
+    // An earlier snapshot may be what an earlier run's undo needs: it is
+    // written over only when asked, and any other file (the journal, a
+    // report) is kept.
+    if (std::filesystem::exists(std::filesystem::path(request.out))) {
+        if (!BeginsAsSnapshot(request.out)) {
+            err << "qorvat: " << request.out << " exists and is no snapshot; name another file with --out\n";
+            return kExitUsage;
+        }
+        if (!request.replace) {
+            err << "qorvat: the snapshot " << request.out
+                << " exists; give --replace to write over it, or name another file with --out\n";
+            return kExitUsage;
+        }
+    }
+    // The journal the run will use vouches for the snapshot: one that takes
+    // no record is known before anything is read.
+    const std::string journalPath = SnapshotJournalPath(request);
+    if (const journal::AppendResult probe = journal.Append(""); !probe.written) {
+        err << "qorvat: the journal " << journalPath << " cannot be opened for appending" << AppendReason(probe) << "\n";
+        return kExitUsage;
+    }
+    auto connected = Connect(request.database, err);
+    if (const int* code = std::get_if<int>(&connected)) return *code;
+    Connected& c = std::get<Connected>(connected);
+    Snapshot snapshot;
+    try {
+        TableProgress progress(out, StdoutIsTerminal());
+        snapshot = ReadSnapshot(*c.session, SnapshotOptions{request.keyColumns, c.dataSource,
+                                                            LeftOutColumns(c.target.config.leftOutColumns),
+                                                            progress.Callback(), kRowsPerRange});
+    } catch (const std::exception& why) {
+        err << "qorvat: the snapshot could not be read: " << RedactPasswords(why.what(), c.target.secrets) << "\n";
+        return kExitFailed;
+    }
+    journal::SnapshotTaken taken{"", snapshot.serverTime, request.out};
+    try {
+        // The digest of the bytes as written, worked out as they were: a
+        // company's snapshot is not read back to be hashed again.
+        taken.sha256 = SaveSnapshot(snapshot, request.out);
+    } catch (const std::exception& why) {
+        err << "qorvat: " << why.what() << "\n";
+        return kExitUsage;
+    }
+    const journal::AppendResult written =
+        journal.Append(journal::FormatRecord(SnapshotRecordOf(snapshot.target, SnapshotDatabase(snapshot), taken, journal.Now())));
+    if (!written.written) {
+        // The snapshot is whole; without its record the check can only go by the clocks.
+        err << "qorvat: the snapshot's record could not be written to " << journalPath << AppendReason(written) << "\n";
+        return kExitFailed;
+    }
+    out << "snapshot of " << c.dataSource << " at " << snapshot.serverTime << " (server's clock, UTC): "
+        << RowCount(snapshot) << " rows in " << snapshot.tables.size() << " tables";
+    if (!snapshot.checksums.empty()) out << ", the server's checksum of " << snapshot.checksums.size() << " tables";
+    out << "\n";
+    for (const TableRows& t : snapshot.tables) out << "  " << t.table << ": " << t.rows.size() << " rows\n";
+    out << "written to " << request.out << ", SHA-256 " << taken.sha256 << ", recorded in " << journalPath << "\n";
+    return kExitDone;
+}
+
+int RunCheckCommand(const CheckRequest& request, const std::string& checkedBy, std::ostream& out, std::ostream& err) {
+    Snapshot before;
+    std::vector<JournalRun> runs;
+    EbooksCodes codes;
+    const std::string codesPath = CheckCodesPath(request, ProgramFolder());
+    const std::string journalPath = CheckJournalPath(request);
+    try {
+        before = LoadSnapshot(request.before);
+        std::ifstream journal(std::filesystem::path(journalPath), std::ios::binary);
+        if (!journal) throw UsageError(CannotBeRead("the journal", journalPath));
+        runs = ReadJournalRuns(journal, err);
+        codes = LoadEbooksCodes(codesPath);
+    } catch (const std::exception& why) {
+        err << "qorvat: " << why.what() << "\n";
+        return kExitUsage;
+    }
+    RunClaim claim;
+    RunPlace place;
+    bool datedBefore = false;
+    std::optional<std::string> unreadable;
+    try {
+        place = PlaceRun(runs, FactsOf(before, request.before), request.run, request.passOver);
+        datedBefore = !place.recorded && RecordedBefore(*place.run, before.serverTime);
+        claim = ClaimOf(place.run->record, place.run->number);
+    } catch (const UsageError& why) {
+        err << "qorvat: " << why.what() << "\n";
+        return kExitUsage;
+    } catch (const ClaimError& why) {
+        unreadable = why.what();
+    }
+
+    const std::string reportPath =
+        CheckReportPath(request, place.run->number, ReportNameTime(std::chrono::system_clock::now()));
+    if (const std::optional<std::string> refusal = ReportRefusal(request, reportPath, journalPath)) {
+        err << "qorvat: " << *refusal << "\n";
+        return kExitUsage;
+    }
+    // A record that cannot be read as its run proves nothing: the books
+    // differ, and the page says which record and why, to be filed as any other.
+    const auto fileUnreadable = [&](const std::string& reason) {
+        err << "qorvat: the record of the run cannot be borne out: " << reason << "\n";
+        const auto text = [&](const char* field) {
+            const JsonValue* value = place.run->record.find(field);
+            return value && value->isText() ? value->text() : std::string();
+        };
+        const UnreadableRecord record{before,         place.run->number, text("time"), text("procedure"), text("user"),
+                                      text("computer"), reason,           PassedOver(place), checkedBy};
+        try {
+            WriteFile(reportPath, UnreadableRecordHtml(record));
+        } catch (const std::exception& why) {
+            err << "qorvat: " << why.what() << "\n";
+            return kExitUsage;
+        }
+        out << (request.json ? UnreadableRecordJson(record) : RedactPasswords(UnreadableRecordSummary(record, reportPath)));
+        return kExitDiffers;
+    };
+    if (unreadable) return fileUnreadable(*unreadable);
+
+    const std::string reach = "this check would read";
+    auto connected = Connect(request.database, err);
+    if (const int* code = std::get_if<int>(&connected)) return *code;
+    Connected& c = std::get<Connected>(connected);
+    // Before any long read: the books as the server names them for the
+    // session, whatever the connection string said.
+    std::optional<std::string> elsewhere = OtherTarget(before, c.dataSource, reach);
+    try {
+        if (!elsewhere) elsewhere = OtherDatabase(before, SessionDatabase(*c.session), reach);
+    } catch (const std::exception& why) {
+        err << "qorvat: the books could not be read: " << RedactPasswords(why.what(), c.target.secrets) << "\n";
+        return kExitFailed;
+    }
+    if (elsewhere) {
+        err << "qorvat: " << RedactPasswords(*elsewhere, c.target.secrets) << "\n";
+        return kExitUsage;
+    }
+    CheckedRun check;
+    try {
+        TableProgress progress(out, !request.json && StdoutIsTerminal());
+        check = CheckOnServer(*c.session, before, claim, progress.Callback());
+    } catch (const ClaimError& why) {
+        return fileUnreadable(why.what());
+    } catch (const std::exception& why) {
+        err << "qorvat: the books could not be read: " << RedactPasswords(why.what(), c.target.secrets) << "\n";
+        return kExitFailed;
+    }
+
+    if (!check.refusals.empty()) {
+        for (const std::string& refusal : check.refusals)
+            err << "qorvat: the snapshot cannot prove this run: " << RedactPasswords(refusal) << "\n";
+        err << "qorvat: take a new snapshot of these books before the run\n";
+        return kExitUsage;
+    }
+    if (datedBefore) {
+        check.expected.notes.push_back("η εγγραφή της εκτέλεσης φέρει ώρα πριν από το στιγμιότυπο (" + before.serverTime +
+                                       "): είτε τα ρολόγια του υπολογιστή και του διακομιστή διαφέρουν, είτε το "
+                                       "στιγμιότυπο πάρθηκε μετά την εκτέλεση και ο έλεγχος δεν ισχύει");
+    }
+    PlacementNotes(place, check.expected.notes);
+    CheckReport report{before, check, EbooksLinesOf(check, codes), codesPath, PlacementWarnings(place),
+                       PassedOver(place), checkedBy, {}, {}};
+    for (const JournalRun* later : place.after) report.after.push_back(Described(*later));
+    if (datedBefore)
+        report.warnings.push_back("run " + std::to_string(claim.number) + " is recorded at " + claim.time +
+                                  ", before the snapshot (" + before.serverTime +
+                                  "): the clocks differ, or the snapshot was taken after the run");
+    for (const EbooksLine& line : report.ebooks)
+        if (!line.code)
+            report.warnings.push_back("the rate " + NumberText(line.rate) + " % of category " +
+                                      CategoryText(line.category) + " has no e-books code in " + codesPath);
+    const TableRows* items = before.Table(kItemTable.name);
+    report.items = ReadItemNames(*c.session, items ? items->keyColumn : kDefaultKeyColumn,
+                                 ItemsTheReportLists(before, check));
+    report.items.notRead = RedactPasswords(report.items.notRead, c.target.secrets);
+    try {
+        WriteFile(reportPath, CheckReportHtml(report));
+    } catch (const std::exception& why) {
+        err << "qorvat: " << why.what() << "\n";
+        return kExitUsage;
+    }
+    if (request.json) out << CheckReportJson(report);
+    else out << RedactPasswords(CheckSummary(report, reportPath));
+    return CheckVerdict(check);
+}
+
+}  // namespace qor::qorvat::safety

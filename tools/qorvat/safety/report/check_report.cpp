@@ -1,0 +1,25 @@
+#include "safety/report/check_report.h"
+
+#include "procedure/execution.h"
+#include "safety/report/report_parts.h"
+#include "safety/report/report_text.h"
+
+namespace qor::qorvat::safety {
+
+std::string CheckReportHtml(const CheckReport& r) {
+    std::ostringstream out;
+    out << "<!DOCTYPE html>\n<html lang=\"el\">\n<head>\n<meta charset=\"utf-8\">\n<title>Έλεγχος εκτέλεσης "
+        << r.check.run.number << ": " << report::Html(report::ProcedureTitle(r.check.run.kind)) << "</title>\n<style>"
+        << report::PageStyle(r) << "</style>\n</head>\n<body>\n";
+    report::HeadSection(out, r);
+    report::RunSection(out, r);
+    report::ChosenItemsSection(out, r);
+    report::TablesSection(out, r);
+    report::RatesSection(out, r);
+    report::EbooksSection(out, r);
+    report::NotesSection(out, r);
+    out << "<p>Υπογραφή λογιστή: ______________________ &nbsp; Ημερομηνία: ____________</p>\n</body>\n</html>\n";
+    return out.str();
+}
+
+}  // namespace qor::qorvat::safety

@@ -1,0 +1,240 @@
+#include "safety/report/report_text.h"
+
+#include <map>
+
+#include "journal/password_scrub.h"
+#include "journal/record_format.h"
+
+namespace qor::qorvat::safety::report {
+
+std::string Html(const std::string& text) {
+    std::string out;
+    for (const char c : journal::ScrubPasswords(text)) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&#39;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+std::string JsonText(std::string_view text) { return journal::JsonString(journal::ScrubPasswords(text)); }
+
+std::string TableStart(std::initializer_list<const char*> headers) {
+    std::string out = "<table>\n<thead><tr>";
+    for (const char* header : headers) out += std::string("<th>") + header + "</th>";
+    return out + "</tr></thead>\n<tbody>\n";
+}
+
+const char* TableTitle(const std::string& table) {
+    static const std::map<std::string, const char*> titles{
+        {"InvVat", "Συντελεστές ΦΠΑ"},
+        {"Client", "Πελάτες"},
+        {"Supplier", "Προμηθευτές"},
+        {"HistDocHdSal", "Ιστορικό παραστατικών πωλήσεων"},
+        {"InvPrC", "Προετοιμασία τιμολόγησης πελατών"},
+        {"DocHdSal", "Παραστατικά πωλήσεων"},
+        {"APMdlAcs", "Λογαριασμοί μοντέλων λογιστικοποίησης"},
+        {"DocHdPur", "Παραστατικά αγορών"},
+        {"material", "Είδη (κατηγορία ΦΠΑ)"},
+    };
+    const auto found = titles.find(table);
+    return found == titles.end() ? "" : found->second;
+}
+
+const char* ProcedureTitle(RunKind kind) {
+    switch (kind) {
+        case RunKind::Switch: return "Επαναφορά φορολογικών κατηγοριών";
+        case RunKind::Transfer: return "Εφαρμογή νέων συντελεστών ΦΠΑ";
+        case RunKind::Items: return "Μεταβολή κατηγορίας ΦΠΑ ειδών";
+    }
+    return "";
+}
+
+std::string RoleTitle(const std::string& role) {
+    static const std::map<std::string, const char*> titles{
+        {"newRates", "Κατηγορία με τους νέους συντελεστές"},
+        {"newRatesTo", "Κωδικός που παίρνουν οι νέοι συντελεστές"},
+        {"inUse", "Κατηγορία σε χρήση"},
+        {"oldRatesTo", "Κατηγορία παλαιών συντελεστών"},
+        {"normalInUse", "Κανονικό καθεστώς: κατηγορία σε χρήση"},
+        {"normalOldRatesTo", "Κανονικό καθεστώς: κατηγορία παλαιών συντελεστών"},
+        {"reducedInUse", "Μειωμένο καθεστώς: κατηγορία σε χρήση"},
+        {"reducedOldRatesTo", "Μειωμένο καθεστώς: κατηγορία παλαιών συντελεστών"},
+        {"current", "Υφιστάμενη κατηγορία ΦΠΑ"},
+        {"new", "Νέα κατηγορία ΦΠΑ"},
+    };
+    const auto found = titles.find(role);
+    return found == titles.end() ? role : found->second;
+}
+
+const char* RegimeTitle(const std::string& regime) {
+    if (regime == "normal") return "κανονικό";
+    if (regime == "reduced") return "μειωμένο";
+    return "—";
+}
+
+std::string ColumnTitle(const std::string& column) {
+    static const std::map<std::string, const char*> titles{
+        {"aa", "Α/Α"},
+        {"taxcat", "Φορολογική κατηγορία"},
+        {"taxcategory", "Φορολογική κατηγορία"},
+        {"vatctgr", "Κατηγορία ΦΠΑ"},
+        {"vatval", "Συντελεστής ΦΠΑ"},
+        {"accountcode", "Λογαριασμός"},
+        {"acctypeaa", "Είδος λογαριασμού"},
+        {"accmodelid", "Μοντέλο λογιστικοποίησης"},
+        {"postmodelid", "Μοντέλο ενημέρωσης"},
+        {"grguide", "Κεφαλή ομάδας"},
+        {"grguideaa", "Ομάδα ειδών"},
+        {"documentaa", "Παραστατικό"},
+    };
+    std::string lower;
+    for (const char c : column) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    const auto found = titles.find(lower);
+    return found == titles.end() ? column : found->second;
+}
+
+std::string DetailWithTitles(const std::string& detail) {
+    std::string out;
+    for (std::size_t at = 0; at <= detail.size();) {
+        std::size_t end = detail.find("; ", at);
+        if (end == std::string::npos) end = detail.size();
+        const std::string part = detail.substr(at, end - at);
+        const std::size_t colon = part.find(": ");
+        out += (at ? "; " : "") + (colon == std::string::npos ? part : ColumnTitle(part.substr(0, colon)) + part.substr(colon));
+        at = end + 2;
+    }
+    return out;
+}
+
+std::string WhatDiffers(const TableComparison& t, const RowDifference& d) {
+    std::string what = MismatchTitle(d.kind);
+    if (d.kind == Mismatch::Column) what = "άλλη τιμή σε στήλη εκτός της στήλης " + ColumnTitle(t.categoryColumn);
+    else if (d.kind == Mismatch::CopyMissing) what += " της εγγραφής " + d.source + ": " + DetailWithTitles(d.detail);
+    else if (!d.detail.empty()) what += ": " + DetailWithTitles(d.detail);
+    if (d.bearing == Bearing::ChangedSince) what += " (αλλαγή μετά το στιγμιότυπο, όχι της εκτέλεσης)";
+    return what;
+}
+
+std::string VatCategoryTitle(const Category& vat) {
+    if (vat == 0) return "Κανονικός (0)";
+    if (vat == 1) return "Μειωμένος (1)";
+    if (vat == 2) return "Υπερμειωμένος (2)";
+    if (!vat) return "χωρίς κατηγορία (NULL)";
+    return CategoryText(vat) + " (χωρίς όνομα)";
+}
+
+const char* MismatchTitle(Mismatch kind) {
+    switch (kind) {
+        case Mismatch::Category: return "άλλη κατηγορία";
+        case Mismatch::Missing: return "η εγγραφή λείπει";
+        case Mismatch::Content: return "άλλο περιεχόμενο";
+        case Mismatch::CopyMissing: return "λείπει αντίγραφο";
+        case Mismatch::Column: return "άλλη τιμή σε άλλη στήλη";
+    }
+    return "";
+}
+
+const char* MismatchName(Mismatch kind) {
+    switch (kind) {
+        case Mismatch::Category: return "category";
+        case Mismatch::Missing: return "missing";
+        case Mismatch::Content: return "content";
+        case Mismatch::CopyMissing: return "copyMissing";
+        case Mismatch::Column: return "column";
+    }
+    return "";
+}
+
+const char* VerdictName(Verdict verdict) {
+    switch (verdict) {
+        case Verdict::Holds: return "holds";
+        case Verdict::HoldsWithChangesSince: return "holdsWithChangesSince";
+        case Verdict::HoldsBarStatementItems: return "holdsBarStatementItems";
+        case Verdict::ShowsRunDone: return "snapshotShowsRunDone";
+        case Verdict::Unfit: return "unfit";
+        case Verdict::Differs: return "differs";
+    }
+    return "";
+}
+
+std::string NameList(const std::vector<std::string>& names) {
+    std::string list;
+    for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;
+    return list;
+}
+
+std::string TaxCategoryName(const Snapshot& before, const Category& category) {
+    if (!category) return "χωρίς κατηγορία (NULL)";
+    const std::string code = std::to_string(*category);
+    if (*category >= 0 && static_cast<std::size_t>(*category) < before.taxCategories.size() &&
+        !before.taxCategories[static_cast<std::size_t>(*category)].empty())
+        return code + " " + before.taxCategories[static_cast<std::size_t>(*category)];
+    return code + " (χωρίς όνομα στον κατάλογο)";
+}
+
+std::string CategoryName(const Snapshot& before, const std::string& table, const Category& category) {
+    return table == kItemTable.name ? VatCategoryTitle(category) : TaxCategoryName(before, category);
+}
+
+std::string Counted(std::int64_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string ShownTime(const std::string& iso) {
+    if (iso.size() < 19) return iso;
+    std::string text = iso.substr(0, 10) + " " + iso.substr(11, 8);
+    const std::size_t zone = iso.find_first_of("Z+-", 19);
+    if (zone != std::string::npos) text += iso[zone] == 'Z' ? " UTC" : " (" + iso.substr(zone) + ")";
+    return text;
+}
+
+std::string Rate(const std::optional<double>& rate) { return rate ? NumberText(*rate) + " %" : "—"; }
+std::string Rate(const Cell& text, const std::optional<double>& rate) { return text ? *text + " %" : Rate(rate); }
+
+namespace {
+
+Category WholeCell(const Cell& cell) {
+    if (!cell) return std::nullopt;
+    try {
+        std::size_t used = 0;
+        const int value = std::stoi(*cell, &used);
+        return used == cell->size() ? Category(value) : std::nullopt;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// The VAT category of the InvVat row a difference is about.
+Category VatCategoryOfRow(const CheckReport& r, const RowDifference& d) {
+    const Key& key = d.kind == Mismatch::CopyMissing ? d.source : d.key;
+    for (const KeyMap<FullRow>* rows : {&r.check.expected.rateRows, &r.before.rateRows}) {
+        const auto row = rows->find(key);
+        if (row != rows->end()) return WholeCell(CellOf(row->second, "VATCtgr"));
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool RateCountedByItsRow(const CheckReport& r, const RateLine& line) {
+    const TableComparison* rates = r.check.comparison.Table("InvVat");
+    if (!rates) return false;
+    for (const RowDifference& d : rates->differences)
+        if (d.expected == line.category && VatCategoryOfRow(r, d) == line.vatCategory) return true;
+    return false;
+}
+
+std::size_t DifferenceCount(const CheckReport& r) {
+    std::size_t count = r.check.comparison.problems.size();
+    for (const TableComparison& t : r.check.comparison.tables) count += t.differences.size();
+    for (const RateLine& line : r.check.comparison.rates) count += line.differs && !RateCountedByItsRow(r, line) ? 1 : 0;
+    return count;
+}
+
+}  // namespace qor::qorvat::safety::report
