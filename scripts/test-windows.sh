@@ -177,9 +177,13 @@ for arch in 64 32; do
   full="C:\\qortest$arch\\full.log" full_unix=$drive/qortest$arch/full.log
   printf 'line before\r\n' >"$full_unix"
   size_before=$(stat -c %s "$full_unix")
+  # The size limit is for the appender alone: a wineserver that it had to
+  # start (the last one gone after its few idle seconds, as on a busy
+  # machine) would inherit the limit and die writing the registry.
+  wineserver -p
   cut=$( (trap '' XFSZ; ulimit -f 40; timeout 60 $appender once "$full" F 2>/dev/null) | tr -d '\r'); cut_rc=$?
   [ "$cut_rc" = 1 ] && grep -q 'WriteFile: ' <<<"$cut" && [ "$(stat -c %s "$full_unix")" = "$size_before" ]
-  result $? "x$arch: a write cut short is cut back to the file's size before it" "size $(stat -c %s "$full_unix"), was $size_before: $cut"
+  result $? "x$arch: a write cut short is cut back to the file's size before it" "exit $cut_rc, size $(stat -c %s "$full_unix"), was $size_before: $cut"
   check "x$arch: the next record follows whole" $appender once "$full" G
 
   # A journal the writer creates has the package's rights; one that exists keeps its own.

@@ -2,13 +2,13 @@
 
 #include <oleauto.h>
 
-#include <atomic>
 #include <new>
 #include <optional>
 
 #include "QorERPSwitchTAXCategory.h"
 #include "addin/clsMain.h"
 #include "com/com_errors.h"
+#include "com/com_object.h"
 #include "com/dispatch_byref.h"
 #include "com/module_state.h"
 #include "host_adapters/com_ptr.h"
@@ -62,33 +62,10 @@ private:
     std::string text_;
 };
 
-class ClsMainObject final : public _clsMain, public ISupportErrorInfo {
+class ClsMainObject final : public ComObject<Face<_clsMain, IID__clsMain, IID_IDispatch>,
+                                             Face<ISupportErrorInfo, IID_ISupportErrorInfo>> {
 public:
-    ClsMainObject() : core_(TheComponent()) { ObjectCreated(); }
-    ~ClsMainObject() { ObjectDestroyed(); }
-    ClsMainObject(const ClsMainObject&) = delete;
-    ClsMainObject& operator=(const ClsMainObject&) = delete;
-
-    // IUnknown
-    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
-        if (!object) return E_POINTER;
-        if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) || IsEqualIID(iid, IID__clsMain)) {
-            *object = static_cast<_clsMain*>(this);
-        } else if (IsEqualIID(iid, IID_ISupportErrorInfo)) {
-            *object = static_cast<ISupportErrorInfo*>(this);
-        } else {
-            *object = nullptr;
-            return E_NOINTERFACE;
-        }
-        AddRef();
-        return S_OK;
-    }
-    ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-    ULONG STDMETHODCALLTYPE Release() override {
-        const ULONG left = --refs_;
-        if (left == 0) delete this;
-        return left;
-    }
+    ClsMainObject() : core_(TheComponent()) {}
 
     // ISupportErrorInfo
     HRESULT STDMETHODCALLTYPE InterfaceSupportsErrorInfo(REFIID iid) override {
@@ -192,22 +169,15 @@ private:
         if (!excepInfo.bstrDescription && haveError) error->GetDescription(&excepInfo.bstrDescription);
     }
 
-    std::atomic<ULONG> refs_{1};
     clsMain core_;
 };
 
 }  // namespace
 
 HRESULT CreateClsMainObject(REFIID iid, void** object) {
-    if (!object) return E_POINTER;
-    *object = nullptr;
-    ClsMainObject* created = nullptr;
-    const HRESULT hr = ComBoundary([&] { created = new ClsMainObject(); });
-    if (FAILED(hr)) return hr;
-    // The creation reference is handed over or released here.
-    const HRESULT answer = created->QueryInterface(iid, object);
-    created->Release();
-    return answer;
+    return CreateAndAnswer<ClsMainObject>(iid, object, [](ClsMainObject*& created) {
+        return ComBoundary([&] { created = new ClsMainObject(); });
+    });
 }
 
 }  // namespace qor::win32

@@ -4,6 +4,7 @@
 #include <objbase.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "QorERPSwitchTAXCategory.h"
@@ -17,6 +18,50 @@ namespace qor::wintest {
 namespace {
 
 using win32::ComPtr;
+
+// The rules of IUnknown on both objects the DLL serves: each interface the
+// object has is answered, every other refused with a null pointer, IUnknown
+// is one pointer whichever face is asked, and the references come back to
+// where they were.
+void CheckIdentity(Checks& checks, const char* what, IUnknown* object,
+                   const std::vector<std::pair<const IID*, bool>>& asked) {
+    ComPtr<IUnknown> self;
+    object->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(self.put()));
+    const ULONG before = (object->AddRef(), object->Release());
+    for (const auto& [iid, answered] : asked) {
+        void* face = reinterpret_cast<void*>(1);
+        const HRESULT hr = object->QueryInterface(*iid, &face);
+        bool sameSelf = false;
+        if (SUCCEEDED(hr) && face) {
+            ComPtr<IUnknown> through;
+            static_cast<IUnknown*>(face)->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(through.put()));
+            sameSelf = through.get() == self.get();
+            static_cast<IUnknown*>(face)->Release();
+        }
+        const bool passed = answered ? hr == S_OK && sameSelf : hr == E_NOINTERFACE && face == nullptr;
+        checks.expect(passed, std::string(what) + (answered ? ": answers an interface it has, with one IUnknown"
+                                                             : ": refuses an interface it has not, with a null pointer"));
+    }
+    checks.expect(object->QueryInterface(IID_IUnknown, nullptr) == E_POINTER,
+                  std::string(what) + ": QueryInterface without a place for the answer is E_POINTER");
+    const ULONG after = (object->AddRef(), object->Release());
+    checks.expect(after == before, std::string(what) + ": every reference taken was given back",
+                  std::to_string(before) + " before, " + std::to_string(after) + " after");
+}
+
+void CheckUnknownRules(Checks& checks, IClassFactory& factory) {
+    CheckIdentity(checks, "the class factory", &factory,
+                  {{&IID_IUnknown, true}, {&IID_IClassFactory, true}, {&IID_IDispatch, false}, {&IID__clsMain, false}});
+    ComPtr<IUnknown> outer, aggregated;
+    factory.CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void**>(outer.put()));
+    checks.expect(factory.CreateInstance(outer.get(), IID_IUnknown, reinterpret_cast<void**>(aggregated.put())) ==
+                          CLASS_E_NOAGGREGATION && !aggregated,
+                  "the class factory refuses aggregation");
+    if (!outer) return;
+    CheckIdentity(checks, "clsMain", outer.get(),
+                  {{&IID_IDispatch, true}, {&IID__clsMain, true}, {&IID_ISupportErrorInfo, true},
+                   {&IID_IClassFactory, false}, {&IID_IPersist, false}, {&IID_IMarshal, false}});
+}
 
 void CheckUnloadCounting(Checks& checks, HMODULE dll) {
     using CanUnload = HRESULT(STDAPICALLTYPE*)();
@@ -34,6 +79,7 @@ void CheckUnloadCounting(Checks& checks, HMODULE dll) {
     if (!factory) return;
     ComPtr<IUnknown> object;
     factory->CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void**>(object.put()));
+    CheckUnknownRules(checks, *factory.get());
     factory->LockServer(TRUE);
     factory.reset();
     const bool lockedAndAlive = canUnload() == S_FALSE;
