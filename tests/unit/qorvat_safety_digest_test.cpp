@@ -66,9 +66,10 @@ TEST(SafetyRowDigest, OracleConvertsNumbersAndTimesWithoutTheSessionsSettings) {
               "rawtohex(standard_hash("
               "nvl(rawtohex(standard_hash(to_char(\"VATVALUE\", 'TM9', 'NLS_NUMERIC_CHARACTERS=''.,'''), 'MD5')), "
               "'N') || "
-              "nvl(rawtohex(standard_hash(to_char(\"DOCDATE\", 'YYYY-MM-DD HH24:MI:SS'), 'MD5')), 'N') || "
+              "nvl(rawtohex(standard_hash(to_char(\"DOCDATE\", 'SYYYY-MM-DD HH24:MI:SS'), 'MD5')), 'N') || "
               "nvl(rawtohex(standard_hash(\"NAME\", 'MD5')), 'N') || "
-              "nvl(rawtohex(standard_hash(to_char(sys_extract_utc(\"AT\"), 'YYYY-MM-DD HH24:MI:SS.FF9'), 'MD5')), "
+              "nvl(rawtohex(standard_hash(to_char(sys_extract_utc(\"AT\"), 'SYYYY-MM-DD HH24:MI:SS.FF9') || ' ' || "
+              "to_char(\"AT\", 'TZR'), 'MD5')), "
               "'N'), 'MD5'))");
 }
 
