@@ -47,6 +47,9 @@ const SmallestChange kChanges[] = {
      "b'1000000000000000000000000000000000000000000000000000000000000001'", kMovedDocument},
     {"EnumValue", "DocHdSal", "enum('a','b')", "'a'", "'b'", kMovedDocument},
     {"SetMember", "DocHdSal", "set('x','y')", "'x'", "'x,y'", kMovedDocument},
+    // Large objects, each hashed apart rather than joined into the row's text.
+    {"NotesText", "DocHdSal", "mediumtext", "repeat('x', 70000)", "concat(repeat('x', 69999), 'y')", kMovedDocument},
+    {"JsonDocument", "DocHdSal", "json", "'{\"a\":1}'", "'{\"a\":2}'", kMovedDocument},
     {"PostingDecimal", "APMdlAcs", "decimal(20,4)", "1234567890123456.0001", "1234567890123456.0002", kPostingRow},
     {"PostingDouble", "APMdlAcs", "double", "0.1", "0.10000000000000002", kPostingRow},
     {"PostingFloat", "APMdlAcs", "float", "12345.67", "12345.68", kPostingRow},

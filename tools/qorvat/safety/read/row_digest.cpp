@@ -74,6 +74,13 @@ RowDigestPlan PlanRowDigest(ServerKind kind, const std::vector<ColumnType>& colu
         const std::string quoted = QuotedName(kind, column.name);
         const std::optional<std::string> text =
             formsOf < 4 ? Format3Form(kind, c, quoted, column) : ExactForm(kind, c, quoted, column);
+        // A large object apart, as its own hash: joined into the row's text
+        // it passes max_allowed_packet and the whole digest becomes NULL.
+        if (!text && c == ColumnClass::LargeObject && kind == ServerKind::MariaDB && formsOf >= 4) {
+            plan.covered.push_back(column.name);
+            texts.emplace_back(quoted, "md5(" + quoted + ")");
+            continue;
+        }
         if (!text) {
             plan.notCovered.push_back(column.name + " (" + WhyNotCovered(c) + ")");
             continue;
