@@ -14,8 +14,10 @@ std::string Render(const Value& value) {
     if (value.isEmpty()) return "EMPTY";
     if (value.isText()) return value.asText();
     const double number = value.asDouble();
-    if (std::trunc(number) == number) return std::to_string(value.asInteger());
+    // A wide decimal's double may be whole and still past a 64-bit integer.
+    if (std::trunc(number) == number && std::fabs(number) < 9.2e18) return std::to_string(value.asInteger());
     std::ostringstream out;
+    out.precision(17);
     out << number;
     return out.str();
 }

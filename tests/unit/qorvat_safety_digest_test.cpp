@@ -22,8 +22,8 @@ const std::vector<ColumnType> kDocumentColumns{
 TEST(SafetyRowDigest, MariaDbJoinsEachColumnByItsLengthAndMarksNullApart) {
     // Left out by the configuration in another letter case than the server's.
     const RowDigestPlan plan = PlanRowDigest(ServerKind::MariaDB, kDocumentColumns, "aa", "TaxCat", {"changedat"});
-    EXPECT_EQ(plan.covered, (std::vector<std::string>{"VatValue", "DocDate", "Name", "AFM", "Stamp"}));
-    EXPECT_EQ(plan.notCovered, std::vector<std::string>{"Notes (a large object)"});
+    EXPECT_EQ(plan.covered, (std::vector<std::string>{"VatValue", "DocDate", "Name", "AFM", "Notes", "Stamp"}));
+    EXPECT_TRUE(plan.notCovered.empty());
     EXPECT_EQ(plan.expression,
               "unhex(md5(concat_ws('|', "
               "case when `VatValue` is null then 'N' else concat(length(cast(`VatValue` as char)), ':', "
@@ -32,6 +32,8 @@ TEST(SafetyRowDigest, MariaDbJoinsEachColumnByItsLengthAndMarksNullApart) {
               "date_format(`DocDate`, '%Y-%m-%d')) end, "
               "case when `Name` is null then 'N' else concat(length(hex(`Name`)), ':', hex(`Name`)) end, "
               "case when `AFM` is null then 'N' else concat(length(hex(rtrim(`AFM`))), ':', hex(rtrim(`AFM`))) end, "
+              // A large object as its own hash, never joined into the row's text.
+              "case when `Notes` is null then 'N' else concat(length(md5(`Notes`)), ':', md5(`Notes`)) end, "
               "case when `Stamp` is null then 'N' else concat(length(hex(`Stamp`)), ':', hex(`Stamp`)) end)))");
     // A MariaDB TIMESTAMP reads in the session's zone; its epoch seconds do not.
     const RowDigestPlan instant =
@@ -66,9 +68,10 @@ TEST(SafetyRowDigest, OracleConvertsNumbersAndTimesWithoutTheSessionsSettings) {
               "rawtohex(standard_hash("
               "nvl(rawtohex(standard_hash(to_char(\"VATVALUE\", 'TM9', 'NLS_NUMERIC_CHARACTERS=''.,'''), 'MD5')), "
               "'N') || "
-              "nvl(rawtohex(standard_hash(to_char(\"DOCDATE\", 'YYYY-MM-DD HH24:MI:SS'), 'MD5')), 'N') || "
+              "nvl(rawtohex(standard_hash(to_char(\"DOCDATE\", 'SYYYY-MM-DD HH24:MI:SS'), 'MD5')), 'N') || "
               "nvl(rawtohex(standard_hash(\"NAME\", 'MD5')), 'N') || "
-              "nvl(rawtohex(standard_hash(to_char(sys_extract_utc(\"AT\"), 'YYYY-MM-DD HH24:MI:SS.FF9'), 'MD5')), "
+              "nvl(rawtohex(standard_hash(to_char(sys_extract_utc(\"AT\"), 'SYYYY-MM-DD HH24:MI:SS.FF9') || ' ' || "
+              "to_char(\"AT\", 'TZR'), 'MD5')), "
               "'N'), 'MD5'))");
 }
 

@@ -13,6 +13,7 @@
 #include "safety/check/snapshot_place.h"
 #include "safety/read/row_digest.h"
 #include "safety/read/server_forms.h"
+#include "safety/read/snapshot_options.h"
 #include "safety/snapshot/snapshot.h"
 #include "support/temp_folder.h"
 
@@ -215,9 +216,9 @@ TEST(SafetySnapshotFile, ADamagedSnapshotIsRefusedWithAWord) {
         // An older file proves only the categories.
         {"{\"format\":1,\n\"serverTime\":\"x\"}", "take a new snapshot"},
         // What only the fields tell, behind a digest made again.
-        {Resealed(edited("\"format\":3", "\"format\":2")), "take a new snapshot"},
-        {Resealed(edited("\"format\":3", "\"format\":4")), "format 4"},
-        {Resealed(edited("\"format\":3,", "\"format\":3,\"format\":3,")), "twice"},
+        {Resealed(edited("\"format\":4", "\"format\":2")), "take a new snapshot"},
+        {Resealed(edited("\"format\":4", "\"format\":5")), "format 5"},
+        {Resealed(edited("\"format\":4,", "\"format\":4,\"format\":4,")), "twice"},
         {Resealed(edited("\"database\":", "\"base\":")), "\"database\""},
         {Resealed(edited("[\"1\",0]", "[\"1\",0.5]")), "whole number"},
         // A key column goes into the check's reads: only a plain name passes.
@@ -265,6 +266,17 @@ private:
     }
     std::string faces_[2];
 };
+
+// A snapshot taken before the upgrade is still read, and read again with
+// the forms it was taken with: its digests hold for its own forms only.
+TEST(SafetySnapshotFile, AFormatThreeFileIsReadAndItsFormsKept) {
+    std::string text = SnapshotToJson(fixture::Books());
+    text.replace(text.find("\"format\":4"), 10, "\"format\":3");
+    const Snapshot old = SnapshotFromJson(Resealed(text));
+    EXPECT_EQ(old.format, 3);
+    EXPECT_EQ(OptionsOf(old).formsOf, 3);
+    EXPECT_EQ(OptionsOf(fixture::Books()).formsOf, kSnapshotFormat);
+}
 
 TEST(SafetySnapshotFile, AFileThatChangesBetweenItsTwoReadsIsRefused) {
     const std::string whole = SnapshotToJson(fixture::Books());

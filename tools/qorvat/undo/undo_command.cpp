@@ -232,7 +232,8 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err, co
         // they are; the undo puts back only the run's own rows. An item
         // change chosen by a statement takes its keys from the snapshot.
         e.checkHolds = verdict == safety::Verdict::Holds || verdict == safety::Verdict::HoldsWithChangesSince ||
-                       verdict == safety::Verdict::HoldsBarStatementItems;
+                       verdict == safety::Verdict::HoldsBarStatementItems ||
+                       verdict == safety::Verdict::HoldsOnCoveredColumns;
         e.barStatementItems = verdict == safety::Verdict::HoldsBarStatementItems;
         if (verdict == safety::Verdict::Unfit) {
             e.refusals = check.refusals;

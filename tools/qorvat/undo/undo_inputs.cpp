@@ -85,7 +85,8 @@ std::map<int64_t, RateRow> Rates(const safety::KeyMap<safety::FullRow>& rows, co
         const std::optional<double> rate = safety::RateOf(safety::CellOf(row, "VATVal"));
         if (!rate) throw NotAKey("the rate of InvVat row " + key + " is no number");
         out[NumberOf(names, key, "InvVat")] = {WholeCell(row, categoryColumn, "InvVat"),
-                                               WholeCell(row, "VATCtgr", "InvVat"), *rate};
+                                               WholeCell(row, "VATCtgr", "InvVat"), *rate,
+                                               *safety::CellOf(row, "VATVal")};
     }
     return out;
 }

@@ -2,13 +2,21 @@
 
 #include <cmath>
 
+#include "safety/check/decimal_text.h"
 #include "undo/key_condition.h"
 
 namespace qor::qorvat::undo {
 namespace {
 
-// Decimal rates read back as binary numbers: equal to the cent, and far finer.
-bool SameRate(double a, double b) { return std::fabs(a - b) < 1e-9; }
+// Two rates are one when their texts are one decimal (24 and 24.00); a
+// rate of a float column is its exact text, and never near enough.
+bool SameRate(const RateRow& a, const RateRow& b) {
+    // A rate given only as a number (no text read) is near enough to the cent.
+    if (a.text.empty() && b.text.empty()) return std::fabs(a.rate - b.rate) < 1e-9;
+    const std::optional<std::string> x = safety::CanonicalDecimal(a.text), y = safety::CanonicalDecimal(b.text);
+    if (x && y) return *x == *y;
+    return a.text == b.text;
+}
 
 std::string Equals(const std::string& column, const Category& category) {
     return category ? column + " = " + std::to_string(*category) : column + " is null";
@@ -108,7 +116,7 @@ private:
             SortCopies(in_.ratesTable, into, strangeRates, [&](int64_t key) {
                 const RateRow& row = in_.ratesNow.at(key);
                 const auto source = rateSources.find(row.vatCategory);
-                if (source == rateSources.end() || !SameRate(in_.ratesBefore.at(source->second).rate, row.rate))
+                if (source == rateSources.end() || !SameRate(in_.ratesBefore.at(source->second), row))
                     return false;
                 rateSources.erase(source);
                 return true;
@@ -268,7 +276,7 @@ private:
         if (!rates) return;
         for (const auto& [key, before] : in_.ratesBefore) {
             const auto now = in_.ratesNow.find(key);
-            if (now == in_.ratesNow.end() || SameRate(now->second.rate, before.rate)) continue;
+            if (now == in_.ratesNow.end() || SameRate(now->second, before)) continue;
             Add(in_.ratesTable,
                 "update " + CheckedName(in_.ratesTable) + " set VATVal=? where " +
                     Equals(CheckedName(rates->categoryColumn), before.category),

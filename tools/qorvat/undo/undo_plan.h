@@ -39,6 +39,8 @@ struct RateRow {
     int64_t category = 0;
     int64_t vatCategory = 0;
     double rate = 0;
+    // The rate as read: the server's exact text, by which two rates are one.
+    std::string text;
 };
 
 // A row of the posting-model accounts (APMdlAcs) by its key: what a copy

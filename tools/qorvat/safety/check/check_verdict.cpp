@@ -9,6 +9,7 @@ int CheckVerdict(const CheckedRun& check) {
         case Verdict::Holds: return kExitHolds;
         case Verdict::HoldsWithChangesSince: return kExitHoldsWithChangesSince;
         case Verdict::HoldsBarStatementItems: return kExitHoldsBarStatementItems;
+        case Verdict::HoldsOnCoveredColumns: return kExitHoldsOnCoveredColumns;
         case Verdict::ShowsRunDone: return kExitSnapshotShowsRunDone;
         case Verdict::Unfit: return kExitUsage;
         case Verdict::Differs: break;

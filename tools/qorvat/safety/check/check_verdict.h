@@ -2,6 +2,7 @@
 // acts on.
 #pragma once
 
+#include "base/exit_codes.h"
 #include "safety/check/checked_run.h"
 
 namespace qor::qorvat::safety {
@@ -20,6 +21,10 @@ inline constexpr int kExitSnapshotShowsRunDone = 8;
 // no server can run again on the snapshot's rows; those are listed, each
 // moved from its old category to the new one.
 inline constexpr int kExitHoldsBarStatementItems = 9;
+
+// Every covered column of every row holds, and the columns the check could
+// not cover are named (CheckedRun::NotCovered): never plain "the books hold".
+inline constexpr int kExitHoldsOnCoveredColumns = kExitNotCovered;
 
 // The verdict of the check of a run, as its exit code.
 int CheckVerdict(const CheckedRun& check);

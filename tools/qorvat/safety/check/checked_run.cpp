@@ -58,6 +58,13 @@ bool TransferDone(const Snapshot& before, const RunClaim& run) {
 
 }  // namespace
 
+std::vector<std::string> CheckedRun::NotCovered() const {
+    std::vector<std::string> names;
+    for (const TableComparison& t : comparison.tables)
+        for (const std::string& column : t.notCovered) names.push_back(t.table + "." + column);
+    return names;
+}
+
 Verdict CheckedRun::GetVerdict() const {
     if (!refusals.empty()) return Verdict::Unfit;
     // A snapshot taken after the run leaves the record's row counts without
@@ -72,7 +79,13 @@ Verdict CheckedRun::GetVerdict() const {
     if (snapshotShowsRunDone && (run.kind == RunKind::Transfer || rowsAsSnapshot)) return Verdict::ShowsRunDone;
     if (!comparison.problems.empty()) return Verdict::Differs;
     if (snapshotShowsRunDone) return Verdict::ShowsRunDone;
-    if (comparison.Holds()) return statementItems ? Verdict::HoldsBarStatementItems : Verdict::Holds;
+    // Beside 7, 8 and 9, which each say already that the books are not
+    // plainly as the run left them, the columns not covered are named in
+    // the report and the verdict stays theirs.
+    if (comparison.Holds())
+        return statementItems      ? Verdict::HoldsBarStatementItems
+               : NotCovered().empty() ? Verdict::Holds
+                                      : Verdict::HoldsOnCoveredColumns;
     if (comparison.RunsEffectsHold()) return Verdict::HoldsWithChangesSince;
     return Verdict::Differs;
 }

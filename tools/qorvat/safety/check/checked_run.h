@@ -19,6 +19,7 @@ enum class Verdict {
     Holds,                 // every row as the run leaves it, nothing else changed
     HoldsWithChangesSince, // the run's effects all there; other rows or columns changed since
     HoldsBarStatementItems, // every row proven but the items an item change chose by a statement
+    HoldsOnCoveredColumns, // every row holds on every column covered; the columns NotCovered() names were not checked
     ShowsRunDone,          // the snapshot's rows already show what the run did
     Differs,               // an effect of the run is wrong or missing
     Unfit,                 // the snapshot cannot prove this run on these books (refusals say why)
@@ -43,6 +44,13 @@ struct CheckedRun {
     bool Holds() const { return GetVerdict() == Verdict::Holds; }
     bool HoldsBarStatementItems() const { return GetVerdict() == Verdict::HoldsBarStatementItems; }
     Verdict GetVerdict() const;
+    // The columns the proof could not cover, each "Table.Column (why)": no
+    // exact form, a row version, no right to the server's hash. Columns
+    // left out by the configuration are not among them. A check that
+    // covers a column on some rows only (a copy's column whose default is
+    // no literal) adds it to its table's TableComparison::notCovered, and
+    // the verdict is then HoldsOnCoveredColumns, never Holds.
+    std::vector<std::string> NotCovered() const;
 };
 
 // The check on books read already (found). selectedItems as for

@@ -281,7 +281,8 @@ and the report says which parts.
 exit codes: 0 the books hold, 1 something differs (or the record disagrees with
             itself), 9 every row holds but the items that an item change chose
             by a statement, which are listed, each moved from the old category
-            to the new, 2 bad usage (or no run to check, or a snapshot that is
+            to the new, 11 every row holds on every column covered, and the
+            columns named were not checked, 2 bad usage (or no run to check, or a snapshot that is
             not the run's), 4 a read failed, 5 no connection
 )";
 }

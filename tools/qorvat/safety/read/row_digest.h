@@ -9,38 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "safety/read/server_forms.h"
-#include "safety/snapshot/column_type.h"
+#include "safety/read/column_forms.h"
+#include "safety/snapshot/snapshot.h"
 
 namespace qor::qorvat::safety {
-
-enum class ColumnClass {
-    Integer,
-    Bit,
-    Decimal,
-    Float,
-    Text,
-    FixedText,  // CHAR: a server may pad it on reading
-    Binary,
-    Date,
-    Time,
-    Timestamp,
-    Instant,      // a point in time whose text depends on the session's zone
-    LargeObject,  // not covered: no dialect hashes one in a plain SELECT
-    RowVersion,   // not covered: the server changes it with every write
-    Unknown,      // not covered: a type the digest has no explicit conversion for
-};
-
-ColumnClass ClassOf(ServerKind kind, const ColumnType& column);
-// A column whose values are whole numbers by the driver's description: of
-// an integer type, or on Oracle, which describes every NUMBER as a decimal,
-// one of scale 0.
-bool IsWholeNumberColumn(ServerKind kind, const ColumnType& column);
-// The key column so named (in any letter case) is one such.
-bool HasWholeKeys(ServerKind kind, const std::vector<ColumnType>& columns, const std::string& keyColumn);
-
-// A column name as the dialect quotes it, whatever the session's settings.
-std::string QuotedName(ServerKind kind, const std::string& name);
 
 struct RowDigestPlan {
     // The columns the digest covers, in the table's order.
@@ -54,8 +26,10 @@ struct RowDigestPlan {
 };
 
 // Every column but the key, the category and those left out by name (in any
-// letter case), in the dialect's form.
+// letter case), in the dialect's form: the exact forms, or for formsOf 3
+// those a snapshot of that format hashed.
 RowDigestPlan PlanRowDigest(ServerKind kind, const std::vector<ColumnType>& columns, const std::string& keyColumn,
-                            const std::string& categoryColumn, const std::vector<std::string>& leftOut);
+                            const std::string& categoryColumn, const std::vector<std::string>& leftOut,
+                            int formsOf = kSnapshotFormat);
 
 }  // namespace qor::qorvat::safety

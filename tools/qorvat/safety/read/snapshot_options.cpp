@@ -29,6 +29,7 @@ SnapshotOptions OptionsOf(const Snapshot& snapshot) {
     SnapshotOptions options{snapshot.KeyColumns(), snapshot.target, {}, {}, kRowsPerRange};
     for (const TableRows& t : snapshot.tables)
         if (!t.leftOut.empty()) options.leftOut[t.table] = t.leftOut;
+    options.formsOf = snapshot.format;
     return options;
 }
 

@@ -32,6 +32,10 @@ struct SnapshotOptions {
     // documents, the documents' states and the items' groups, which only a
     // snapshot needs, are not read.
     RowSink* sink = nullptr;
+    // The snapshot format whose forms the books are read with: a check of a
+    // snapshot of format 3 computes the digests and reads the tables kept in
+    // full as that snapshot did.
+    int formsOf = kSnapshotFormat;
 };
 
 // The columns to leave out as the configuration names them

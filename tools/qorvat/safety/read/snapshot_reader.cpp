@@ -90,11 +90,13 @@ Snapshot ReadBooks(standin::StandinSession& session, const SnapshotOptions& opti
         reading(table.name, ++number);
         const std::string key = KeyColumnOf(options.keyColumns, table.name);
         if (SameColumnName(table.name, "InvVat")) {
-            s.tables.push_back(ReadFull(session, kind, table, key, s.rateRows));
-            s.rateScale = ReadRateTexts(session, key, s.rateRows);
+            s.tables.push_back(ReadFull(session, kind, table, key, s.rateRows, options.formsOf >= 4));
+            // A snapshot of format 3 holds each rate as the driver's text of it.
+            s.rateScale = options.formsOf >= 4 ? DecimalScaleOf(s.tables.back(), "VATVal")
+                                                 : ReadRateTexts(session, key, s.rateRows);
         }
         else if (SameColumnName(table.name, "APMdlAcs"))
-            s.tables.push_back(ReadFull(session, kind, table, key, s.postingRows));
+            s.tables.push_back(ReadFull(session, kind, table, key, s.postingRows, options.formsOf >= 4));
         else if (SameColumnName(table.name, "HistDocHdSal"))
             s.tables.push_back(ReadHistory(session, kind, options, table, key, Telling(options, table.name, number, tables),
                                            s.historyDocuments));

@@ -24,9 +24,9 @@ std::shared_ptr<standin::StandinDataSet> Read(standin::StandinSession& session, 
 }
 
 // The position of a named column in a result, in any letter case.
-std::size_t ColumnIndex(const standin::StandinDataSet& rows, const std::string& column, const std::string& table) {
-    for (std::size_t i = 0; i < rows.columns().size(); ++i)
-        if (SameColumnName(rows.columns()[i].name, column)) return i;
+std::size_t ColumnIndex(const std::vector<ColumnType>& columns, const std::string& column, const std::string& table) {
+    for (std::size_t i = 0; i < columns.size(); ++i)
+        if (SameColumnName(columns[i].name, column)) return i;
     throw std::runtime_error("the table " + table + " has no column " + column);
 }
 
@@ -167,7 +167,7 @@ void ReadDigested(standin::StandinSession& session, ServerKind kind, const Snaps
         if (std::none_of(rows.columns.begin(), rows.columns.end(),
                          [&](const ColumnType& c) { return SameColumnName(c.name, column); }))
             throw std::runtime_error("the column " + column + " to leave out of " + rows.table + " is not one of its columns");
-    const RowDigestPlan plan = PlanRowDigest(kind, rows.columns, rows.keyColumn, rows.categoryColumn, rows.leftOut);
+    const RowDigestPlan plan = PlanRowDigest(kind, rows.columns, rows.keyColumn, rows.categoryColumn, rows.leftOut, options.formsOf);
     if (plan.expression.empty())
         throw std::runtime_error("the server is not one whose rows qorvat can digest");
     rows.notCovered = plan.notCovered;
@@ -230,20 +230,44 @@ TableRows ReadHistory(standin::StandinSession& session, ServerKind kind, const S
 }
 
 TableRows ReadFull(standin::StandinSession& session, ServerKind kind, const TaxTable& table,
-                   const std::string& keyColumn, KeyMap<FullRow>& full) {
+                   const std::string& keyColumn, KeyMap<FullRow>& full, bool exact) {
     TableRows rows = Named(table.name, keyColumn, table.categoryColumn);
     Describe(session, kind, rows);
-    const auto data = Read(session, std::string("select * from ") + table.name);
-    const std::size_t key = ColumnIndex(*data, keyColumn, table.name);
-    const std::size_t category = ColumnIndex(*data, table.categoryColumn, table.name);
+    // Each number and time through the server's exact form: the driver's
+    // binary number keeps 15 digits, its text of a FLOAT six.
+    std::vector<CellForm> forms;
+    std::string list;
+    for (const ColumnType& column : rows.columns) {
+        forms.push_back(exact ? FullReadForm(kind, column) : CellForm{QuotedName(kind, column.name)});
+        list += (list.empty() ? "" : ", ") + forms.back().expression;
+    }
+    const auto data = Read(session, exact ? "select " + list + " from " + rows.table : "select * from " + rows.table);
+    if (data->columns().size() != rows.columns.size())
+        throw std::runtime_error("the table " + rows.table + " changed its columns while it was read");
+    const std::size_t key = ColumnIndex(rows.columns, keyColumn, table.name);
+    const std::size_t category = ColumnIndex(rows.columns, table.categoryColumn, table.name);
     for (const auto& row : data->rows()) {
         FullRow cells;
-        for (std::size_t i = 0; i < row.size(); ++i) cells[data->columns()[i].name] = CellOfValue(row[i]);
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            Cell cell = CellOfValue(row[i]);
+            if (cell && forms[i].floatBytes) {
+                cell = FloatTextOfBytes(*cell);
+                if (!cell) throw std::runtime_error("the server gave no float's bytes for " + rows.table + "." + rows.columns[i].name);
+            }
+            cells[rows.columns[i].name] = std::move(cell);
+        }
         AddRow(rows, row.at(key), CategoryOfValue(row.at(category), std::string(table.name) + "." + table.categoryColumn),
                std::nullopt);
         full[KeyOfValue(row.at(key))] = std::move(cells);
     }
     return rows;
+}
+
+std::optional<int> DecimalScaleOf(const TableRows& rows, const std::string& column) {
+    for (const ColumnType& c : rows.columns)
+        if (SameColumnName(c.name, column))
+            return c.sqlType == 2 || c.sqlType == 3 ? std::optional<int>(c.scale) : std::nullopt;
+    return std::nullopt;
 }
 
 std::string ScalarText(standin::StandinSession& session, const std::string& sql) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,9 +59,15 @@ TableRows ReadHistory(standin::StandinSession& session, ServerKind kind, const S
                       DocumentLinks& documents);
 
 // A table in full (the rate and posting-model rows, a few hundred); its key
-// and category rows come from the same read.
+// and category rows come from the same read. exact: every number and time
+// through its exact form (column_forms.h); else as a snapshot of format 3
+// read them, so that its cells can be set beside the books again.
 TableRows ReadFull(standin::StandinSession& session, ServerKind kind, const TaxTable& table,
-                   const std::string& keyColumn, KeyMap<FullRow>& full);
+                   const std::string& keyColumn, KeyMap<FullRow>& full, bool exact = true);
+
+// The scale of a column read, where the driver describes it as an exact
+// decimal (DECIMAL, NUMERIC); none for any other type.
+std::optional<int> DecimalScaleOf(const TableRows& rows, const std::string& column);
 
 // The last column of the first row that a statement gives, "NULL" for NULL;
 // throws when it gives none.

@@ -29,6 +29,10 @@ std::string CheckSummary(const CheckReport& r, const std::string& reportPath) {
         << "\n";
     switch (r.check.GetVerdict()) {
         case Verdict::Holds: out << "the books hold: every row is where the run puts it\n"; break;
+        case Verdict::HoldsOnCoveredColumns:
+            out << "the books hold on every column covered; not checked: "
+                << TerminalText(report::NameList(r.check.NotCovered())) << "\n";
+            break;
         case Verdict::HoldsBarStatementItems: {
             const std::vector<ChosenItem> items = ChosenItems(r);
             out << "the books hold but for the choice of the items: every other row is where the run puts it, and the "

@@ -51,6 +51,9 @@ const char* NextStep(int verdict) {
         case kExitHoldsBarStatementItems:
             return "Επόμενο βήμα: βεβαιωθείτε ότι τα είδη του καταλόγου είναι αυτά που έπρεπε, και τότε υπογράψτε "
                    "την αναφορά και αρχειοθετήστε τη.";
+        case kExitHoldsOnCoveredColumns:
+            return "Επόμενο βήμα: βεβαιωθείτε με άλλον τρόπο ότι οι στήλες που δεν ελέγχθηκαν είναι σωστές, και τότε "
+                   "υπογράψτε την αναφορά και αρχειοθετήστε τη.";
         case kExitHoldsWithChangesSince:
             return "Επόμενο βήμα: μην αναιρέσετε την εκτέλεση πριν εξετάσετε τις εγγραφές που άλλαξαν από το "
                    "στιγμιότυπο και αναφέρονται παρακάτω.";
@@ -73,6 +76,9 @@ void VerdictBox(std::ostringstream& out, const CheckReport& r, int verdict) {
                "κατάλογο.";
     else if (verdict == kExitHolds)
         out << "τα βιβλία συμφωνούν με την εκτέλεση.";
+    else if (verdict == kExitHoldsOnCoveredColumns)
+        out << "κάθε γραμμή συμφωνεί με την εκτέλεση σε κάθε στήλη που ελέγχθηκε· οι στήλες "
+            << Html(NameList(r.check.NotCovered())) << " δεν ελέγχθηκαν.";
     else if (verdict == kExitHoldsWithChangesSince)
         out << "κάθε αλλαγή της εκτέλεσης είναι στη θέση της· άλλες εγγραφές άλλαξαν μετά το στιγμιότυπο ("
             << Counted(static_cast<std::int64_t>(DifferenceCount(r)), "αλλαγή", "αλλαγές") << ") και φαίνονται παρακάτω.";
@@ -142,6 +148,7 @@ const char* VerdictWord(int verdict) {
         case kExitHolds: return "ΕΠΙΒΕΒΑΙΩΝΕΤΑΙ";
         case kExitHoldsBarStatementItems: return "ΣΥΜΦΩΝΟΥΝ ΕΚΤΟΣ ΑΠΟ ΤΗΝ ΕΠΙΛΟΓΗ ΤΩΝ ΕΙΔΩΝ";
         case kExitHoldsWithChangesSince: return "Η ΕΚΤΕΛΕΣΗ ΕΠΙΒΕΒΑΙΩΝΕΤΑΙ, ΑΛΛΑ ΑΛΛΑ ΣΤΟΙΧΕΙΑ ΑΛΛΑΞΑΝ";
+        case kExitHoldsOnCoveredColumns: return "ΕΠΙΒΕΒΑΙΩΝΕΤΑΙ ΜΟΝΟ ΣΤΙΣ ΣΤΗΛΕΣ ΠΟΥ ΕΛΕΓΧΘΗΚΑΝ";
         case kExitSnapshotShowsRunDone: return "ΤΟ ΣΤΙΓΜΙΟΤΥΠΟ ΔΕΙΧΝΕΙ ΤΗΝ ΕΚΤΕΛΕΣΗ ΗΔΗ ΓΙΝΩΜΕΝΗ";
         default: return "ΒΡΕΘΗΚΑΝ ΔΙΑΦΟΡΕΣ";
     }

@@ -156,6 +156,7 @@ const char* VerdictName(Verdict verdict) {
         case Verdict::Holds: return "holds";
         case Verdict::HoldsWithChangesSince: return "holdsWithChangesSince";
         case Verdict::HoldsBarStatementItems: return "holdsBarStatementItems";
+        case Verdict::HoldsOnCoveredColumns: return "holdsOnCoveredColumns";
         case Verdict::ShowsRunDone: return "snapshotShowsRunDone";
         case Verdict::Unfit: return "unfit";
         case Verdict::Differs: return "differs";

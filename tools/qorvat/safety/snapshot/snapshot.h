@@ -20,7 +20,10 @@
 
 namespace qor::qorvat::safety {
 
-inline constexpr int kSnapshotFormat = 3;
+inline constexpr int kSnapshotFormat = 4;
+// The oldest format still read: its digests and full rows are read again
+// with the forms it was written with.
+inline constexpr int kOldestSnapshotFormat = 3;
 
 // The key and category of every row of one table.
 struct TableRows {

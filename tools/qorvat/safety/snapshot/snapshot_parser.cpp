@@ -1,4 +1,4 @@
-// The snapshot file read back, format 3, field by field straight into the
+// The snapshot file read back, format 4 (and 3), field by field straight into the
 // compact rows: a snapshot of a million documents is never a tree of values.
 #include <climits>
 #include <set>
@@ -214,11 +214,11 @@ void FormatFrom(JsonPull& in, Snapshot& s) {
     if (format == 1)
         throw std::runtime_error("the snapshot's format 1 proves only the categories and is no longer read: take a new "
                                  "snapshot before the run");
-    if (format >= 0 && format < kSnapshotFormat)
+    if (format >= 0 && format < kOldestSnapshotFormat)
         throw std::runtime_error("the snapshot's format " + std::to_string(format) +
                                  " was written by an earlier qorvat and is no longer read: take a new snapshot before "
                                  "the run");
-    if (format != kSnapshotFormat)
+    if (format > kSnapshotFormat)
         throw std::runtime_error("the snapshot's format " + std::to_string(format) + " is not known to this qorvat");
     s.format = static_cast<int>(format);
 }

@@ -1,4 +1,4 @@
-// The snapshot file as qorvat writes it, format 3, streamed to its file
+// The snapshot file as qorvat writes it, format 4, streamed to its file
 // with its own digest worked out as it goes: the text of a million
 // documents' snapshot is never held whole.
 #include <ostream>
