@@ -225,9 +225,9 @@ for arch in 64 32; do
   for _ in $(seq 300); do grep -q held "$work/site-hold.out" 2>/dev/null && break; sleep 0.1; done
   run_client "x$arch journal place, the site journal held by another process" $places diverted "$site_win" held
   touch "$site_unix.release"; wait $site_holder
-  printf '[JOURNAL]\r\nPath=\\\\.\\NUL\r\n' >"$places_dir/QorERPSwitchTAXCategory.site.ini"
+  printf '[JOURNAL]\r\nPath=NUL\r\n' >"$places_dir/QorERPSwitchTAXCategory.site.ini"
   chmod 0644 "$places_dir/QorERPSwitchTAXCategory.site.ini"
-  run_client "x$arch journal place, a site Path that is a device" $places diverted '\\.\NUL' refused
+  run_client "x$arch journal place, a site Path that is a device" $places diverted "C:\\qorplaces$arch\\NUL" refused
   printf '[JOURNAL]\r\nPath=%s\r\n' "$site_log" >"$places_dir/QorERPSwitchTAXCategory.site.ini"
   chmod 0644 "$places_dir/QorERPSwitchTAXCategory.site.ini"
   chmod 0666 "$site_unix"

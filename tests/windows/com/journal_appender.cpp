@@ -254,9 +254,15 @@ int Rights(const std::wstring& created, const std::wstring& existing) {
     const std::string before = StoredDacl(existing);
     qor::journal::PlaceError refusal;
     const bool appended = qor::win32::AppendWholeRecord(existing, RecordText('E', 0), kShared, refusal);
-    checks.expect(!appended && refusal.why == qor::journal::PlaceFailure::Refused && FileSize(existing) == 0 &&
-                      refusal.text.find("S-1-1-0 may do more than read and append") != std::string::npos,
-                  "an existing journal that every user may rewrite is refused, not appended to", refusal.text);
+    // Windows keeps the world's full control; Wine keeps what the Unix mode
+    // holds, read for the world, which the writer rightly takes (the tier
+    // shows the refusal under Wine with a file whose mode lets the world write).
+    if (before.find("(A;;FA;;;WD)") != std::string::npos)
+        checks.expect(!appended && refusal.why == qor::journal::PlaceFailure::Refused && FileSize(existing) == 0 &&
+                          refusal.text.find("S-1-1-0 may do more than read and append") != std::string::npos,
+                      "an existing journal that every user may rewrite is refused, not appended to", refusal.text);
+    else
+        checks.expect(appended, "an existing journal that the world may only read is appended to", refusal.text);
     const std::string after = StoredDacl(existing);
     checks.expect(after == before, "an existing journal keeps its rights", after + ", was " + before);
     // The same file as one command's own journal is its owner's business: no check.

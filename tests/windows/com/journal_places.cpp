@@ -25,6 +25,7 @@
 
 #include "host_adapters/wide_text.h"
 #include "journal/file_journal.h"
+#include "journal/record_format.h"
 #include "journal/run_recorder.h"
 #include "platform/module_path.h"
 #include "platform/win32_journal.h"
