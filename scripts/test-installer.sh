@@ -116,12 +116,12 @@ for arch in x64 x86; do
   # The journal's rights are the very text the add-in gives a journal it creates.
   journal_rights=$(sed -n 's/.*kJournalRightsSddl\[\] = L"\([^"]*\)";.*/\1/p' windows/platform/journal_rights.h)
   rows=$(table "$pkg" MsiLockPermissionsEx | sort)
-  [ -n "$journal_rights" ] && [ "$rows" = "$(printf '%s\t%s\tFile\t%s\t\n' \
+  [ -n "$journal_rights" ] && [ "$rows" = "$({ printf '%s\t%s\tFile\t%s\t\n' \
       JournalUsersReadAppend JournalLog "$journal_rights" \
       SettingsUsersReadWrite SettingsIni 'D:(A;;GRGW;;;BU)(A;;GA;;;BA)(A;;GA;;;SY)' \
-      SiteUsersRead SiteIni 'D:P(A;;FA;;;SY)(A;;FA;;;BA)(A;;FR;;;BU)' \
-      InstallDirLocked INSTALLDIR 'D:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)(A;OICI;0x1200a9;;;OW)' \
-      | sort)" ]
+      SiteUsersRead SiteIni 'D:P(A;;FA;;;SY)(A;;FA;;;BA)(A;;FR;;;BU)'
+      printf '%s\t%s\tCreateFolder\t%s\t\n' \
+      InstallDirLocked INSTALLDIR 'D:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)(A;OICI;0x1200a9;;;OW)'; } | sort)" ]
   result $? "$arch: Users may write the settings file, read and append to the journal, only read the site file and the folder" "$rows"
   grep -qF '(A;;0x12008D;;;OW)' <<<"$journal_rights"
   result $? "$arch: a journal's owner gets no more than the Users do (OWNER RIGHTS)" "$journal_rights"
