@@ -54,6 +54,10 @@ SAME_FOLDER = ("The {other} QorERPSwitchTAXCategory is already installed in [INS
 UNCLEAR_FOLDER = ("The {other} QorERPSwitchTAXCategory is installed on this machine. Give INSTALLDIR as a plain "
                   "full path (no short 8.3 names, no / and no . or .. parts), so that the two folders can be "
                   "told apart.")
+# The JOURNALPATH that clears the site-wide place: the site file's Path is
+# then empty, which the add-in reads as no place.
+NO_PLACE = "NONE"
+NO_PLACE_CONDITION = f'JOURNALPATH AND NOT (JOURNALPATH ~= "{NO_PLACE}")'
 # Where each architecture remembers its folder, in its own registry view, so
 # an upgrade lands in the same one and the other architecture can refuse it.
 REMEMBER_KEY = r"Software\QorERPSwitchTAXCategory"
@@ -120,6 +124,11 @@ def wxs(arch_name: str, version: str, dll: str, settings: str, journal: str, sit
     <CustomAction Id="SetInstallLocation" Property="ARPINSTALLLOCATION" Value="[INSTALLDIR]" />
     <CustomAction Id="KeepGivenJournalPath" Property="GIVENJOURNALPATH" Value="[JOURNALPATH]" />
     <CustomAction Id="UseGivenJournalPath" Property="JOURNALPATH" Value="[GIVENJOURNALPATH]" />
+    <!-- What the site file's Path says: the place, or nothing for NONE. NONE
+         itself is what is remembered, so that a later repair keeps the place
+         cleared; an empty JOURNALPATH is no value and brings the remembered
+         one back. -->
+    <CustomAction Id="SetSiteJournalPlace" Property="SiteJournalPlace" Value="[JOURNALPATH]" />
     <InstallUISequence>
       <Custom Action="KeepGivenJournalPath" Sequence="45">JOURNALPATH</Custom>
       <Custom Action="UseGivenJournalPath" Sequence="55">GIVENJOURNALPATH</Custom>
@@ -128,6 +137,7 @@ def wxs(arch_name: str, version: str, dll: str, settings: str, journal: str, sit
     <InstallExecuteSequence>
       <Custom Action="KeepGivenJournalPath" Sequence="45">JOURNALPATH</Custom>
       <Custom Action="UseGivenJournalPath" Sequence="55">GIVENJOURNALPATH</Custom>
+      <Custom Action="SetSiteJournalPlace" Sequence="56">{NO_PLACE_CONDITION}</Custom>
       <Custom Action="UseRememberedFolder" Sequence="990">REMEMBEREDDIR AND NOT INSTALLDIR</Custom>
       <Custom Action="SetInstallLocation" Sequence="1020" />
     </InstallExecuteSequence>
@@ -139,6 +149,9 @@ def wxs(arch_name: str, version: str, dll: str, settings: str, journal: str, sit
         <Directory {attrs(Id="INSTALLDIR", Name=PRODUCT)}>
           <Component {attrs(Id="AddIn", Guid=a["addin"], Win64=a["win64"])}>
             <File {attrs(Id="AddInDll", Name=f"{PRODUCT}.dll", Source=os.path.basename(dll), KeyPath="yes")} />
+            <!-- The folder's own row, so that its rights (MsiLockPermissionsEx)
+                 are set wherever INSTALLDIR is, and the DLL inherits them. -->
+            <CreateFolder />
             {own}
             <RegistryValue {attrs(Root="HKLM", Key=REMEMBER_KEY, Name="InstallDir", Value="[INSTALLDIR]",
                                   Type="string")} />
@@ -156,7 +169,7 @@ def wxs(arch_name: str, version: str, dll: str, settings: str, journal: str, sit
           <!-- The site-wide file, a File row of its own so that its rights
                (MsiLockPermissionsEx: administrators and SYSTEM only may write
                it) come with it; its [JOURNAL] Path is written from
-               JOURNALPATH by the imported IniFile table. -->
+               SiteJournalPlace by the imported IniFile table. -->
           <Component {attrs(Id="SiteSettings", Guid=a["site"], Win64=a["win64"])}>
             <File {attrs(Id="SiteIni", Name=f"{PRODUCT}.site.ini", Source=os.path.basename(site), KeyPath="yes")} />
             <RegistryValue {attrs(Root="HKLM", Key=REMEMBER_KEY, Name="JournalPath", Value="[JOURNALPATH]",
@@ -217,14 +230,17 @@ def edits(arch_name: str, version: str) -> list:
         "UPDATE CustomAction SET Type = 51 WHERE Action = 'SetInstallLocation'",
         "UPDATE CustomAction SET Type = 51 WHERE Action = 'KeepGivenJournalPath'",
         "UPDATE CustomAction SET Type = 51 WHERE Action = 'UseGivenJournalPath'",
+        "UPDATE CustomAction SET Type = 51 WHERE Action = 'SetSiteJournalPlace'",
         # Type 19: stop the install with a message, once the folders are resolved.
         *(f"INSERT INTO CustomAction (Action, Type, Target) VALUES ('{action}', 19, "
           f"{sql_text(message.format(other=other['bits']))})" for action, message, _, _ in refusals),
         *(f"INSERT INTO {table} (Action, Condition, Sequence) VALUES ('{action}', {sql_text(condition)}, {sequence})"
           for action, _, condition, sequence in refusals for table in ("InstallUISequence", "InstallExecuteSequence")),
         # The properties a user interface passes on to the elevated install.
-        "UPDATE Property SET Value = 'WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_DETECTED;INSTALLDIR;REMEMBEREDDIR;OTHERARCHDIR;"
-        "JOURNALPATH;GIVENJOURNALPATH' "
+        # Never the journal's place: the elevated part of a maintenance run
+        # that a standard user starts takes only these, so the place reaches
+        # it from an administrator's command line alone.
+        "UPDATE Property SET Value = 'WIX_DOWNGRADE_DETECTED;WIX_UPGRADE_DETECTED;INSTALLDIR;REMEMBEREDDIR;OTHERARCHDIR' "
         "WHERE Property = 'SecureCustomProperties'",
         # The DLL is versioned like any binary: its file version and language
         # (the version resource's 0x0409).

@@ -116,11 +116,29 @@ for arch in x64 x86; do
   # The journal's rights are the very text the add-in gives a journal it creates.
   journal_rights=$(sed -n 's/.*kJournalRightsSddl\[\] = L"\([^"]*\)";.*/\1/p' windows/platform/journal_rights.h)
   rows=$(table "$pkg" MsiLockPermissionsEx | sort)
-  [ -n "$journal_rights" ] && [ "$rows" = "$(printf '%s\t%s\tFile\t%s\t\n' \
+  [ -n "$journal_rights" ] && [ "$rows" = "$({ printf '%s\t%s\tFile\t%s\t\n' \
       JournalUsersReadAppend JournalLog "$journal_rights" \
       SettingsUsersReadWrite SettingsIni 'D:(A;;GRGW;;;BU)(A;;GA;;;BA)(A;;GA;;;SY)' \
-      SiteUsersRead SiteIni 'D:P(A;;FA;;;SY)(A;;FA;;;BA)(A;;FR;;;BU)' | sort)" ]
-  result $? "$arch: Users may write the settings file, read and append to the journal, only read the site file" "$rows"
+      SiteUsersRead SiteIni 'D:P(A;;FA;;;SY)(A;;FA;;;BA)(A;;FR;;;BU)'
+      printf '%s\t%s\tCreateFolder\t%s\t\n' \
+      InstallDirLocked INSTALLDIR 'D:PAI(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;BU)(A;OICI;0x1200a9;;;OW)'; } | sort)" ]
+  result $? "$arch: Users may write the settings file, read and append to the journal, only read the site file and the folder" "$rows"
+  grep -qF '(A;;0x12008D;;;OW)' <<<"$journal_rights"
+  result $? "$arch: a journal's owner gets no more than the Users do (OWNER RIGHTS)" "$journal_rights"
+  # The folder is locked wherever INSTALLDIR is, not only under Program
+  # Files: its own CreateFolder row (the lock's object), the action that
+  # makes it before the files, and rights the DLL inherits (OICI), so that
+  # a standard user's host can still load it.
+  [ "$(table "$pkg" CreateFolder | awk -F'\t' '$1 == "INSTALLDIR" { print $2 }')" = AddIn ] &&
+    [ "$(row_field "$pkg" MsiLockPermissionsEx InstallDirLocked 3)" = CreateFolder ] &&
+    [ -n "$(sequence_of "$pkg" InstallExecuteSequence CreateFolders)" ] &&
+    [ "$(sequence_of "$pkg" InstallExecuteSequence CreateFolders)" -lt "$(sequence_of "$pkg" InstallExecuteSequence InstallFiles)" ] &&
+    [ "$(sequence_of "$pkg" InstallExecuteSequence CreateFolders)" -gt "$(sequence_of "$pkg" InstallExecuteSequence InstallInitialize)" ]
+  result $? "$arch: INSTALLDIR has a CreateFolder row of the DLL's component, made before the files" \
+    "$(table "$pkg" CreateFolder | tr '\n' ' ') CreateFolders=$(sequence_of "$pkg" InstallExecuteSequence CreateFolders)"
+  # The DLL has no lock of its own: it inherits the folder's.
+  ! table "$pkg" MsiLockPermissionsEx | awk -F'\t' '$2 == "AddInDll"' | grep -q .
+  result $? "$arch: the DLL takes the folder's lock, with no row of its own"
 
   # The site-wide file: a File row of its own (so its rights row applies),
   # its [JOURNAL] Path written from JOURNALPATH by the IniFile table, the
@@ -129,17 +147,26 @@ for arch in x64 x86; do
   [ "$got" = "SiteSettings/QorERPSwitchTAXCategory.site.ini/SiteIni" ]
   result $? "$arch: the site file is a File row of its own, keyed on itself" "$got"
   rows=$(table "$pkg" IniFile)
-  [ "$rows" = "$(printf 'SiteJournalPath\tQorERPSwitchTAXCategory.site.ini\tINSTALLDIR\tJOURNAL\tPath\t[JOURNALPATH]\t0\tSiteSettings')" ] &&
+  [ "$rows" = "$(printf 'SiteJournalPath\tQorERPSwitchTAXCategory.site.ini\tINSTALLDIR\tJOURNAL\tPath\t[SiteJournalPlace]\t0\tSiteSettings')" ] &&
+    [ "$(row_field "$pkg" CustomAction SetSiteJournalPlace 3)/$(row_field "$pkg" CustomAction SetSiteJournalPlace 4)" = "SiteJournalPlace/[JOURNALPATH]" ] &&
+    [ "$(row_field "$pkg" InstallExecuteSequence SetSiteJournalPlace 2)" = 'JOURNALPATH AND NOT (JOURNALPATH ~= "NONE")' ] &&
+    [ "$(sequence_of "$pkg" InstallExecuteSequence UseGivenJournalPath)" -lt "$(sequence_of "$pkg" InstallExecuteSequence SetSiteJournalPlace)" ] &&
     [ "$(sequence_of "$pkg" InstallExecuteSequence InstallFiles)" -lt "$(sequence_of "$pkg" InstallExecuteSequence WriteIniValues)" ] &&
     [ "$(sequence_of "$pkg" InstallExecuteSequence RemoveIniValues)" -lt "$(sequence_of "$pkg" InstallExecuteSequence InstallFiles)" ] &&
     [ "$(sequence_of "$pkg" InstallExecuteSequence WriteIniValues)" -lt "$(sequence_of "$pkg" InstallExecuteSequence InstallFinalize)" ]
   result $? "$arch: JOURNALPATH becomes [JOURNAL] Path of the site file, written after the files" "$rows"
-  row_field "$pkg" Property SecureCustomProperties 2 | tr ';' '\n' | grep -qx JOURNALPATH &&
-    table "$pkg" Registry | awk -F'\t' '$2 == 2 && $4 == "JournalPath" && $5 == "[JOURNALPATH]" && $6 == "SiteSettings"' | grep -q . &&
+  # The place reaches the elevated part of a run only from an
+  # administrator's command line: neither it nor the copy kept of it is a
+  # secure property, which a standard user's maintenance run would pass on.
+  secure=$(row_field "$pkg" Property SecureCustomProperties 2)
+  ! tr ';' '\n' <<<"$secure" | grep -qxE 'JOURNALPATH|GIVENJOURNALPATH|SiteJournalPlace' &&
+    tr ';' '\n' <<<"$secure" | grep -qx INSTALLDIR
+  result $? "$arch: no property of the journal's place is a secure property" "$secure"
+  table "$pkg" Registry | awk -F'\t' '$2 == 2 && $4 == "JournalPath" && $5 == "[JOURNALPATH]" && $6 == "SiteSettings"' | grep -q . &&
     [ "$(sequence_of "$pkg" InstallExecuteSequence KeepGivenJournalPath)" -lt "$(sequence_of "$pkg" InstallExecuteSequence AppSearch)" ] &&
     [ "$(sequence_of "$pkg" InstallExecuteSequence AppSearch)" -lt "$(sequence_of "$pkg" InstallExecuteSequence UseGivenJournalPath)" ] &&
     [ "$(row_field "$pkg" InstallExecuteSequence UseGivenJournalPath 2)" = GIVENJOURNALPATH ]
-  result $? "$arch: JOURNALPATH is a secure property, remembered in the package's key, the command line's winning"
+  result $? "$arch: JOURNALPATH is remembered in the package's key, the command line's winning"
 
   # No code of its own: only actions that set a property or stop with a message.
   ! msiinfo tables "$pkg" 2>/dev/null | tr -d '\r' | grep -qx SelfReg &&
@@ -447,6 +474,17 @@ for arch in x64 x86; do
   result $? "$arch: a repair with a new JOURNALPATH runs" "$msi_detail"
   msiexec /i "$pkg_next" REINSTALL=ALL REINSTALLMODE=a /qn
   site_path_is "$moved_place"; result $? "$arch: the new JOURNALPATH replaces the old and is kept by the next repair" "$(tr -d '\r' <"$site" 2>&1 | tr '\n' ' ')"
+  # NONE clears the place (an empty JOURNALPATH is no value: the remembered
+  # one would come back), and is what is remembered, so a later repair
+  # keeps it cleared; a place given after it is taken again.
+  msiexec /i "$pkg_next" REINSTALL=ALL REINSTALLMODE=amus JOURNALPATH=NONE /qn
+  result $? "$arch: a repair with JOURNALPATH=NONE runs" "$msi_detail"
+  site_path_is ""; result $? "$arch: JOURNALPATH=NONE leaves the site file's Path empty" "$(tr -d '\r' <"$site" 2>&1 | tr '\n' ' ')"
+  msiexec /i "$pkg_next" REINSTALL=ALL REINSTALLMODE=a /qn
+  site_path_is "" && has_value 'HKLM\Software\QorERPSwitchTAXCategory' "/v JournalPath" NONE
+  result $? "$arch: ... and the next repair keeps it empty, NONE remembered" "$(tr -d '\r' <"$site" 2>&1 | tr '\n' ' ')"
+  msiexec /i "$pkg_next" REINSTALL=ALL REINSTALLMODE=amus "JOURNALPATH=$moved_place" /qn
+  site_path_is "$moved_place"; result $? "$arch: a place given after NONE is taken again" "$(tr -d '\r' <"$site" 2>&1 | tr '\n' ' ')"
 
   msiexec /x "$pkg_next" /qn; result $? "$arch: msiexec /x /qn uninstalls" "$msi_detail"
   check "$arch: the DLL is gone" test ! -e "$unix_folder/QorERPSwitchTAXCategory.dll"
@@ -490,6 +528,8 @@ for arch in x64 x86; do
   moved='C:\ERP\Moved'; unix_moved=$WINEPREFIX/drive_c/ERP/Moved
   msiexec /i "$pkg" "INSTALLDIR=$erp" /qn; result $? "$arch: msiexec /i INSTALLDIR=... installs" "$msi_detail"
   check "$arch: the DLL is in INSTALLDIR" test -f "$unix_erp/QorERPSwitchTAXCategory.dll"
+  tr -d '\r' <"$msi_log" | grep -q 'Action start.*CreateFolders'
+  result $? "$arch: ... where the folder is made by the package's CreateFolders, which sets its lock"
   cmp -s "$unix_erp/QorERPSwitchTAXCategory.ini" installer/QorERPSwitchTAXCategory.ini
   result $? "$arch: the settings file is in INSTALLDIR"
   check "$arch: InprocServer32 is the DLL in INSTALLDIR" \

@@ -214,6 +214,30 @@ for arch in 64 32; do
   chmod 0644 "$places_dir/QorERPSwitchTAXCategory.site.ini"
   run_client "x$arch journal place, a site Path relative to a drive" $places refused "neither a full path"
 
+  # A site journal that fails sends the record on, and the record and the
+  # run say so: held by another process (a standard user needs no more
+  # than read access to take its lock), a device rather than a disk file,
+  # a journal that every user may rewrite.
+  site_log="site journal\\QorERPSwitchTAXCategory.log"
+  site_win="C:\\qorplaces$arch\\site journal\\QorERPSwitchTAXCategory.log"
+  site_unix="$places_dir/site journal/QorERPSwitchTAXCategory.log"
+  printf '[JOURNAL]\r\nPath=%s\r\n' "$site_log" >"$places_dir/QorERPSwitchTAXCategory.site.ini"
+  chmod 0644 "$places_dir/QorERPSwitchTAXCategory.site.ini"
+  rm -f "$site_unix" "$site_unix.release"
+  timeout 180 $appender hold "$site_win" >"$work/site-hold.out" 2>/dev/null &
+  site_holder=$!
+  for _ in $(seq 300); do grep -q held "$work/site-hold.out" 2>/dev/null && break; sleep 0.1; done
+  run_client "x$arch journal place, the site journal held by another process" $places diverted "$site_win" held
+  touch "$site_unix.release"; wait $site_holder
+  printf '[JOURNAL]\r\nPath=NUL\r\n' >"$places_dir/QorERPSwitchTAXCategory.site.ini"
+  chmod 0644 "$places_dir/QorERPSwitchTAXCategory.site.ini"
+  run_client "x$arch journal place, a site Path that is a device" $places diverted "C:\\qorplaces$arch\\NUL" refused
+  printf '[JOURNAL]\r\nPath=%s\r\n' "$site_log" >"$places_dir/QorERPSwitchTAXCategory.site.ini"
+  chmod 0644 "$places_dir/QorERPSwitchTAXCategory.site.ini"
+  chmod 0666 "$site_unix"
+  run_client "x$arch journal place, a site journal every user may rewrite" $places diverted "$site_win" refused
+  rm -f "$site_unix" "$site_unix.release"
+
   # qorvat.exe beside the DLL takes its default journal from the same site
   # file, under the same rule.
   [ $arch = 64 ] && qorvat="$wine64 C:\\qorplaces64\\qorvat.exe" || qorvat="wine C:\\qorplaces32\\qorvat.exe"

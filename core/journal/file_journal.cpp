@@ -4,24 +4,54 @@
 
 namespace qor::journal {
 
+const char* PlaceFailureName(PlaceFailure failure) {
+    switch (failure) {
+        case PlaceFailure::Held: return "held";
+        case PlaceFailure::Denied: return "denied";
+        case PlaceFailure::NotFound: return "not found";
+        case PlaceFailure::Refused: return "refused";
+        case PlaceFailure::Failed: return "failed";
+    }
+    return "failed";
+}
+
 FileJournal::FileJournal(std::vector<std::filesystem::path> candidates, WholeRecordAppender append,
                          std::function<Stamp()> stamp)
-    : candidates_(std::move(candidates)), append_(std::move(append)), stamp_(std::move(stamp)) {}
+    : candidates_(std::move(candidates)),
+      append_([whole = std::move(append)](const std::filesystem::path& file, std::string_view text, PlaceError& error) {
+          return whole(file, text, error.text);
+      }),
+      stamp_(std::move(stamp)) {}
+
+FileJournal::FileJournal(std::vector<std::filesystem::path> candidates, PlaceAppender append,
+                         std::function<Stamp()> stamp, std::vector<std::string> passedOver)
+    : candidates_(std::move(candidates)),
+      append_(std::move(append)),
+      stamp_(std::move(stamp)),
+      passedOver_(std::move(passedOver)) {}
 
 Stamp FileJournal::Now() { return stamp_(); }
 
 AppendResult FileJournal::Append(const std::string& recordText) {
+    return AppendRecord([&recordText](const PlaceNotes&) { return recordText; });
+}
+
+AppendResult FileJournal::AppendRecord(const RecordFor& record) {
     AppendResult result;
+    PlaceNotes notes{passedOver_, {}};
     for (const std::filesystem::path& file : candidates_) {
-        std::string error;
-        if (append_(file, recordText, error)) {
+        PlaceError error;
+        if (append_(file, record(notes), error)) {
             result.written = true;
             result.places = {PathText(file)};
             result.reasons.clear();
+            result.divertedNotice = !notes.divertedFrom.empty();
+            result.divertedFrom = std::move(notes.divertedFrom);
             return result;
         }
         result.places.push_back(PathText(file));
-        result.reasons.push_back(std::move(error));
+        result.reasons.push_back(error.text);
+        notes.divertedFrom.push_back({PathText(file), error.why, std::move(error.text)});
     }
     return result;
 }

@@ -21,20 +21,35 @@ inline constexpr const char* kJournalFileName = "QorERPSwitchTAXCategory.log";
 // False, with the reason in error, when the file cannot be opened or written.
 using WholeRecordAppender = std::function<bool(const std::filesystem::path& file, std::string_view text, std::string& error)>;
 
+// Why an append failed: its kind, and the call and the system's text.
+struct PlaceError {
+    PlaceFailure why = PlaceFailure::Failed;
+    std::string text;
+};
+// The same, telling why a place did not take the record.
+using PlaceAppender = std::function<bool(const std::filesystem::path& file, std::string_view text, PlaceError& error)>;
+
 class FileJournal : public JournalPort {
 public:
     FileJournal(std::vector<std::filesystem::path> candidates, WholeRecordAppender append, std::function<Stamp()> stamp);
+    FileJournal(std::vector<std::filesystem::path> candidates, PlaceAppender append, std::function<Stamp()> stamp,
+                std::vector<std::string> passedOver = {});
 
     Stamp Now() override;
     AppendResult Append(const std::string& recordText) override;
     std::vector<std::string> Places() override;
+    std::vector<std::string> PassedOver() override { return passedOver_; }
+    // Each candidate in turn, the record written afresh for each with the
+    // places that failed before it.
+    AppendResult AppendRecord(const RecordFor& record) override;
 
     const std::vector<std::filesystem::path>& candidates() const { return candidates_; }
 
 private:
     std::vector<std::filesystem::path> candidates_;
-    WholeRecordAppender append_;
+    PlaceAppender append_;
     std::function<Stamp()> stamp_;
+    std::vector<std::string> passedOver_;
 };
 
 // A path as UTF-8 text.

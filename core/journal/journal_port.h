@@ -2,6 +2,7 @@
 // after the run has ended, so that writing it can never change the outcome.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,12 +15,48 @@ struct Stamp {
     std::string computer;
 };
 
+// Why a place did not take a record.
+enum class PlaceFailure {
+    Held,      // another process held the file (its lock, or a share mode) past the bound
+    Denied,    // the file is there and this runner may not append to it
+    NotFound,  // no journal there, and none could be made (no such folder, or none writable)
+    Refused,   // the file is there but is no journal to trust: not a disk file, or rights too wide
+    Failed,    // anything else: a write that failed, say
+};
+
+// The record's word for a failure: "held", "denied", "not found", "refused", "failed".
+const char* PlaceFailureName(PlaceFailure failure);
+
+// A place tried before the one that took the record, and why it did not.
+struct DivertedFrom {
+    std::string place;
+    PlaceFailure why = PlaceFailure::Failed;
+    std::string detail;  // the call and the system's text
+};
+
+// What a record says of the journal's places when it is appended: those set
+// but never tried, and those tried before the place it lands in. Each append
+// has its own, so that every record says how it got where it is.
+struct PlaceNotes {
+    std::vector<std::string> passedOver;
+    std::vector<DivertedFrom> divertedFrom;
+};
+
+// The record's text as it is about to be appended, with the notes so far.
+using RecordFor = std::function<std::string(const PlaceNotes& notes)>;
+
 struct AppendResult {
     bool written = false;
     // Written: the one place that holds the record. Otherwise every place tried, in order.
     std::vector<std::string> places;
     // Not written: why each place refused it (the call and the system's text), beside places.
     std::vector<std::string> reasons;
+    // Written: the places tried before the one that took it, as its record names them.
+    std::vector<DivertedFrom> divertedFrom;
+    // Written elsewhere than where it was meant to go, so that the user is told:
+    // not where the places before failed only by design (a DLL copied by
+    // hand, whose private journal is its place).
+    bool divertedNotice = false;
 };
 
 class JournalPort {
@@ -34,6 +71,18 @@ public:
     // A place that was set but that the journal will not try, each with its
     // reason, found as Append finds its places: for the record to say so.
     virtual std::vector<std::string> PassedOver() { return {}; }
+    // Appends the record that record() writes for the notes of each place
+    // it is tried in: the places are found once for the whole append.
+    virtual AppendResult AppendRecord(const RecordFor& record) {
+        PlaceNotes notes;
+        try {
+            notes.passedOver = PassedOver();
+        } catch (...) {
+            // The record still goes to a place that takes it, without the note.
+            notes.passedOver.clear();
+        }
+        return Append(record(notes));
+    }
 };
 
 }  // namespace qor::journal

@@ -190,6 +190,13 @@ std::string FormatRecord(const RunRecord& r) {
     for (const std::string& m : r.missed) missed.item(JsonString(m));
     Json passedOver;
     for (const std::string& p : r.passedOver) passedOver.item(Outside(p));
+    Json divertedFrom;
+    for (const DivertedFrom& d : r.divertedFrom)
+        divertedFrom.item(Json()
+                              .field("place", Outside(d.place))
+                              .field("why", JsonString(PlaceFailureName(d.why)))
+                              .field("detail", OutsideOrNull(d.detail))
+                              .object());
     Json record;
     record.field("time", JsonString(r.time))
         .field("user", Outside(r.user))
@@ -208,6 +215,7 @@ std::string FormatRecord(const RunRecord& r) {
                            .field("messages", messages.array())
                            .field("missed", missed.array())
                            .field("passedOver", passedOver.array())
+                           .field("divertedFrom", divertedFrom.array())
                            .object();
     line += "\r\n";
     return line;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "journal/addin_version.h"
+#include "journal/journal_port.h"
 
 namespace qor::journal {
 
@@ -117,6 +118,10 @@ struct RunRecord {
     // users may write it, or one that could not be read whole. The record
     // went to the next place; this is how the auditor learns of the other.
     std::vector<std::string> passedOver;
+    // The places this record was tried in before the one that took it, and
+    // why each did not: a record that is not where the auditor looks first
+    // says so, and says why.
+    std::vector<DivertedFrom> divertedFrom;
 };
 
 const char* OutcomeName(Outcome outcome);

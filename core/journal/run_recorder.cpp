@@ -31,6 +31,16 @@ ui::Message NotRecordedMessage(const std::vector<std::string>& placesTried, cons
     return ui::Message{text, std::nullopt, ui::Buttons::Ok, ui::Icon::Exclamation};
 }
 
+ui::Message DivertedMessage(const std::vector<DivertedFrom>& divertedFrom, const std::string& recordedAt) {
+    std::string text = std::string(kDivertedWarning) + "\r\n" + kPlacesTried;
+    for (const DivertedFrom& place : divertedFrom) {
+        text += "\r\n" + place.place + "\r\n    " + PlaceFailureName(place.why);
+        if (!place.detail.empty()) text += ": " + place.detail;
+    }
+    text += "\r\n" + std::string(kRecordedAt) + "\r\n" + recordedAt;
+    return ui::Message{text, std::nullopt, ui::Buttons::Ok, ui::Icon::Exclamation};
+}
+
 std::vector<std::string> MissedNames(unsigned missed) {
     static constexpr std::pair<Missed, const char*> kNames[] = {{Missed::Stamp, "stamp"},
                                                                 {Missed::Inputs, "inputs"},
@@ -118,14 +128,18 @@ void RunRecorder::Write() noexcept {
     try {
         if (!record_) throw std::bad_alloc();
         record_->missed = MissedNames(missed_);
-        try {
-            record_->passedOver = journal_.PassedOver();
-        } catch (...) {
-            // The record still goes to a place that takes it, without the note.
-            record_->passedOver.clear();
+        // The notes come with the places, found once for the append, so
+        // that they describe the very decision that placed the record.
+        RunRecord& record = *record_;
+        result = journal_.AppendRecord([&record](const PlaceNotes& notes) {
+            record.passedOver = notes.passedOver;
+            record.divertedFrom = notes.divertedFrom;
+            return FormatRecord(record);
+        });
+        if (result.written) {
+            if (result.divertedNotice) WarnDiverted(result);
+            return;
         }
-        result = journal_.Append(FormatRecord(*record_));
-        if (result.written) return;
     } catch (...) {
         // Failed before any place was tried: the user still learns where the journal is.
         result = AppendResult{};
@@ -137,6 +151,18 @@ void RunRecorder::Write() noexcept {
         }
     }
     Warn(std::move(result.places), std::move(result.reasons));
+}
+
+void RunRecorder::WarnDiverted(const AppendResult& result) noexcept {
+    try {
+        realMessages_.Show(DivertedMessage(result.divertedFrom, result.places.empty() ? "" : result.places.front()));
+    } catch (...) {
+        try {
+            realMessages_.Show(ui::Message{kDivertedWarning, std::nullopt, ui::Buttons::Ok, ui::Icon::Exclamation});
+        } catch (...) {
+            // Nothing is left to tell the user with.
+        }
+    }
 }
 
 void RunRecorder::Warn(std::vector<std::string> places, std::vector<std::string> reasons) noexcept {

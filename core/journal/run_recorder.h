@@ -26,11 +26,20 @@ inline constexpr const char* kNotRecordedWarning =
     "Η εκτέλεση δεν ήταν δυνατό να καταγραφεί στο αρχείο καταγραφής εκτελέσεων. "
     "Το αποτέλεσμά της δεν επηρεάζεται από αυτό.";
 inline constexpr const char* kPlacesTried = "Δοκιμάστηκαν οι θέσεις:";
+inline constexpr const char* kDivertedWarning =
+    "Η εκτέλεση δεν ήταν δυνατό να καταγραφεί στην πρώτη θέση του αρχείου καταγραφής εκτελέσεων "
+    "και καταγράφηκε σε άλλη. Το αποτέλεσμά της δεν επηρεάζεται από αυτό.";
+inline constexpr const char* kRecordedAt = "Η εγγραφή γράφτηκε στη θέση:";
 
 // The warning after a run that no place could take: OK, exclamation, the
 // application title; each place on its line, its reason (when known) below it.
 ui::Message NotRecordedMessage(const std::vector<std::string>& placesTried,
                                const std::vector<std::string>& reasons = {});
+
+// The warning after a run whose record a later place took: OK, exclamation,
+// the application title; each place that failed on its line, why below it,
+// then the place that holds the record.
+ui::Message DivertedMessage(const std::vector<DivertedFrom>& divertedFrom, const std::string& recordedAt);
 
 // What the bookkeeping of a run could not note.
 enum class Missed : unsigned { Stamp = 1, Inputs = 2, Statements = 4, Messages = 8, Outcome = 16 };
@@ -68,7 +77,8 @@ public:
     void Interrupted(const char* description) noexcept;
 
     // Appends the record; when no place takes it, the user is warned with
-    // the places tried. Never fails: the run's outcome stands either way.
+    // the places tried, and when a later place took it than the one meant,
+    // with the places that failed. Never fails: the run's outcome stands either way.
     void Write() noexcept;
 
     // The record as far as it got (none: not even that could be had).
@@ -100,6 +110,7 @@ private:
     template <class Recorded, class Real>
     std::shared_ptr<Real> Wrapped(std::shared_ptr<Real> real) noexcept;
     void Warn(std::vector<std::string> places, std::vector<std::string> reasons) noexcept;
+    void WarnDiverted(const AppendResult& result) noexcept;
 
     JournalPort& journal_;
     ui::MessageBoxPort& realMessages_;

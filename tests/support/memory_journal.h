@@ -28,9 +28,16 @@ public:
     journal::Stamp Now() override { return {"2025-03-01T22:14:05.120+02:00", "admin", "ERP-SRV"}; }
     journal::AppendResult Append(const std::string& recordText) override {
         if (raises) throw std::bad_alloc();
-        if (unwritable) return {false, places, reasons};
+        journal::AppendResult result;
+        if (unwritable) {
+            result.places = places;
+            result.reasons = reasons;
+            return result;
+        }
         records.push_back(recordText);
-        return {true, {places.front()}, {}};
+        result.written = true;
+        result.places = {places.front()};
+        return result;
     }
     std::vector<std::string> Places() override { return places; }
     std::vector<std::string> PassedOver() override {

@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 
+#include "journal/file_journal.h"
 #include "journal/run_recorder.h"
 #include "json/json_value.h"
 #include "out_of_memory.h"
@@ -158,6 +159,102 @@ TEST_F(Bookkeeping, TheRecordNotesThePlacesPassedOverAndIsWrittenWhenThatFails) 
         }
     }
     EXPECT_TRUE(boxes.shown.empty()) << "a written record warns of nothing";
+}
+
+// A record that a later place took names every place tried before it and
+// why, and the run says so after its outcome unless the places before
+// failed only by design; each append's notes are its own.
+TEST_F(Bookkeeping, ADivertedRecordNamesThePlacesBeforeItAndTheRunSaysSo) {
+    using journal::PlaceFailure;
+    const std::string site = "\\\\server\\audit\\QorERPSwitchTAXCategory.log";
+    const std::string beside = "C:\\Addin\\QorERPSwitchTAXCategory.log";
+    const std::string own = "C:\\Users\\u\\AppData\\Local\\QorERPSwitchTAXCategory\\QorERPSwitchTAXCategory.log";
+    struct Case {
+        const char* name;
+        std::vector<std::optional<PlaceFailure>> failures;  // per place; none: it takes the record
+        bool quietWhenMissing;                              // the port's verdict: by design, no notice
+    };
+    const Case cases[] = {
+        {"the first place takes it", {std::nullopt}, false},
+        {"the site journal held", {PlaceFailure::Held, std::nullopt}, false},
+        {"both held, the private one takes it", {PlaceFailure::Held, PlaceFailure::Refused, std::nullopt}, false},
+        {"a DLL copied by hand: its own place", {PlaceFailure::NotFound, std::nullopt}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::filesystem::path> files{site, beside, own};
+        files.resize(c.failures.size());
+        std::vector<std::string> attempts;
+        std::size_t at = 0;
+        journal::FileJournal places(
+            files,
+            journal::PlaceAppender([&](const std::filesystem::path&, std::string_view text, journal::PlaceError& error) {
+                attempts.emplace_back(text);
+                const auto failure = c.failures.at(at++);
+                if (!failure) return true;
+                error = {*failure, "CreateFileW: (32)"};
+                return false;
+            }),
+            [] { return journal::Stamp{}; }, {"C:\\Addin\\QorERPSwitchTAXCategory.ini: ignored"});
+        struct QuietPort : journal::FileJournal {
+            using FileJournal::FileJournal;
+            bool quiet = false;
+            journal::AppendResult AppendRecord(const journal::RecordFor& record) override {
+                journal::AppendResult result = FileJournal::AppendRecord(record);
+                if (quiet) result.divertedNotice = false;
+                return result;
+            }
+        };
+        Boxes shown;
+        journal::RunRecorder run(places, shown, "ERPDoActions", std::nullopt);
+        run.Ended(0, 1, "");
+        run.Write();
+        ASSERT_EQ(attempts.size(), c.failures.size());
+        const auto landed = ParseJson(attempts.back());
+        EXPECT_EQ(Texts(landed["passedOver"]), std::vector<std::string>{"C:\\Addin\\QorERPSwitchTAXCategory.ini: ignored"});
+        const auto& diverted = landed["divertedFrom"].array();
+        ASSERT_EQ(diverted.size(), c.failures.size() - 1);
+        for (std::size_t i = 0; i < diverted.size(); ++i) {
+            EXPECT_EQ(diverted[i]["place"].text(), files[i].string());
+            EXPECT_EQ(diverted[i]["why"].text(), journal::PlaceFailureName(*c.failures[i]));
+            EXPECT_EQ(diverted[i]["detail"].text(), "CreateFileW: (32)");
+        }
+        // The first attempt names no place before it: the notes grow with the attempts.
+        EXPECT_TRUE(ParseJson(attempts.front())["divertedFrom"].array().empty());
+        if (c.failures.size() == 1 || c.quietWhenMissing) {
+            if (!c.quietWhenMissing) EXPECT_TRUE(shown.shown.empty());
+        } else {
+            ASSERT_EQ(shown.shown.size(), 1u);
+            const std::string& box = shown.shown[0];
+            EXPECT_EQ(box.rfind(journal::kDivertedWarning, 0), 0u) << box;
+            EXPECT_NE(box.find(std::string(journal::kRecordedAt) + "\r\n" + files.back().string()), std::string::npos) << box;
+            for (std::size_t i = 0; i + 1 < files.size(); ++i)
+                EXPECT_NE(box.find(files[i].string() + "\r\n    " + journal::PlaceFailureName(*c.failures[i])),
+                          std::string::npos)
+                    << box;
+            EXPECT_EQ(box.find(journal::kNotRecordedWarning), std::string::npos) << "it was recorded";
+        }
+        if (c.quietWhenMissing) {
+            at = 0;
+            attempts.clear();
+            QuietPort quiet(files, journal::PlaceAppender([&](const std::filesystem::path&, std::string_view text,
+                                                              journal::PlaceError& error) {
+                                attempts.emplace_back(text);
+                                const auto failure = c.failures.at(at++);
+                                if (!failure) return true;
+                                error = {*failure, "CreateFileW: (3)"};
+                                return false;
+                            }),
+                            [] { return journal::Stamp{}; });
+            quiet.quiet = true;
+            Boxes none;
+            journal::RunRecorder byHand(quiet, none, "ERPDoActions", std::nullopt);
+            byHand.Ended(0, 1, "");
+            byHand.Write();
+            EXPECT_TRUE(none.shown.empty()) << "the private journal of a DLL copied by hand warns of nothing";
+            EXPECT_EQ(ParseJson(attempts.back())["divertedFrom"].array().size(), 1u) << "and still says where it went";
+        }
+    }
 }
 
 TEST_F(Bookkeeping, ARecorderThatCouldNotBeginStillWarnsWhereTheJournalIs) {

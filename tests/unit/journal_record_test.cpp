@@ -74,7 +74,7 @@ TEST(JournalRecord, IsOneLineOfJsonWithEveryFieldInItsOrder) {
     const qorvat::JsonValue record = ParseJson(line);
     EXPECT_EQ(record.keys, (std::vector<std::string>{"time", "user", "computer", "program", "version", "sessionLevel",
                                                      "procedure", "target", "inputs", "statements", "outcome", "status",
-                                                     "detail", "messages", "missed", "passedOver"}));
+                                                     "detail", "messages", "missed", "passedOver", "divertedFrom"}));
     EXPECT_EQ(record["program"].text(), "QorERPSwitchTAXCategory.dll");
     EXPECT_EQ(record["version"].text(), "2.8.0.0");
     EXPECT_EQ(record["sessionLevel"].number(), 503);

@@ -129,6 +129,35 @@ TEST(QorvatJournal, APlacePassedOverIsOptionalButOfItsKind) {
     EXPECT_NE(p.err.find("line 2 of the journal is not a record"), std::string::npos) << p.err;
 }
 
+// A record that a later place took is marked in the table, and its run names
+// every place tried before it and why; one without the field (older) is
+// marked nothing, and one whose place names nothing is no record.
+TEST(QorvatJournal, ADivertedRecordIsMarkedAndNamesThePlacesBeforeIt) {
+    RunRecord diverted;
+    diverted.procedure = "ERPDoActions";
+    diverted.outcome = Outcome::Committed;
+    diverted.divertedFrom = {{"\\\\server\\audit\\QorERPSwitchTAXCategory.log", journal::PlaceFailure::Held,
+                              "LockFileEx: (33)"},
+                             {"C:\\Addin\\QorERPSwitchTAXCategory.log", journal::PlaceFailure::Refused, ""}};
+    RunRecord plain;
+    plain.procedure = "NewVATApply";
+    plain.outcome = Outcome::Committed;
+    std::string broken = journal::FormatRecord(diverted);
+    const std::string place = "{\"place\":";
+    broken.replace(broken.find(place), place.size() + 1, "{\"place\":7,\"x\":\"");
+    const std::string journal = journal::FormatRecord(plain) + journal::FormatRecord(diverted) + broken;
+    const Printed table = Print(journal, std::nullopt);
+    EXPECT_NE(table.out.find("NewVATApply   committed  "), std::string::npos) << table.out;
+    EXPECT_NE(table.out.find("ERPDoActions  committed (diverted)"), std::string::npos) << table.out;
+    EXPECT_NE(table.err.find("line 3 of the journal is not a record"), std::string::npos) << table.err;
+    const Printed run = Print(journal, 2);
+    EXPECT_NE(run.out.find("recorded here after the journal place failed: \\\\server\\audit\\QorERPSwitchTAXCategory.log: "
+                           "held (LockFileEx: (33))\n"
+                           "recorded here after the journal place failed: C:\\Addin\\QorERPSwitchTAXCategory.log: refused\n"),
+              std::string::npos)
+        << run.out;
+}
+
 TEST(QorvatJournal, ARunThatIsNotThereIsAUsageError) {
     const Printed p = Print(FixtureJournal(), 3);
     EXPECT_EQ(p.exitCode, 2);

@@ -3,6 +3,7 @@
 #include <aclapi.h>
 #include <sddl.h>
 
+#include <cstring>
 #include <vector>
 
 #include "journal/file_journal.h"
@@ -65,10 +66,24 @@ bool IsTrustedInstaller(PSID sid) {
     return EqualSid(sid, installer) != FALSE;
 }
 
+// A domain's Domain Admins (512) or Enterprise Admins (519): the groups that
+// own and administer a file server's files, where the server's own
+// Administrators show as the same S-1-5-32-544 as this machine's. A local
+// account never has these numbers: local ones begin at 1000.
+bool IsDomainAdministration(PSID sid) {
+    const SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+    const PSID_IDENTIFIER_AUTHORITY authority = GetSidIdentifierAuthority(sid);
+    const UCHAR count = *GetSidSubAuthorityCount(sid);
+    if (!authority || std::memcmp(authority, &nt, sizeof nt) != 0 || count != 5) return false;
+    if (*GetSidSubAuthority(sid, 0) != SECURITY_NT_NON_UNIQUE) return false;
+    const DWORD rid = *GetSidSubAuthority(sid, count - 1);
+    return rid == DOMAIN_GROUP_RID_ADMINS || rid == DOMAIN_GROUP_RID_ENTERPRISE_ADMINS;
+}
+
 bool IsAdministration(PSID sid, const Runner& runner) {
     if (!sid || !IsValidSid(sid)) return false;
     if (IsWellKnownSid(sid, WinLocalSystemSid) || IsWellKnownSid(sid, WinBuiltinAdministratorsSid) ||
-        IsTrustedInstaller(sid))
+        IsTrustedInstaller(sid) || IsDomainAdministration(sid))
         return true;
     return runner.administrator && !runner.user.empty() && EqualSid(sid, const_cast<unsigned char*>(runner.user.data()));
 }
@@ -77,7 +92,41 @@ bool IsAdministration(PSID sid, const Runner& runner) {
 constexpr ACCESS_MASK kWriting = FILE_WRITE_DATA | FILE_APPEND_DATA | DELETE | WRITE_DAC | WRITE_OWNER |
                                  GENERIC_WRITE | GENERIC_ALL | MAXIMUM_ALLOWED;
 
+// What a journal lets a user do: read and append, never rewrite, cut,
+// delete or re-permit it.
+constexpr ACCESS_MASK kReadAppend =
+    FILE_GENERIC_READ | FILE_GENERIC_EXECUTE | FILE_APPEND_DATA | GENERIC_READ | GENERIC_EXECUTE;
+
 }  // namespace
+
+std::string OthersWhoMayRewrite(PSECURITY_DESCRIPTOR descriptor) {
+    PSID owner = nullptr;
+    BOOL defaulted = FALSE, present = FALSE;
+    PACL dacl = nullptr;
+    if (!GetSecurityDescriptorOwner(descriptor, &owner, &defaulted) ||
+        !GetSecurityDescriptorDacl(descriptor, &present, &dacl, &defaulted))
+        return SystemErrorText("GetSecurityDescriptorDacl", GetLastError());
+    if (!present || !dacl) return "it has no access list, so everyone may rewrite it";
+    const Runner runner = TheRunner();
+    bool ownerRights = false;
+    for (DWORD i = 0; i < dacl->AceCount; ++i) {
+        void* ace = nullptr;
+        if (!GetAce(dacl, i, &ace)) return SystemErrorText("GetAce", GetLastError());
+        const auto* header = static_cast<const ACE_HEADER*>(ace);
+        if (header->AceFlags & INHERIT_ONLY_ACE) continue;
+        if (header->AceType == ACCESS_DENIED_ACE_TYPE) continue;
+        if (header->AceType != ACCESS_ALLOWED_ACE_TYPE)
+            return "an access entry of kind " + std::to_string(header->AceType) + " cannot be judged";
+        const auto* allowed = static_cast<const ACCESS_ALLOWED_ACE*>(ace);
+        PSID sid = const_cast<DWORD*>(&allowed->SidStart);
+        if (IsWellKnownSid(sid, WinCreatorOwnerRightsSid)) ownerRights = true;
+        if ((allowed->Mask & ~kReadAppend) != 0 && !IsAdministration(sid, runner))
+            return SidText(sid) + " may do more than read and append";
+    }
+    if (!ownerRights && !IsAdministration(owner, runner))
+        return "its owner " + SidText(owner) + " may change its rights";
+    return {};
+}
 
 JournalPathSetting ReadJournalPath(const std::filesystem::path& iniFile) {
     JournalPathSetting setting;

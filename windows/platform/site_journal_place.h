@@ -28,9 +28,16 @@ struct JournalPathSetting {
 JournalPathSetting ReadJournalPath(const std::filesystem::path& iniFile);
 
 // Empty when no one but SYSTEM and the Administrators (the running user
-// counts as one only while the token holds that group) may write file or
-// change its rights; otherwise who else may, or why that could not be told.
+// counts as one only while the token holds that group; on a share, a
+// domain's Domain Admins and Enterprise Admins) may write file or change
+// its rights; otherwise who else may, or why that could not be told.
 std::string OthersWhoMayWrite(const std::filesystem::path& file);
+
+// Empty when a journal with this descriptor (its owner and rights) lets no
+// one but the administrators more than read and append; otherwise who may,
+// or why that could not be told. An owner who is no administrator passes
+// only where an OWNER RIGHTS entry takes its implicit right to the rights.
+std::string OthersWhoMayRewrite(PSECURITY_DESCRIPTOR descriptor);
 
 struct SitePlace {
     std::filesystem::path file;  // empty: none taken

@@ -52,7 +52,7 @@ FoundPlaces FindJournalPlaces(HMODULE component) {
     if (!folder.empty()) {
         const SitePlace site = ReadSitePlace(folder);
         if (!site.passedOver.empty()) found.passedOver.push_back(site.passedOver);
-        if (!site.file.empty()) found.places.push_back({site.file, NewJournalRights::Package});
+        if (!site.file.empty()) found.places.push_back({site.file, NewJournalRights::Package, true});
         if (std::string ignored = IgnoredSettingsPlace(folder); !ignored.empty())
             found.passedOver.push_back(std::move(ignored));
         found.places.push_back({std::filesystem::path(folder) / journal::kJournalFileName, NewJournalRights::Package});
@@ -68,19 +68,37 @@ FoundPlaces FindJournalPlaces(HMODULE component) {
 journal::Stamp Win32Journal::Now() { return JournalStamp(); }
 
 journal::AppendResult Win32Journal::Append(const std::string& recordText) {
+    return AppendRecord([&recordText](const journal::PlaceNotes&) { return recordText; });
+}
+
+journal::AppendResult Win32Journal::AppendRecord(const journal::RecordFor& record) {
     const FoundPlaces found = FindJournalPlaces(component_);
     // Only the fallback's own folder is made: a Path or a settings folder
     // that is missing is a place that fails, not one to be created.
     if (!found.fallbackFolder.empty()) CreateDirectoryW(found.fallbackFolder.c_str(), nullptr);
     std::vector<std::filesystem::path> files;
     for (const JournalPlace& place : found.places) files.push_back(place.file);
-    const auto append = [&found](const std::filesystem::path& file, std::string_view text, std::string& error) {
-        for (const JournalPlace& place : found.places)
-            if (place.file == file) return AppendWholeRecord(file, text, place.rights, error);
-        return AppendWholeRecord(file, text, NewJournalRights::Inherited, error);
+    // The journal tries its files in the order given, one call each: the
+    // place of the n-th call is the n-th place, with its rights.
+    std::size_t next = 0;
+    const auto append = [&found, &next](const std::filesystem::path& file, std::string_view text,
+                                        journal::PlaceError& error) {
+        const NewJournalRights rights =
+            next < found.places.size() ? found.places[next].rights : NewJournalRights::Inherited;
+        ++next;
+        return AppendWholeRecord(file, text, rights, error);
     };
-    journal::FileJournal journal(std::move(files), append, JournalStamp);
-    return journal.Append(recordText);
+    journal::FileJournal journal(std::move(files), journal::PlaceAppender(append), JournalStamp, found.passedOver);
+    journal::AppendResult result = journal.AppendRecord(record);
+    // A DLL copied by hand into a folder without the package's journal has
+    // its private one as its place: that alone is no news. Anything else
+    // that sent the record on (a held, denied or refused journal, or a site
+    // place that failed at all) is.
+    result.divertedNotice = false;
+    for (std::size_t i = 0; i < result.divertedFrom.size() && i < found.places.size(); ++i)
+        if (result.divertedFrom[i].why != journal::PlaceFailure::NotFound || found.places[i].site)
+            result.divertedNotice = true;
+    return result;
 }
 
 std::vector<std::string> Win32Journal::Places() {

@@ -29,6 +29,9 @@ struct JournalPlace {
     // What a journal this writer creates there is given: the package's
     // rights where every user's runs meet, its folder's in the user's own.
     NewJournalRights rights = NewJournalRights::Inherited;
+    // The place the site file set: its failure is always told, as the
+    // administrator set it for every record.
+    bool site = false;
 };
 
 struct FoundPlaces {
@@ -47,8 +50,11 @@ public:
 
     journal::Stamp Now() override;
     // The places are found afresh for each record, when the run is about to
-    // be recorded: the files may have changed since the module loaded.
+    // be recorded (the files may have changed since the module loaded), and
+    // once for it: the notes the record carries describe the very places
+    // and rights that the append uses.
     journal::AppendResult Append(const std::string& recordText) override;
+    journal::AppendResult AppendRecord(const journal::RecordFor& record) override;
     std::vector<std::string> Places() override;
     std::vector<std::string> PassedOver() override;
 

@@ -1,6 +1,7 @@
 #include "platform/win32_journal_file.h"
 
 #include <windows.h>
+#include <aclapi.h>
 #include <sddl.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "journal/file_journal.h"
 #include "journal/locked_append.h"
 #include "platform/journal_rights.h"
+#include "platform/site_journal_place.h"
 #include "platform/unique_handle.h"
 
 namespace qor::win32 {
@@ -41,13 +43,18 @@ public:
         if (LockFileEx(out_.get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, kWholeLow, kWholeHigh,
                        &whole)) {
             locked_ = true;
+            everLocked_ = true;
             return journal::LockTry::Taken;
         }
         const DWORD code = GetLastError();
         error = SystemErrorText("LockFileEx", code);
-        return code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING ? journal::LockTry::Busy
-                                                                        : journal::LockTry::Failed;
+        const bool busy = code == ERROR_LOCK_VIOLATION || code == ERROR_IO_PENDING;
+        busySeen_ = busySeen_ || busy;
+        return busy ? journal::LockTry::Busy : journal::LockTry::Failed;
     }
+
+    // The lock was never taken because another process held it.
+    bool HeldByOther() const { return busySeen_ && !everLocked_; }
 
     void Unlock() noexcept override {
         if (!locked_) return;
@@ -125,7 +132,78 @@ private:
     std::filesystem::path file_;
     UniqueHandle out_;
     bool locked_ = false;
+    bool busySeen_ = false, everLocked_ = false;
 };
+
+// Why CreateFileW refused a place, in the record's words.
+journal::PlaceFailure OpenFailure(DWORD code, const std::filesystem::path& file) {
+    switch (code) {
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION: return journal::PlaceFailure::Held;
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_BAD_NETPATH:
+        case ERROR_BAD_NET_NAME:
+        case ERROR_INVALID_NAME: return journal::PlaceFailure::NotFound;
+        case ERROR_ACCESS_DENIED:
+            // Denied a file that is there; where none is, the folder would
+            // not let one be made: no journal there at all.
+            return GetFileAttributesW(file.c_str()) == INVALID_FILE_ATTRIBUTES ? journal::PlaceFailure::NotFound
+                                                                                : journal::PlaceFailure::Denied;
+        default: return journal::PlaceFailure::Failed;
+    }
+}
+
+// A journal where every user's runs meet, judged on the handle that will
+// append to it: a disk file, never a pipe or a device that another process
+// answers, and one whose owner and rights let no user rewrite it.
+std::string Untrusted(HANDLE handle, bool existed) {
+    const DWORD type = GetFileType(handle);
+    if (type != FILE_TYPE_DISK) return "not a disk file (GetFileType: " + std::to_string(type) + ")";
+    if (!existed) return {};
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    const DWORD code = GetSecurityInfo(handle, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                                       nullptr, nullptr, nullptr, nullptr, &descriptor);
+    if (code != ERROR_SUCCESS) return SystemErrorText("GetSecurityInfo", code);
+    const UniqueLocal<void> owned(descriptor);
+    return OthersWhoMayRewrite(descriptor);
+}
+
+std::unique_ptr<Win32JournalFile> OpenWin32JournalFile(const std::filesystem::path& file, NewJournalRights rights,
+                                                       journal::PlaceError& error) {
+    // Where every user's runs meet, a journal made here gets the rights the
+    // package gives the one it installs, so that users can append to it
+    // whoever ran first; elsewhere it takes its folder's, so that a user's
+    // own journal stays as private as the folder. The descriptor applies
+    // only to a file this call creates: an existing journal keeps its rights.
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    const wchar_t* const sddl = NewJournalSddl(rights);
+    if (sddl && !ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor, nullptr)) {
+        error = {journal::PlaceFailure::Failed,
+                 SystemErrorText("ConvertStringSecurityDescriptorToSecurityDescriptorW", GetLastError())};
+        return nullptr;
+    }
+    const UniqueLocal<void> ownedDescriptor(descriptor);
+    SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
+    const bool shared = rights == NewJournalRights::Package;
+    // A pipe's server never gets to act as this runner: identification only.
+    const DWORD flags = FILE_ATTRIBUTE_NORMAL | (shared ? SECURITY_SQOS_PRESENT | SECURITY_IDENTIFICATION : 0);
+    UniqueHandle handle = OwnHandle(CreateFileW(file.c_str(), kJournalAccess | (shared ? READ_CONTROL : 0),
+                                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                                descriptor ? &attributes : nullptr, OPEN_ALWAYS, flags, nullptr));
+    const DWORD code = GetLastError();
+    if (!handle) {
+        error = {OpenFailure(code, file), SystemErrorText("CreateFileW", code)};
+        return nullptr;
+    }
+    if (shared) {
+        if (std::string why = Untrusted(handle.get(), code == ERROR_ALREADY_EXISTS); !why.empty()) {
+            error = {journal::PlaceFailure::Refused, std::move(why)};
+            return nullptr;
+        }
+    }
+    return std::make_unique<Win32JournalFile>(file, std::move(handle));
+}
 
 }  // namespace
 
@@ -162,36 +240,25 @@ const wchar_t* NewJournalSddl(NewJournalRights rights) {
 }
 
 std::unique_ptr<journal::JournalFile> OpenJournalFile(const std::filesystem::path& file, NewJournalRights rights,
-                                                      std::string& error) {
-    // Where every user's runs meet, a journal made here gets the rights the
-    // package gives the one it installs, so that users can append to it
-    // whoever ran first; elsewhere it takes its folder's, so that a user's
-    // own journal stays as private as the folder. The descriptor applies
-    // only to a file this call creates: an existing journal keeps its rights.
-    PSECURITY_DESCRIPTOR descriptor = nullptr;
-    const wchar_t* const sddl = NewJournalSddl(rights);
-    if (sddl && !ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, &descriptor, nullptr)) {
-        error = SystemErrorText("ConvertStringSecurityDescriptorToSecurityDescriptorW", GetLastError());
-        return nullptr;
-    }
-    const UniqueLocal<void> ownedDescriptor(descriptor);
-    SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
-    UniqueHandle handle = OwnHandle(CreateFileW(file.c_str(), kJournalAccess,
-                                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                                descriptor ? &attributes : nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                                nullptr));
-    if (!handle) {
-        error = SystemErrorText("CreateFileW", GetLastError());
-        return nullptr;
-    }
-    return std::make_unique<Win32JournalFile>(file, std::move(handle));
+                                                      journal::PlaceError& error) {
+    return OpenWin32JournalFile(file, rights, error);
+}
+
+bool AppendWholeRecord(const std::filesystem::path& file, std::string_view text, NewJournalRights rights,
+                       journal::PlaceError& error) {
+    const std::unique_ptr<Win32JournalFile> out = OpenWin32JournalFile(file, rights, error);
+    if (!out) return false;
+    if (journal::AppendLocked(*out, text, journal::LockPatience{}, error.text)) return true;
+    error.why = out->HeldByOther() ? journal::PlaceFailure::Held : journal::PlaceFailure::Failed;
+    return false;
 }
 
 bool AppendWholeRecord(const std::filesystem::path& file, std::string_view text, NewJournalRights rights,
                        std::string& error) {
-    const std::unique_ptr<journal::JournalFile> out = OpenJournalFile(file, rights, error);
-    if (!out) return false;
-    return journal::AppendLocked(*out, text, journal::LockPatience{}, error);
+    journal::PlaceError why;
+    const bool written = AppendWholeRecord(file, text, rights, why);
+    error = std::move(why.text);
+    return written;
 }
 
 }  // namespace qor::win32

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "journal/file_journal.h"
 #include "journal/journal_port.h"
 #include "journal/locked_append.h"
 
@@ -37,11 +38,18 @@ const wchar_t* NewJournalSddl(NewJournalRights rights);
 
 // The journal file opened with kJournalAccess (created when missing, with
 // rights; an existing file keeps its own), shared for every other writer,
-// and locked with a bounded LockFileEx over the whole file.
+// and locked with a bounded LockFileEx over the whole file. Where every
+// user's runs meet (Package), the file is opened as no one's impersonation
+// and taken only when it is a disk file and, when it was there already,
+// its owner and rights let no user more than read and append.
 std::unique_ptr<journal::JournalFile> OpenJournalFile(const std::filesystem::path& file, NewJournalRights rights,
-                                                      std::string& error);
+                                                      journal::PlaceError& error);
 
-// AppendLocked on that file, with the lock's default bound.
+// AppendLocked on that file, with the lock's default bound; error says why
+// a place did not take the record (another process held it past the bound,
+// denied, not found, refused).
+bool AppendWholeRecord(const std::filesystem::path& file, std::string_view text, NewJournalRights rights,
+                       journal::PlaceError& error);
 bool AppendWholeRecord(const std::filesystem::path& file, std::string_view text, NewJournalRights rights,
                        std::string& error);
 

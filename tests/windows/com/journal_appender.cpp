@@ -15,8 +15,9 @@
 //     appends one record of WRITER: prints "written", or "given up after N ms:"
 //     and the reason and exits 1.
 //   journal_appender rights NEW EXISTING
-//     appends one record to NEW (missing) and to EXISTING (made here first
-//     with rights of its own), and reads both files' rights back: one
+//     appends one record to NEW (missing), and tries EXISTING (made here first
+//     with rights that let every user rewrite it) as a shared journal and as
+//     one of its own, and reads both files' rights back: one
 //     "ok - "/"not ok - " line per check, the exit code is the number failed.
 #include <windows.h>
 #include <aclapi.h>
@@ -199,8 +200,13 @@ void CheckRightsText(qor::wintest::Checks& checks) {
     checks.expect((users & qor::win32::kJournalAccess) == qor::win32::kJournalAccess && (users & kNever) == 0,
                   "Users may open the journal as the writer does, and never rewrite or delete it",
                   "mask " + std::to_string(users));
-    checks.expect(grants.size() == 3 && grants["S-1-5-18"] == FILE_ALL_ACCESS && grants["S-1-5-32-544"] == FILE_ALL_ACCESS,
-                  "SYSTEM and Administrators have full control, no one else anything", std::to_string(grants.size()) + " grantees");
+    checks.expect(grants.size() == 4 && grants["S-1-5-18"] == FILE_ALL_ACCESS && grants["S-1-5-32-544"] == FILE_ALL_ACCESS,
+                  "SYSTEM and Administrators have full control, Users and the owner less, no one else anything",
+                  std::to_string(grants.size()) + " grantees");
+    // Without it the creator, whoever ran first, owns the file and may always change its rights.
+    const ACCESS_MASK owner = grants.count("S-1-3-4") ? grants["S-1-3-4"] : ~ACCESS_MASK{0};
+    checks.expect((owner & ~users) == 0, "OWNER RIGHTS gives the journal's owner no more than the Users",
+                  "mask " + std::to_string(owner));
 }
 
 int Rights(const std::wstring& created, const std::wstring& existing) {
@@ -246,11 +252,24 @@ int Rights(const std::wstring& created, const std::wstring& existing) {
                       std::to_string(GetLastError()));
     }
     const std::string before = StoredDacl(existing);
-    error.clear();
-    const bool appended = qor::win32::AppendWholeRecord(existing, RecordText('E', 0), kShared, error) && FileSize(existing) > 0;
-    checks.expect(appended, "the existing journal is appended to", error);
+    qor::journal::PlaceError refusal;
+    const bool appended = qor::win32::AppendWholeRecord(existing, RecordText('E', 0), kShared, refusal);
+    // Windows keeps the world's full control; Wine keeps what the Unix mode
+    // holds, read for the world, which the writer rightly takes (the tier
+    // shows the refusal under Wine with a file whose mode lets the world write).
+    if (before.find("(A;;FA;;;WD)") != std::string::npos)
+        checks.expect(!appended && refusal.why == qor::journal::PlaceFailure::Refused && FileSize(existing) == 0 &&
+                          refusal.text.find("S-1-1-0 may do more than read and append") != std::string::npos,
+                      "an existing journal that every user may rewrite is refused, not appended to", refusal.text);
+    else
+        checks.expect(appended, "an existing journal that the world may only read is appended to", refusal.text);
     const std::string after = StoredDacl(existing);
     checks.expect(after == before, "an existing journal keeps its rights", after + ", was " + before);
+    // The same file as one command's own journal is its owner's business: no check.
+    error.clear();
+    checks.expect(qor::win32::AppendWholeRecord(existing, RecordText('E', 0), qor::win32::NewJournalRights::Inherited, error) &&
+                      FileSize(existing) > 0,
+                  "as a journal of its own it is appended to", error);
     std::printf("# existing: %s\n", after.c_str());
     return checks.failed();
 }

@@ -7,6 +7,11 @@
 //   journal_places taken TARGET    the site file's Path (TARGET) is the first place
 //   journal_places refused WHY     the site file is passed over, its note saying WHY
 //   journal_places long            the site file's Path filled the buffer: passed over
+//   journal_places diverted SITE WHY
+//                                  the site file's Path (SITE) is taken but fails
+//                                  as WHY ("held", "refused"): a run's record lands
+//                                  beside the settings file, names SITE and why,
+//                                  and the run's warning says so after its outcome
 //
 // Each also appends one record through the add-in's journal and finds it in
 // the place that should have taken it, with the notes of what was passed
@@ -20,6 +25,8 @@
 
 #include "host_adapters/wide_text.h"
 #include "journal/file_journal.h"
+#include "journal/record_format.h"
+#include "journal/run_recorder.h"
 #include "platform/module_path.h"
 #include "platform/win32_journal.h"
 #include "support/check.h"
@@ -38,6 +45,44 @@ std::string Text(const fs::path& path) { return qor::journal::PathText(path); }
 
 bool Has(const std::string& text, const std::string& piece) { return text.find(piece) != std::string::npos; }
 
+class Boxes : public qor::ui::MessageBoxPort {
+public:
+    std::vector<std::string> shown;
+    qor::ui::Answer Show(const qor::ui::Message& message) override {
+        shown.push_back(message.text);
+        return qor::ui::Answer::Ok;
+    }
+};
+
+// A run recorded through the add-in's journal while the site journal fails:
+// where its record lands, what the record says and what the run shows.
+int Diverted(const fs::path& site, const std::string& why, const fs::path& beside) {
+    qor::wintest::Checks checks;
+    const std::string before = ReadAll(beside);
+    qor::win32::Win32Journal journal(nullptr);
+    Boxes boxes;
+    {
+        qor::journal::RunRecorder run(journal, boxes, "ERPDoActions", std::nullopt);
+        run.messages().Show({"Η μετατροπή ολοκληρώθηκε επιτυχώς", std::nullopt, qor::ui::Buttons::Ok, qor::ui::Icon::None});
+        run.Ended(0, 1, "");
+        run.Write();
+    }
+    const std::string after = ReadAll(beside);
+    const std::string added = after.size() > before.size() ? after.substr(before.size()) : std::string();
+    const std::string named = qor::journal::JsonString(Text(site));
+    checks.expect(Has(added, "\"procedure\":\"ERPDoActions\""), "the record lands beside the settings file", added.substr(0, 300));
+    checks.expect(Has(added, "\"divertedFrom\":[{\"place\":" + named + ",\"why\":\"" + why + "\""),
+                  "the record names the site journal and why it failed (" + why + ")", added.substr(0, 2000));
+    checks.expect(boxes.shown.size() == 2 && boxes.shown[0] == "Η μετατροπή ολοκληρώθηκε επιτυχώς",
+                  "the run's outcome is shown first, then one warning", std::to_string(boxes.shown.size()) + " boxes");
+    const std::string warning = boxes.shown.empty() ? "" : boxes.shown.back();
+    checks.expect(warning.rfind(qor::journal::kDivertedWarning, 0) == 0 && Has(warning, Text(site) + "\r\n    " + why) &&
+                      Has(warning, std::string(qor::journal::kRecordedAt) + "\r\n" + Text(beside)),
+                  "the warning names the site journal, why, and where the record went", warning);
+    checks.expect(!Has(warning, qor::journal::kNotRecordedWarning), "and does not say the run went unrecorded");
+    return checks.failed();
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -47,6 +92,8 @@ int wmain(int argc, wchar_t** argv) {
     const fs::path beside = folder / qor::journal::kJournalFileName;
     const fs::path settings = folder / L"QorERPSwitchTAXCategory.ini";
     const fs::path site = folder / L"QorERPSwitchTAXCategory.site.ini";
+
+    if (mode == L"diverted" && argc == 4) return Diverted(fs::path(argv[2]), qor::win32::WideToUtf8(argv[3]), beside);
 
     const qor::win32::FoundPlaces found = qor::win32::FindJournalPlaces(nullptr);
     std::string listed;
@@ -77,7 +124,7 @@ int wmain(int argc, wchar_t** argv) {
         // Never cut and used: the place list holds nothing but the fixed places.
         checks.expect(found.places.size() == 2, "no place is made of what the site file held", listed);
     } else {
-        checks.expect(false, "usage: journal_places taken TARGET | refused WHY | long");
+        checks.expect(false, "usage: journal_places taken TARGET | refused WHY | long | diverted SITE WHY");
         return checks.failed();
     }
     bool pointed = false;

@@ -87,6 +87,24 @@ void MeetWarning(Context& context, const std::string& what,
     drv::Answer(box, IDOK);
 }
 
+// The next box is the warning of a record that a later place took: the
+// places that failed, each with why, then the one that holds it.
+void MeetDiverted(Context& context, const std::string& what, const fs::path& failed, const std::string& why,
+                  const fs::path& recordedAt) {
+    const auto box = drv::WaitForMessageBox();
+    context.Picture(box.window, "journal-diverted");
+    const std::vector<std::string> lines = SplitLines(box.text);
+    const bool names = lines.size() == 6 &&
+                       lines[0] == "Η εκτέλεση δεν ήταν δυνατό να καταγραφεί στην πρώτη θέση του αρχείου καταγραφής "
+                                   "εκτελέσεων και καταγράφηκε σε άλλη. Το αποτέλεσμά της δεν επηρεάζεται από αυτό." &&
+                       lines[1] == "Δοκιμάστηκαν οι θέσεις:" && lines[2] == win32::WideToUtf8(failed.wstring()) &&
+                       lines[3].find(why + ": CreateFileW: ") != std::string::npos &&
+                       lines[4] == "Η εγγραφή γράφτηκε στη θέση:" && lines[5] == win32::WideToUtf8(recordedAt.wstring());
+    context.checks.expect(names && box.title == kApplicationTitle && box.buttons.size() == 1 && box.icon == MB_ICONEXCLAMATION,
+                          what, "saw \"" + box.text + "\" titled \"" + box.title + "\"");
+    drv::Answer(box, IDOK);
+}
+
 // Another writer's lock on file, never given up while it lives.
 class HeldLock {
 public:
@@ -185,7 +203,12 @@ void RunJournalScenario(Context& context) {
         fs::rename(beside, beside.wstring() + L".kept", ignored);
         fs::create_directory(beside, ignored);
         fs::remove(fallback, ignored);
-        const auto fellBack = RunEqualCategories(context, "journal fallback", [] {});
+        // The package's journal is there but cannot be appended to: the run
+        // says where its record went instead, after its outcome.
+        const auto fellBack = RunEqualCategories(context, "journal fallback", [&] {
+            MeetDiverted(context, "journal: a record sent on from the journal beside the settings file is told, with why",
+                         beside, "denied", fallback);
+        });
         ExpectShowingEnded(checks, "journal fallback", fellBack);
         const std::string moved = ReadAll(fallback);
         checks.expect(Lines(moved) == 1 && moved.find("\"outcome\":\"committed\"") != std::string::npos &&

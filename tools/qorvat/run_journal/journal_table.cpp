@@ -91,6 +91,9 @@ struct ShownRun {
     std::vector<ShownStatement> statements;
     std::vector<std::string> messages;
     std::vector<std::string> passedOver;
+    // The journal's places this record was tried in before the one that
+    // holds it, each with why it failed: "PLACE: held (detail)".
+    std::vector<std::string> divertedFrom;
     // What the run was given: "normalOldRatesTo 10 Παλαιοί ...", "rates normal 24, 13, 6", "keys 12,15".
     std::vector<std::string> inputs;
 };
@@ -186,6 +189,14 @@ ShownRun RunOf(const JsonValue& r) {
             if (!p.isText()) NoRecord("a place passed over that is not text");
             run.passedOver.push_back(Shown(p.text()));
         }
+    // Records written before a record said where it was tried have none.
+    if (r.find("divertedFrom"))
+        for (const JsonValue& d : ArrayField(r, "divertedFrom")) {
+            const std::optional<std::string> place = TextField(d, "place"), why = TextField(d, "why");
+            if (!place || !why) NoRecord("a place tried that names no place or no reason");
+            const std::optional<std::string> detail = TextField(d, "detail");
+            run.divertedFrom.push_back(Shown(*place) + ": " + Shown(*why) + (detail ? " (" + Shown(*detail) + ")" : ""));
+        }
     if (run.procedure == "snapshot") {
         const JsonValue& taken = Field(Field(r, "inputs"), "snapshot");
         for (const char* name : {"sha256", "serverTime"})
@@ -215,7 +226,8 @@ Row RowOf(int number, const ShownRun& r) {
             r.user + "@" + r.computer,
             r.database.empty() ? kNoDatabase : r.database,
             r.procedure,
-            r.outcome,
+            // Not where it was meant to go: the reader looks at the run for why.
+            r.divertedFrom.empty() ? r.outcome : r.outcome + " (diverted)",
             std::to_string(r.statements.size()),
             r.messages.empty() ? std::string() : Cell(r.messages.front())};
 }
@@ -272,6 +284,7 @@ void PrintRun(int number, const ShownRun& r, std::ostream& out) {
     }
     for (const std::string& m : messages) out << "message: " << m << "\n";
     for (const std::string& p : r.passedOver) out << "journal place passed over: " << p << "\n";
+    for (const std::string& d : r.divertedFrom) out << "recorded here after the journal place failed: " << d << "\n";
 }
 
 // Every record of the journal in its order, read once: each gets its number
