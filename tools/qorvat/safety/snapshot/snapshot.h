@@ -20,7 +20,10 @@
 
 namespace qor::qorvat::safety {
 
-inline constexpr int kSnapshotFormat = 3;
+inline constexpr int kSnapshotFormat = 4;
+// The earliest format still read: format 3 names no server, and a run
+// snapshotted before the upgrade must still be checked and undone.
+inline constexpr int kOldestSnapshotFormat = 3;
 
 // The key and category of every row of one table.
 struct TableRows {
@@ -57,6 +60,10 @@ struct Snapshot {
     // The database as the server names it for the session (MariaDB's
     // database()), whatever the connection string says.
     std::string database;
+    // The server as it names itself (ServerNameQuery), or as the
+    // configuration's server_name names it; empty in a format-3 file, which
+    // names none, and for a server that gives no name.
+    std::string server;
     int32_t databaseKind = 0;
     // The server's product as the driver names it (MariaDB, Microsoft SQL Server, Oracle).
     std::string serverProduct;

@@ -1,4 +1,4 @@
-// The snapshot file read back, format 3, field by field straight into the
+// The snapshot file read back, format 4 or 3, field by field straight into the
 // compact rows: a snapshot of a million documents is never a tree of values.
 #include <climits>
 #include <set>
@@ -214,11 +214,11 @@ void FormatFrom(JsonPull& in, Snapshot& s) {
     if (format == 1)
         throw std::runtime_error("the snapshot's format 1 proves only the categories and is no longer read: take a new "
                                  "snapshot before the run");
-    if (format >= 0 && format < kSnapshotFormat)
+    if (format >= 0 && format < kOldestSnapshotFormat)
         throw std::runtime_error("the snapshot's format " + std::to_string(format) +
                                  " was written by an earlier qorvat and is no longer read: take a new snapshot before "
                                  "the run");
-    if (format != kSnapshotFormat)
+    if (format > kSnapshotFormat || format < 0)
         throw std::runtime_error("the snapshot's format " + std::to_string(format) + " is not known to this qorvat");
     s.format = static_cast<int>(format);
 }
@@ -279,6 +279,7 @@ Snapshot SnapshotFrom(JsonPull& in) {
         else if (field == "serverTime") s.serverTime = TextFrom(in);
         else if (field == "target") s.target = TextFrom(in);
         else if (field == "database") s.database = TextFrom(in);
+        else if (field == "server") s.server = TextFrom(in);
         else if (field == "sha256") in.String();  // checked above, on the bytes
         else if (field == "databaseKind") s.databaseKind = static_cast<int32_t>(in.WholeNumber());
         else if (field == "serverProduct") s.serverProduct = TextFrom(in);
@@ -324,6 +325,7 @@ Snapshot SnapshotFrom(JsonPull& in) {
                                  "taxCategories", "checksums", "tables", "historyDocuments", "documentsMeetingCondition",
                                  "items", "rateRows", "postingRows"})
         if (!seen.count(required)) throw std::runtime_error(std::string("the snapshot has no field \"") + required + "\"");
+    if (s.format >= 4 && !seen.count("server")) throw std::runtime_error("the snapshot has no field \"server\"");
     return s;
 }
 

@@ -1,4 +1,4 @@
-// The snapshot file as qorvat writes it, format 3, streamed to its file
+// The snapshot file as qorvat writes it, format 4, streamed to its file
 // with its own digest worked out as it goes: the text of a million
 // documents' snapshot is never held whole.
 #include <ostream>
@@ -150,6 +150,7 @@ std::string WriteSnapshot(const Snapshot& s, std::ostream& stream) {
     HashedOutput out(stream);
     out << "{\"format\":" << int64_t{s.format} << ",\n\"serverTime\":" << Text(s.serverTime)
         << ",\n\"target\":" << Text(s.target) << ",\n\"database\":" << Text(s.database)
+        << ",\n\"server\":" << Text(s.server)
         << ",\n\"databaseKind\":" << int64_t{s.databaseKind} << ",\n\"serverProduct\":" << Text(s.serverProduct)
         << ",\n\"taxCategories\":";
     Names(out, s.taxCategories);
