@@ -38,6 +38,10 @@ struct TableRows {
     // own triggers change), and those no digest can cover, each with why.
     std::vector<std::string> leftOut;
     std::vector<std::string> notCovered;
+    // InvVat and APMdlAcs (format 4): column -> the literal default that a
+    // copy of the run's holds there, for each column it takes from no source
+    // row; the others are in notCovered, as not covered on the copies.
+    std::map<std::string, Cell> copyDefaults;
     // Whether the rows carry the server's digest of their other columns:
     // all tables but InvVat and APMdlAcs, which are kept in full.
     bool digested = false;
