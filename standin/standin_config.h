@@ -24,6 +24,10 @@ struct StandinConfig {
     // change whenever a row changes (a time of last change): qorvat's
     // snapshot leaves them out of each row's digest.
     std::map<std::string, std::string> leftOutColumns;
+    // The server's name for qorvat's snapshots and records, where the one
+    // the server gives of itself changes under the administrator (a
+    // container's host name); empty: the server's own.
+    std::string serverName;
     // What the selection iterator gives: the keys (or a SELECT) and the count.
     std::string selectedKeys;
     int32_t selectedCount = 0;
@@ -35,7 +39,7 @@ struct StandinConfig {
 
 // Reads "key = value" lines; '#' starts a comment line. Keys: connection,
 // password, session_level, is_admin, database_kind, selected_keys,
-// selected_count, "valuelist.<Field.Name>" and "leave_out.<Table>". Unknown keys, a value that
+// selected_count, server_name, "valuelist.<Field.Name>" and "leave_out.<Table>". Unknown keys, a value that
 // is not a number where one is needed, and a missing file throw
 // std::runtime_error naming the line. Keys not given keep their defaults.
 StandinConfig ReadStandinConfig(const std::string& path);

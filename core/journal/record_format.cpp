@@ -207,6 +207,7 @@ std::string FormatRecord(const RunRecord& r) {
         .field("procedure", JsonString(r.procedure))
         .field("target", OutsideOrNull(r.target));
     if (!r.database.empty()) record.field("database", Outside(r.database));
+    if (!r.server.empty()) record.field("server", Outside(r.server));
     std::string line = record.field("inputs", Inputs(r))
                            .field("statements", Statements(r))
                            .field("outcome", JsonString(OutcomeName(r.outcome)))

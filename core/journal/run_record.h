@@ -92,6 +92,10 @@ struct RunRecord {
     // asks it); empty for the add-in, and the record then goes without the
     // field, as records written before it did.
     std::string database;
+    // The server as it names itself (or as the companion's configuration
+    // names it); empty for the add-in and in records written before it was
+    // kept, which then go without the field.
+    std::string server;
 
     std::vector<CategoryInput> categories;
     std::vector<RegimeRates> rates;

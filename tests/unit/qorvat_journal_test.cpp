@@ -269,7 +269,7 @@ TEST(QorvatJournal, TheTableAndOneRunAgreeOnWhatIsARecord) {
 // is no record.
 TEST(QorvatJournal, ASnapshotsRecordIsShownWithoutARunNumber) {
     const std::string snapshot = journal::FormatRecord(
-        SnapshotRecordOf("erp", "erp", {"ab12", "2025-03-01T20:00:00.000000Z", "night.json"}, {"2025-03-01T22:00:00.000+02:00", "admin", "ERP-01"}));
+        SnapshotRecordOf("erp", "erp", "", {"ab12", "2025-03-01T20:00:00.000000Z", "night.json"}, {"2025-03-01T22:00:00.000+02:00", "admin", "ERP-01"}));
     std::string noDigest = snapshot;
     noDigest.replace(noDigest.find("\"sha256\":\"ab12\""), 15, "\"sha256\":null");
     const std::string text = snapshot + FixtureJournal() + noDigest;
@@ -295,7 +295,7 @@ TEST(QorvatJournal, TheDatabaseIsTheServersNameWhereTheRecordHasIt) {
     run.target = "mysql";
     run.database = "erp_books";
     const std::string snapshot = journal::FormatRecord(SnapshotRecordOf(
-        "mysql", "erp_books", {"ab12", "2025-03-03T06:00:00.000000Z", "night.json"}, {"2025-03-03T08:00:00.000+02:00", "admin", "laptop"}));
+        "mysql", "erp_books", "", {"ab12", "2025-03-03T06:00:00.000000Z", "night.json"}, {"2025-03-03T08:00:00.000+02:00", "admin", "laptop"}));
     const Printed table = Print(FixtureJournal() + snapshot + journal::FormatRecord(run), std::nullopt);
     ASSERT_EQ(table.exitCode, 0) << table.err;
     const auto line = [&](const std::string& start) {

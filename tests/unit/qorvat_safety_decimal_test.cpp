@@ -3,7 +3,7 @@
 // blind to a thousandth.
 #include <gtest/gtest.h>
 
-#include "safety/check/decimal_text.h"
+#include "safety/snapshot/decimal_text.h"
 
 namespace qor::qorvat::safety {
 namespace {

@@ -332,7 +332,7 @@ constexpr const char* kDigest = "ab12";
 
 // The snapshot of the data source "erp", whose server named its database "books".
 journal::RunRecord SnapshotTakenRecord(const char* digest = kDigest) {
-    return SnapshotRecordOf("erp", "books", {digest, kSnapshot, "night.json"}, {"2026-12-25T22:00:00.000+02:00", "admin", "ERP-01"});
+    return SnapshotRecordOf("erp", "books", "", {digest, kSnapshot, "night.json"}, {"2026-12-25T22:00:00.000+02:00", "admin", "ERP-01"});
 }
 
 journal::RunRecord On(const char* procedure, const char* target, journal::Outcome outcome = journal::Outcome::Committed) {
@@ -424,6 +424,43 @@ TEST(SafetySnapshotPlace, WhatStandsBetweenTheSnapshotAndTheRun) {
     }
     EXPECT_NE(Refusal(Journal({SnapshotTakenRecord(), On("run switch", "erp")}), 1, {7}).find("no run 7"),
               std::string::npos);
+}
+
+// A record that names another server is another company's, even where its
+// database has the same name: a copy of the books dumped there.
+TEST(SafetySnapshotPlace, ARecordOnAnotherServerIsAnotherCompanys) {
+    const std::string company = "host erp, port 3306, data directory /var/lib/mysql/";
+    const std::string copy = "host erp, port 3307, data directory /srv/copy/";
+    SnapshotFacts facts = kFacts;
+    facts.server = company;
+    const auto onServer = [](const std::string& server) {
+        journal::RunRecord r = OnServer("run items", "erp", "books");
+        r.server = server;
+        return r;
+    };
+    const struct {
+        const char* name;
+        journal::RunRecord between;
+        SameServers accepted;
+        bool stands;
+    } cases[] = {
+        {"the same server", onServer(company), {}, true},
+        {"a copy on another server", onServer(copy), {}, false},
+        {"another server named one with it", onServer(copy), {company + "=" + copy}, true},
+        {"a record written before servers were named", onServer(""), {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        facts.sameServers = c.accepted;
+        const auto runs = Journal({SnapshotTakenRecord(), c.between, On("run switch", "erp")});
+        std::string refusal;
+        try {
+            PlaceRun(runs, facts, 2, {});
+        } catch (const UsageError& why) {
+            refusal = why.what();
+        }
+        EXPECT_EQ(!refusal.empty(), c.stands) << refusal;
+    }
 }
 
 }  // namespace

@@ -198,6 +198,26 @@ TEST(SafetySnapshotFile, ALoadedSnapshotsFactsAreThoseOfItsFile) {
     EXPECT_EQ(read.target, anew.target);
 }
 
+// A run snapshotted before qorvat named servers must still be checked and
+// undone: a format-3 file, which has no "server", reads with none, and its
+// database still names the books.
+TEST(SafetySnapshotFile, AFormatThreeFileIsReadAndNamesNoServer) {
+    Snapshot books = fixture::Books();
+    books.database = "erp";
+    books.server = "host db1, port 3306, data directory /var/lib/mysql/";
+    const std::string four = SnapshotToJson(books);
+    EXPECT_EQ(SnapshotFromJson(four).server, books.server);
+    std::string three = four;
+    three.replace(three.find("\"format\":4"), 10, "\"format\":3");
+    const std::size_t server = three.find(",\n\"server\":");
+    three.erase(server, three.find(",\n", server + 1) - server);
+    const Snapshot old = SnapshotFromJson(Resealed(three));
+    EXPECT_EQ(old.format, 3);
+    EXPECT_EQ(old.server, "");
+    EXPECT_EQ(old.database, "erp");
+    EXPECT_EQ(old.tables.size(), books.tables.size());
+}
+
 TEST(SafetySnapshotFile, ADamagedSnapshotIsRefusedWithAWord) {
     const std::string whole = SnapshotToJson(fixture::Books());
     const auto edited = [&](const std::string& what, const std::string& with) {
@@ -219,6 +239,8 @@ TEST(SafetySnapshotFile, ADamagedSnapshotIsRefusedWithAWord) {
         {Resealed(edited("\"format\":4", "\"format\":2")), "take a new snapshot"},
         {Resealed(edited("\"format\":4", "\"format\":5")), "format 5"},
         {Resealed(edited("\"format\":4,", "\"format\":4,\"format\":4,")), "twice"},
+        // Format 4 names its server; only a format-3 file may go without.
+        {Resealed(edited("\"server\":", "\"serve\":")), "\"server\""},
         {Resealed(edited("\"database\":", "\"base\":")), "\"database\""},
         {Resealed(edited("[\"1\",0]", "[\"1\",0.5]")), "whole number"},
         // A key column goes into the check's reads: only a plain name passes.

@@ -244,6 +244,7 @@ int Execute(const Invocation& inv, std::ostream& out, std::ostream& err) {
 
     try {
         e.serverDatabase = SessionDatabase(*session);
+        e.server = SessionServer(*session, target.config.serverName);
         switch (LookFirst(inv, plan, *session, stops, out, e)) {
             case Go::On: break;
             case Go::Refused: return finisher.Finish(e, plan);

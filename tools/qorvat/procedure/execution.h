@@ -25,6 +25,8 @@ struct Execution {
     std::string database;
     // The database as the server named it for the session; empty offline and before the connection.
     std::string serverDatabase;
+    // The server as it names itself (SessionServer); empty offline and before the connection.
+    std::string server;
     int32_t databaseKind = 0;
     std::string inputs;
     // The host's names of the codes: from the configuration before the

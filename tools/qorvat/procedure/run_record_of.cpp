@@ -73,11 +73,12 @@ journal::RunRecord StampedRecord(const journal::Stamp& stamp, std::string proced
     return record;
 }
 
-journal::RunRecord SnapshotRecordOf(const std::string& target, const std::string& database,
+journal::RunRecord SnapshotRecordOf(const std::string& target, const std::string& database, const std::string& server,
                                     const journal::SnapshotTaken& snapshot, const journal::Stamp& stamp) {
     journal::RunRecord record = StampedRecord(stamp, "snapshot");
     record.target = target;
     record.database = database;
+    record.server = server;
     record.snapshot = snapshot;
     record.outcome = journal::Outcome::Committed;
     record.status = 0;
@@ -90,6 +91,7 @@ journal::RunRecord RunRecordOf(const Invocation& inv, const std::optional<Transf
         StampedRecord(stamp, std::string(e.mode == Mode::Plan ? "plan " : "run ") + ProcedureName(e.procedure));
     record.target = DataSourceOf(e.database);
     record.database = e.serverDatabase;
+    record.server = e.server;
     FillInputs(inv, plan, e.names, record);
     if (!e.offlineStatements) record.statements = StatementRecordsOf(e.journal.statements());
     FillOutcome(e, record);

@@ -28,9 +28,9 @@ journal::RunRecord RunRecordOf(const Invocation& invocation, const std::optional
 journal::RunRecord StampedRecord(const journal::Stamp& stamp, std::string procedure);
 
 // qorvat snapshot as the journal keeps it: its data source as the target,
-// its database as the server named it, its digest, its server time and its
-// file; no statements.
-journal::RunRecord SnapshotRecordOf(const std::string& target, const std::string& database,
+// its database as the server named it, the server as it names itself, its
+// digest, its server time and its file; no statements.
+journal::RunRecord SnapshotRecordOf(const std::string& target, const std::string& database, const std::string& server,
                                     const journal::SnapshotTaken& snapshot, const journal::Stamp& stamp);
 
 // The record's outcome of a run or an undo that ended so; a connection that

@@ -18,13 +18,25 @@ std::string ServerProduct(const standin::StandinSession& session) {
     return standin::FromSqlWide(name.data(), units);
 }
 
-std::string SessionDatabase(standin::StandinSession& session) {
-    const std::string query = DatabaseNameQuery(ServerKindOf(ServerProduct(session)));
+namespace {
+
+std::string FirstText(standin::StandinSession& session, const std::string& query) {
     if (query.empty()) return "";
     const auto rows = session.Query(query);
     if (rows->rows().empty() || rows->rows().front().empty()) return "";
     const Value& name = rows->rows().front().front();
     return name.isText() ? name.asText() : "";
+}
+
+}  // namespace
+
+std::string SessionDatabase(standin::StandinSession& session) {
+    return FirstText(session, DatabaseNameQuery(ServerKindOf(ServerProduct(session))));
+}
+
+std::string SessionServer(standin::StandinSession& session, const std::string& configured) {
+    if (!configured.empty()) return configured;
+    return FirstText(session, ServerNameQuery(ServerKindOf(ServerProduct(session))));
 }
 
 }  // namespace qor::qorvat

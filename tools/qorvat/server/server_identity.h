@@ -20,4 +20,9 @@ std::string ServerProduct(const standin::StandinSession& session);
 // Throws HostFailure when the query fails.
 std::string SessionDatabase(standin::StandinSession& session);
 
+// The server's name for the books: the configuration's (server_name), where
+// the administrator gave one, else the server's own (ServerNameQuery); empty
+// where the server gives none. Throws HostFailure when the query fails.
+std::string SessionServer(standin::StandinSession& session, const std::string& configured);
+
 }  // namespace qor::qorvat

@@ -31,4 +31,24 @@ std::string DatabaseNameQuery(ServerKind kind) {
     return "";
 }
 
+std::string ServerNameQuery(ServerKind kind) {
+    switch (kind) {
+        // MariaDB 10.11 has no server UUID: its host, port and data
+        // directory tell one server from another on the same machine.
+        case ServerKind::MariaDB:
+            return "select concat('host ', @@hostname, ', port ', @@port, ', data directory ', @@datadir)";
+        // The service broker's GUID is the database's own and a restored
+        // copy gets a new one unless told otherwise; @@SERVERNAME may be NULL.
+        case ServerKind::SqlServer:
+            return "select 'server ' + isnull(convert(nvarchar(128), @@SERVERNAME), '') + ', service broker ' + "
+                   "convert(nvarchar(36), service_broker_guid) from sys.databases where database_id = db_id()";
+        // USERENV needs no right on the v$ views.
+        case ServerKind::Oracle:
+            return "select 'database ' || sys_context('USERENV', 'DB_UNIQUE_NAME') || ', domain ' || "
+                   "sys_context('USERENV', 'DB_DOMAIN') from dual";
+        case ServerKind::Other: return "";
+    }
+    return "";
+}
+
 }  // namespace qor::qorvat

@@ -16,4 +16,10 @@ ServerKind ServerKindOf(const std::string& productName);
 // names it; a connection string that changes it after connecting cannot hide it.
 std::string DatabaseNameQuery(ServerKind kind);
 
+// One row, one column: the server as it names itself, what tells a
+// company's server from a second one holding a copy of its database under
+// the same name. Read with no right beyond the session's own; empty where
+// qorvat knows no such name.
+std::string ServerNameQuery(ServerKind kind);
+
 }  // namespace qor::qorvat

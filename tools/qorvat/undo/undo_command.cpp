@@ -131,7 +131,7 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err, co
         if (!in) throw UsageError(CannotBeRead("the journal", journalPath));
         const std::vector<safety::JournalRun> runs = safety::ReadJournalRuns(in, err);
         const safety::RunPlace place =
-            safety::PlaceRun(runs, safety::FactsOf(before, req.beforePath), req.run, req.passOver);
+            safety::PlaceRun(runs, safety::FactsOf(before, req.beforePath, req.sameServers), req.run, req.passOver);
         chosen = *place.run;
         passedOver = safety::PassedOver(place);
         try {
@@ -220,7 +220,9 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err, co
     try {
         safety::TableProgress progress(out, StdoutIsTerminal());
         e.serverDatabase = SessionDatabase(*session);
-        if (const auto elsewhere = safety::OtherDatabase(before, e.serverDatabase, kUndoReach)) {
+        e.server = SessionServer(*session, target.config.serverName);
+        if (auto elsewhere = safety::OtherServer(before, e.server, req.sameServers, kUndoReach);
+            elsewhere || (elsewhere = safety::OtherDatabase(before, e.serverDatabase, kUndoReach))) {
             e.refusals.push_back(*elsewhere);
             e.unfit = true;
             return end();

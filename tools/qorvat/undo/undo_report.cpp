@@ -118,6 +118,7 @@ journal::RunRecord RecordOf(const UndoExecution& e, const journal::Stamp& stamp)
     journal::RunRecord record = StampedRecord(stamp, e.mode == Mode::Plan ? "plan undo" : "run undo");
     record.target = DataSourceOf(e.database);
     record.database = e.serverDatabase;
+    record.server = e.server;
     if (e.undone.run > 0) record.undoes = e.undone;
     record.statements = StatementRecordsOf(e.statements);
     record.outcome = OutcomeOf(e.ending);

@@ -23,6 +23,8 @@ struct UndoExecution {
     std::string database;
     // As the server named it for the session; empty before the connection.
     std::string serverDatabase;
+    // The server as it names itself (SessionServer); empty before the connection.
+    std::string server;
     journal::UndoneRun undone;
     std::string undoneBy;  // user@computer of the run
     std::optional<bool> checkHolds;

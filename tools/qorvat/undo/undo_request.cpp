@@ -40,17 +40,19 @@ UndoRequest ParseUndoArguments(int argc, const char* const* argv) {
         if (word.rfind("--", 0) != 0) throw UsageError("unexpected word \"" + word + "\"");
         const OptionWord option = SplitOption(word);
         static const std::set<std::string> known{"--before",   "--run",      "--journal",      "--connect",
-                                                 "--config",   "--settings", "--database-kind", "--pass-over"};
+                                                 "--config",   "--settings", "--database-kind", "--pass-over",
+                                                 "--same-server"};
         if (!known.count(option.name)) {
             if (option.name == "--log")
                 throw UsageError("--log is not for undo: its record goes to the --journal that holds the run");
             throw UsageError("unknown option " + option.name + " of undo");
         }
         const std::string value = OptionValue(option, argc, argv, i);
-        if (!given.insert(option.name).second && option.name != "--pass-over")
+        if (!given.insert(option.name).second && option.name != "--pass-over" && option.name != "--same-server")
             throw UsageError(option.name + " is given twice");
         if (value.empty()) throw UsageError(option.name + " needs a value");
         if (option.name == "--pass-over") safety::AddPassOver(value, request.passOver);
+        else if (option.name == "--same-server") safety::AddSameServer(value, request.sameServers);
         else if (option.name == "--before") request.beforePath = value;
         else if (option.name == "--run") request.run = WholeNumber<int>(option.name, value, 1);
         else if (option.name == "--journal") request.journalPath = value;
@@ -104,6 +106,7 @@ rolls back; run commits when every statement touched the rows it names.
   --pass-over N[,M]    records of runs made on another company, which do not
                        stand between the snapshot and the run (repeatable);
                        the report lists them at its top
+  --same-server OLD=NEW  two names of one server (repeatable), as for check
   --connect, --config, --database-kind: as for the other procedures
 
 The snapshot must be the run's: where the journal records the snapshot
@@ -111,6 +114,9 @@ The snapshot must be the run's: where the journal records the snapshot
 a file whose digest is not the one recorded, and a committed run on the same
 books (an undo, an add-in's run, a qorvat run of this database) between the
 two, naming it. A record whose parts disagree cannot be borne out (exit 3).
+An undo on another server than the snapshot's (a copy of the database under
+the same name) is refused (exit 2), naming both; a record that names another
+server is another company's.
 
 exit codes: 0 undone or planned, 2 bad usage, 3 refused (nothing changed: the
             check does not hold, the record cannot be borne out, or another

@@ -23,6 +23,8 @@ struct UndoRequest {
     std::optional<int32_t> databaseKind;
     // --pass-over N,...: records of runs made on another company.
     std::set<int> passOver;
+    // --same-server OLD=NEW: two names of one server (repeatable).
+    std::set<std::string> sameServers;
 };
 
 // Whether the line is an undo: plan or run, then undo.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "safety/check/decimal_text.h"
+#include "safety/snapshot/decimal_text.h"
 #include "safety/check/table_walk.h"
 
 namespace qor::qorvat::safety {

@@ -238,7 +238,7 @@ ExpectedState ExpectedAfter(const Snapshot& before, const RunClaim& run, const s
     // and a copy of them per row would double what a large company's check holds.
     for (const TableRows& table : before.tables)
         expected.tables.push_back(
-            {table.table, table.keyColumn, table.categoryColumn, std::move(books.categories[table.table]), {}, {}, {}, false});
+            {table.table, table.keyColumn, table.categoryColumn, std::move(books.categories[table.table]), {}, {}, {}, {}, false});
     expected.added = std::move(books.added);
     expected.addedInto = std::move(books.addedInto);
     expected.moves = std::move(books.moves);

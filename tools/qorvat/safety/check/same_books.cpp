@@ -18,4 +18,21 @@ std::optional<std::string> OtherDatabase(const Snapshot& before, const std::stri
                                     : "the database " + sessionDatabase);
 }
 
+bool OneServer(const std::string& a, const std::string& b, const SameServers& accepted) {
+    return a == b || accepted.count(a + "=" + b) || accepted.count(b + "=" + a);
+}
+
+std::optional<std::string> OtherServer(const Snapshot& before, const std::string& sessionServer,
+                                       const SameServers& accepted, const std::string& reach) {
+    if (before.server.empty() || OneServer(before.server, sessionServer, accepted)) return std::nullopt;
+    // A server that names itself not cannot show that it is the snapshot's.
+    if (sessionServer.empty())
+        return "the snapshot was taken on the server \"" + before.server + "\", and " + reach +
+               " a server that gives no name of itself";
+    return "the snapshot was taken on the server \"" + before.server + "\", and " + reach + " the server \"" +
+           sessionServer + "\": a copy of the database on another server is not the company's books. If the two are "
+           "one server whose name changed, give --same-server \"" + before.server + "=" + sessionServer +
+           "\", or name it in the configuration (server_name = ...)";
+}
+
 }  // namespace qor::qorvat::safety

@@ -49,6 +49,11 @@ bool Changed(const JournalRun& r) {
 // before they did, and a snapshot without that name, go by the connection
 // string's data source.
 bool OnTheSameBooks(const JournalRun& r, const SnapshotFacts& snapshot) {
+    // A record that names another server is another company's, whatever
+    // its database is called there.
+    const std::string server = Text(r.record, "server");
+    if (!server.empty() && !snapshot.server.empty() && !OneServer(server, snapshot.server, snapshot.sameServers))
+        return false;
     const std::string database = Text(r.record, "database");
     if (!database.empty() && !snapshot.database.empty()) return database == snapshot.database;
     const std::string target = Text(r.record, "target");
@@ -86,10 +91,11 @@ const JournalRun* RecordOf(const std::vector<JournalRun>& runs, const SnapshotFa
 
 std::string SnapshotDatabase(const Snapshot& snapshot) { return snapshot.database; }
 
-SnapshotFacts FactsOf(const Snapshot& snapshot, const std::string& path) {
+SnapshotFacts FactsOf(const Snapshot& snapshot, const std::string& path, const SameServers& sameServers) {
     // The bytes it was read from, hashed as they were read.
     if (!snapshot.fileSha256.empty())
-        return {snapshot.fileSha256, snapshot.serverTime, SnapshotDatabase(snapshot), snapshot.target};
+        return {snapshot.fileSha256, snapshot.serverTime, SnapshotDatabase(snapshot), snapshot.target, snapshot.server,
+                sameServers};
     // In pieces: a company's snapshot is large, and its text is not kept.
     std::ifstream in(std::filesystem::path(path), std::ios::binary);
     if (!in) throw UsageError(CannotBeRead("the snapshot", path));
@@ -98,7 +104,8 @@ SnapshotFacts FactsOf(const Snapshot& snapshot, const std::string& path) {
     while (in.read(piece.data(), static_cast<std::streamsize>(piece.size())) || in.gcount() > 0)
         digest.Update(std::string_view(piece.data(), static_cast<std::size_t>(in.gcount())));
     if (in.bad()) throw UsageError("the snapshot " + path + " cannot be read to its end");
-    return {digest.HexDigest(), snapshot.serverTime, SnapshotDatabase(snapshot), snapshot.target};
+    return {digest.HexDigest(), snapshot.serverTime, SnapshotDatabase(snapshot), snapshot.target, snapshot.server,
+            sameServers};
 }
 
 std::string Described(const JournalRun& r) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "safety/check/run_claim.h"
+#include "safety/check/same_books.h"
 #include "safety/snapshot/snapshot.h"
 
 namespace qor::qorvat::safety {
@@ -28,12 +29,16 @@ struct SnapshotFacts {
     // As the connection string named it: what records written before the
     // server's name was kept are set against.
     std::string target;
+    // The server as the snapshot names it; empty in a format-3 file.
+    std::string server;
+    // The pairs of server names accepted as one server (--same-server).
+    SameServers sameServers;
 };
 
 // The facts of the snapshot loaded from path: its bytes' digest as they
 // were loaded, or read anew from path for a snapshot that carries none.
 // Throws UsageError when the file cannot be read.
-SnapshotFacts FactsOf(const Snapshot& snapshot, const std::string& path);
+SnapshotFacts FactsOf(const Snapshot& snapshot, const std::string& path, const SameServers& sameServers = {});
 
 struct RunPlace {
     const JournalRun* run = nullptr;

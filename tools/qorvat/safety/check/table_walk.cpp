@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "safety/check/decimal_text.h"
+#include "safety/snapshot/copy_default.h"
+#include "safety/snapshot/decimal_text.h"
 
 namespace qor::qorvat::safety {
 namespace {
@@ -41,6 +42,22 @@ bool CopyMatches(const AddedRow& copy, const Category& category, const FullRow& 
     for (const auto& [column, cell] : copy.copied)
         if (!SameCell(column, cell, CellOf(row, column), scale)) return false;
     return true;
+}
+
+// The columns of a copy, beyond the ones it took from its source row, that
+// do not hold the literal default the snapshot recorded, as
+// "column: default → found"; empty when every one holds it.
+std::string OffDefaults(const TableRows& was, const FullRow& row) {
+    std::string detail;
+    for (const auto& [column, literal] : was.copyDefaults) {
+        const auto type = std::find_if(was.columns.begin(), was.columns.end(),
+                                       [&](const ColumnType& c) { return SameColumnName(c.name, column); });
+        const DefaultForm form = type == was.columns.end() ? DefaultForm::Text : DefaultFormOf(*type);
+        const Cell found = CellOf(row, column);
+        if (!HoldsDefault(form, literal, found))
+            detail += (detail.empty() ? "" : "; ") + column + ": " + Shown(literal) + " → " + Shown(found);
+    }
+    return detail;
 }
 
 std::string CopyText(const AddedRow& copy) {
@@ -117,15 +134,32 @@ TableComparison TableWalk::Finish(const ExpectedState& state) {
         if (copy.table != expected_.table) continue;
         ++Count(copy.category).expected;
         bool matched = false;
+        // A row that carries the copied columns but not the defaults of the
+        // rest: the run's copy changed since, or a row someone else wrote.
+        std::optional<std::size_t> changed;
+        std::string changedColumns;
         for (std::size_t i = 0; i < unknown_.size() && !matched; ++i) {
             if (taken[i] || !foundRows_) continue;
             const auto row = foundRows_->find(unknown_[i].first);
             if (row == foundRows_->end() || !CopyMatches(copy, unknown_[i].second, row->second, scale_)) continue;
+            if (std::string off = OffDefaults(was_, row->second); !off.empty()) {
+                if (!changed) changed = i, changedColumns = std::move(off);
+                continue;
+            }
             taken[i] = matched = true;
             ++Count(copy.category).found;
             table_.added.push_back({unknown_[i].first, unknown_[i].second});
         }
-        if (!matched)
+        if (!matched && changed) {
+            // Named by its key, and never taken for the run's: the undo
+            // would delete what the run did not write.
+            taken[*changed] = true;
+            ++Count(copy.category).found;
+            table_.differences.push_back({Mismatch::Content, unknown_[*changed].first, copy.category,
+                                          unknown_[*changed].second,
+                                          "the copy of " + copy.source + " is not as the run wrote it: " + changedColumns,
+                                          copy.source});
+        } else if (!matched)
             table_.differences.push_back(
                 {Mismatch::CopyMissing, "", copy.category, std::nullopt, CopyText(copy), copy.source});
     }

@@ -73,6 +73,16 @@ bool ApplyJournal(std::string& journal, std::string& settingsPath, const std::st
 
 }  // namespace
 
+void AddSameServer(const std::string& value, std::set<std::string>& sameServers) {
+    // A server's name may hold "=" itself (a data directory): the pair is
+    // kept whole and matched whole, never split.
+    const std::size_t equals = value.find('=');
+    if (equals == std::string::npos || equals == 0 || equals + 1 == value.size())
+        throw UsageError("--same-server takes OLD=NEW, the two names of one server as qorvat gives them, not \"" + value +
+                         "\"");
+    sameServers.insert(value);
+}
+
 void AddPassOver(const std::string& value, std::set<int>& passOver) {
     std::size_t at = 0;
     while (at <= value.size()) {
@@ -127,12 +137,16 @@ SnapshotRequest ParseSnapshotArguments(int argc, const char* const* argv) {
 CheckRequest ParseCheckArguments(int argc, const char* const* argv) {
     CheckRequest request;
     Walk(
-        argc, argv, "check", request.help, {"--pass-over"},
+        argc, argv, "check", request.help, {"--pass-over", "--same-server"},
         [&](const std::string& option, const std::string& value) {
             if (ApplyDatabase(request.database, option, value)) return true;
             if (ApplyJournal(request.journal, request.settingsPath, option, value)) return true;
             if (option == "--pass-over") {
                 AddPassOver(value, request.passOver);
+                return true;
+            }
+            if (option == "--same-server") {
+                AddSameServer(value, request.sameServers);
                 return true;
             }
             std::string* text = option == "--before"     ? &request.before
@@ -231,8 +245,8 @@ exit codes: 0 written and recorded, 2 bad usage (or a journal that takes no
 
 std::string CheckHelpText() {
     return R"(usage: qorvat check --before SNAP.json --config FILE [--run N] [--journal FILE]
-                    [--pass-over N[,M]] [--out REPORT.html] [--json] [--codes FILE]
-                    [--replace]
+                    [--pass-over N[,M]] [--same-server OLD=NEW] [--out REPORT.html]
+                    [--json] [--codes FILE] [--replace]
 
 Checks one run against the books: from the snapshot taken before it and the
 run's record in the journal it works out the category that every row must have
@@ -253,6 +267,17 @@ database and no record to the journal.
   --pass-over N[,M]    records of runs made on another company (repeatable):
                        they do not stand between the snapshot and the run, and
                        the report lists them at its top
+  --same-server OLD=NEW  two names of one server (repeatable): OLD as the
+                       snapshot names it, NEW as the server names itself now,
+                       after a container's restart or a rename
+
+The snapshot names the server it was taken on as the server names itself
+(MariaDB's host, port and data directory; SQL Server's name and the
+database's service broker GUID; Oracle's unique database name), or as the
+configuration's server_name line names it. A check against another server,
+a copy of the database under the same name, is refused (exit 2), naming
+both. A snapshot of format 3 names no server: its database alone decides,
+and the report says so.
 
 Where the journal records the snapshot (qorvat snapshot does), its place there
 decides, not the clocks: a snapshot recorded after the run, a file whose digest

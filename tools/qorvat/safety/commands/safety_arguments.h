@@ -41,7 +41,14 @@ struct CheckRequest {
     bool replace = false;  // --replace: an earlier report may be written over
     // --pass-over N,...: records of runs made on another company.
     std::set<int> passOver;
+    // --same-server OLD=NEW: two names of one server (repeatable).
+    std::set<std::string> sameServers;
 };
+
+// --same-server OLD=NEW, as qorvat names servers: OLD the name that the
+// snapshot (or a record) gives, NEW the one the server gives now. Throws
+// UsageError for a value without "=" or with an empty side.
+void AddSameServer(const std::string& value, std::set<std::string>& sameServers);
 
 // --pass-over N[,M...]: run numbers of 1 or more, added to those given. Throws UsageError.
 void AddPassOver(const std::string& value, std::set<int>& passOver);

@@ -119,6 +119,12 @@ int RunSnapshotCommand(const SnapshotRequest& request, journal::JournalPort& jou
         err << "qorvat: the snapshot could not be read: " << RedactPasswords(why.what(), c.target.secrets) << "\n";
         return kExitFailed;
     }
+    try {
+        snapshot.server = SessionServer(*c.session, c.target.config.serverName);
+    } catch (const std::exception& why) {
+        err << "qorvat: the server's name could not be read: " << RedactPasswords(why.what(), c.target.secrets) << "\n";
+        return kExitFailed;
+    }
     journal::SnapshotTaken taken{"", snapshot.serverTime, request.out};
     try {
         // The digest of the bytes as written, worked out as they were: a
@@ -129,13 +135,14 @@ int RunSnapshotCommand(const SnapshotRequest& request, journal::JournalPort& jou
         return kExitUsage;
     }
     const journal::AppendResult written =
-        journal.Append(journal::FormatRecord(SnapshotRecordOf(snapshot.target, SnapshotDatabase(snapshot), taken, journal.Now())));
+        journal.Append(journal::FormatRecord(SnapshotRecordOf(snapshot.target, SnapshotDatabase(snapshot), snapshot.server, taken, journal.Now())));
     if (!written.written) {
         // The snapshot is whole; without its record the check can only go by the clocks.
         err << "qorvat: the snapshot's record could not be written to " << journalPath << AppendReason(written) << "\n";
         return kExitFailed;
     }
-    out << "snapshot of " << c.dataSource << " at " << snapshot.serverTime << " (server's clock, UTC): "
+    out << "snapshot of " << c.dataSource << (snapshot.server.empty() ? "" : " on the server \"" + snapshot.server + "\"")
+        << " at " << snapshot.serverTime << " (server's clock, UTC): "
         << RowCount(snapshot) << " rows in " << snapshot.tables.size() << " tables";
     if (!snapshot.checksums.empty()) out << ", the server's checksum of " << snapshot.checksums.size() << " tables";
     out << "\n";
@@ -165,7 +172,7 @@ int RunCheckCommand(const CheckRequest& request, const std::string& checkedBy, s
     bool datedBefore = false;
     std::optional<std::string> unreadable;
     try {
-        place = PlaceRun(runs, FactsOf(before, request.before), request.run, request.passOver);
+        place = PlaceRun(runs, FactsOf(before, request.before, request.sameServers), request.run, request.passOver);
         datedBefore = !place.recorded && RecordedBefore(*place.run, before.serverTime);
         claim = ClaimOf(place.run->record, place.run->number);
     } catch (const UsageError& why) {
@@ -206,10 +213,12 @@ int RunCheckCommand(const CheckRequest& request, const std::string& checkedBy, s
     auto connected = Connect(request.database, err);
     if (const int* code = std::get_if<int>(&connected)) return *code;
     Connected& c = std::get<Connected>(connected);
-    // Before any long read: the books as the server names them for the
-    // session, whatever the connection string said.
+    // Before any long read: the books as the server names itself and them
+    // for the session, whatever the connection string said.
     std::optional<std::string> elsewhere = OtherTarget(before, c.dataSource, reach);
     try {
+        if (!elsewhere)
+            elsewhere = OtherServer(before, SessionServer(*c.session, c.target.config.serverName), request.sameServers, reach);
         if (!elsewhere) elsewhere = OtherDatabase(before, SessionDatabase(*c.session), reach);
     } catch (const std::exception& why) {
         err << "qorvat: the books could not be read: " << RedactPasswords(why.what(), c.target.secrets) << "\n";
@@ -241,10 +250,18 @@ int RunCheckCommand(const CheckRequest& request, const std::string& checkedBy, s
                                        "): είτε τα ρολόγια του υπολογιστή και του διακομιστή διαφέρουν, είτε το "
                                        "στιγμιότυπο πάρθηκε μετά την εκτέλεση και ο έλεγχος δεν ισχύει");
     }
+    // A format-3 file names no server: its database alone said these were its books.
+    if (before.server.empty())
+        check.expected.notes.push_back("το στιγμιότυπο (μορφής " + std::to_string(before.format) +
+                                       ") δεν ονομάζει τον διακομιστή του: ότι πρόκειται για τα ίδια βιβλία το "
+                                       "έκρινε μόνο το όνομα της βάσης, όχι ο διακομιστής");
     PlacementNotes(place, check.expected.notes);
     CheckReport report{before, check, EbooksLinesOf(check, codes), codesPath, PlacementWarnings(place),
                        PassedOver(place), checkedBy, {}, {}};
     for (const JournalRun* later : place.after) report.after.push_back(Described(*later));
+    if (before.server.empty())
+        report.warnings.push_back("the snapshot (format " + std::to_string(before.format) +
+                                  ") names no server: only the database's name said these are its books");
     if (datedBefore)
         report.warnings.push_back("run " + std::to_string(claim.number) + " is recorded at " + claim.time +
                                   ", before the snapshot (" + before.serverTime +

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "dialogs/value_list.h"
+#include "safety/read/copy_defaults.h"
 #include "safety/read/rate_reader.h"
 #include "safety/read/table_reader.h"
 
@@ -31,6 +32,12 @@ std::map<std::string, std::string> Checksums(standin::StandinSession& session, S
         sums[table] = ScalarText(session, query);
     }
     return sums;
+}
+
+std::vector<std::string> ConfiguredLeftOut(const SnapshotOptions& options, const std::string& table) {
+    for (const auto& [name, columns] : options.leftOut)
+        if (SameColumnName(name, table)) return columns;
+    return {};
 }
 
 // Rolls the read-only transaction back whatever happens in it.
@@ -104,6 +111,10 @@ Snapshot ReadBooks(standin::StandinSession& session, const SnapshotOptions& opti
             s.tables.push_back(ReadDocuments(session, kind, options, table, key, Telling(options, table.name, number, tables),
                                              s.documentsMeetingCondition));
         else s.tables.push_back(ReadCategories(session, kind, options, table, key, Telling(options, table.name, number, tables)));
+        // What the run's copies must hold beyond their copied columns; a
+        // check goes by the snapshot's, as the catalogue stood before the run.
+        if ((SameColumnName(table.name, "InvVat") || SameColumnName(table.name, "APMdlAcs")) && !options.sink)
+            ReadCopyDefaults(session, kind, s.tables.back(), ConfiguredLeftOut(options, table.name));
     }
 
     const std::string itemKey = KeyColumnOf(options.keyColumns, kItemTable.name);

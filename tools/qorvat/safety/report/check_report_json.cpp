@@ -35,7 +35,7 @@ std::string CheckReportJson(const CheckReport& r) {
     }
     out << "]},\n\"snapshot\":{\"serverTime\":" << JsonText(r.before.serverTime)
         << ",\"target\":" << JsonText(r.before.target) << ",\"serverProduct\":" << JsonText(r.before.serverProduct)
-        << "},\n\"checked\":{\"serverTime\":" << JsonText(r.check.found.serverTime)
+        << ",\"server\":" << (r.before.server.empty() ? std::string("null") : JsonText(r.before.server)) << "},\n\"checked\":{\"serverTime\":" << JsonText(r.check.found.serverTime)
         << ",\"by\":" << JsonText(r.checkedBy) << ",\"target\":" << JsonText(r.check.found.target)
         << ",\"serverProduct\":" << JsonText(r.check.found.serverProduct) << "},\n\"problems\":[";
     for (std::size_t i = 0; i < r.check.comparison.problems.size(); ++i)

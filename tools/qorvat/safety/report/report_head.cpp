@@ -102,6 +102,7 @@ void CheckFacts(std::ostringstream& out, const CheckReport& r) {
                          ShownTime(run.time) + ", " + run.user + "@" + run.computer);
     cell("Βάση της εταιρείας", now.target.empty() ? r.before.target : now.target);
     cell("Διακομιστής", now.serverProduct.empty() ? r.before.serverProduct : now.serverProduct);
+    cell("Όνομα του διακομιστή", r.before.server.empty() ? "— (το στιγμιότυπο δεν ονομάζει διακομιστή)" : r.before.server);
     cell("Ώρα του ελέγχου", ShownTime(now.serverTime));
     cell("Έλεγχος από", r.checkedBy.empty() ? "—" : r.checkedBy);
     out << "</table>\n";

@@ -21,8 +21,9 @@
 namespace qor::qorvat::safety {
 
 inline constexpr int kSnapshotFormat = 4;
-// The oldest format still read: its digests and full rows are read again
-// with the forms it was written with.
+// The oldest format still read, so that a run snapshotted before the
+// upgrade can still be checked and undone: its digests and full rows are
+// read again with the forms it was written with, and it names no server.
 inline constexpr int kOldestSnapshotFormat = 3;
 
 // The key and category of every row of one table.
@@ -38,6 +39,10 @@ struct TableRows {
     // own triggers change), and those no digest can cover, each with why.
     std::vector<std::string> leftOut;
     std::vector<std::string> notCovered;
+    // InvVat and APMdlAcs (format 4): column -> the literal default that a
+    // copy of the run's holds there, for each column it takes from no source
+    // row; the others are in notCovered, as not covered on the copies.
+    std::map<std::string, Cell> copyDefaults;
     // Whether the rows carry the server's digest of their other columns:
     // all tables but InvVat and APMdlAcs, which are kept in full.
     bool digested = false;
@@ -60,6 +65,10 @@ struct Snapshot {
     // The database as the server names it for the session (MariaDB's
     // database()), whatever the connection string says.
     std::string database;
+    // The server as it names itself (ServerNameQuery), or as the
+    // configuration's server_name names it; empty in a format-3 file, which
+    // names none, and for a server that gives no name.
+    std::string server;
     int32_t databaseKind = 0;
     // The server's product as the driver names it (MariaDB, Microsoft SQL Server, Oracle).
     std::string serverProduct;

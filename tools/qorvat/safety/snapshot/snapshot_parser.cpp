@@ -1,5 +1,6 @@
-// The snapshot file read back, format 4 (and 3), field by field straight into the
+// The snapshot file read back, format 4 or 3, field by field straight into the
 // compact rows: a snapshot of a million documents is never a tree of values.
+#include <algorithm>
 #include <climits>
 #include <set>
 #include <stdexcept>
@@ -8,6 +9,7 @@
 #include "base/base64.h"
 #include "base/sha256.h"
 #include "json/json_pull.h"
+#include "safety/snapshot/copy_default.h"
 #include "safety/snapshot/own_digest.h"
 #include "safety/snapshot/snapshot.h"
 #include "safety/snapshot/snapshot_form.h"
@@ -187,6 +189,11 @@ TableRows TableFrom(JsonPull& in) {
         else if (field == "columns") table.columns = ColumnsFrom(in);
         else if (field == "leftOut") table.leftOut = NamesFrom(in);
         else if (field == "notCovered") table.notCovered = NamesFrom(in);
+        else if (field == "copyDefaults") {
+            in.BeginObject();
+            std::string column;
+            while (in.NextField(column)) table.copyDefaults[column] = in.TextOrNull();
+        }
         else if (field == "digested") table.digested = in.WholeNumber() != 0;
         else if (field == "keys") {
             if (rows) throw std::runtime_error("a table's keys are named after its rows");
@@ -218,7 +225,7 @@ void FormatFrom(JsonPull& in, Snapshot& s) {
         throw std::runtime_error("the snapshot's format " + std::to_string(format) +
                                  " was written by an earlier qorvat and is no longer read: take a new snapshot before "
                                  "the run");
-    if (format > kSnapshotFormat)
+    if (format > kSnapshotFormat || format < 0)
         throw std::runtime_error("the snapshot's format " + std::to_string(format) + " is not known to this qorvat");
     s.format = static_cast<int>(format);
 }
@@ -279,6 +286,7 @@ Snapshot SnapshotFrom(JsonPull& in) {
         else if (field == "serverTime") s.serverTime = TextFrom(in);
         else if (field == "target") s.target = TextFrom(in);
         else if (field == "database") s.database = TextFrom(in);
+        else if (field == "server") s.server = TextFrom(in);
         else if (field == "sha256") in.String();  // checked above, on the bytes
         else if (field == "databaseKind") s.databaseKind = static_cast<int32_t>(in.WholeNumber());
         else if (field == "serverProduct") s.serverProduct = TextFrom(in);
@@ -324,6 +332,18 @@ Snapshot SnapshotFrom(JsonPull& in) {
                                  "taxCategories", "checksums", "tables", "historyDocuments", "documentsMeetingCondition",
                                  "items", "rateRows", "postingRows"})
         if (!seen.count(required)) throw std::runtime_error(std::string("the snapshot has no field \"") + required + "\"");
+    if (s.format >= 4 && !seen.count("server")) throw std::runtime_error("the snapshot has no field \"server\"");
+    // Format 3 kept no defaults: a copy is matched on its copied columns
+    // alone, and its other columns are named as not covered.
+    if (s.format == 3)
+        for (TableRows& table : s.tables) {
+            const std::vector<std::string> copied = CopiedColumns(table.table);
+            if (copied.empty()) continue;
+            for (const ColumnType& c : table.columns)
+                if (!SameColumnName(c.name, table.keyColumn) && !SameColumnName(c.name, table.categoryColumn) &&
+                    std::none_of(copied.begin(), copied.end(), [&](const std::string& n) { return SameColumnName(n, c.name); }))
+                    table.notCovered.push_back(NotCoveredOnCopies(c.name, "the snapshot, of format 3, keeps no defaults"));
+        }
     return s;
 }
 

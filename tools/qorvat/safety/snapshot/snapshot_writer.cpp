@@ -74,6 +74,18 @@ void FullRows(HashedOutput& out, const KeyMap<FullRow>& rows) {
     out << "]";
 }
 
+// {name: value, ...} of a map, each value as json(value) writes it.
+template <class Map, class Json>
+void NamedFields(HashedOutput& out, const Map& fields, Json json) {
+    out << "{";
+    bool first = true;
+    for (const auto& [name, value] : fields) {
+        out << (first ? "" : ",") << Name(name) << ":" << json(value);
+        first = false;
+    }
+    out << "}";
+}
+
 void Names(HashedOutput& out, const std::vector<std::string>& names) {
     out << "[";
     for (std::size_t i = 0; i < names.size(); ++i) out << (i ? "," : "") << Text(names[i]);
@@ -134,6 +146,10 @@ void Table(HashedOutput& out, const TableRows& table) {
     Names(out, table.leftOut);
     out << ",\"notCovered\":";
     Names(out, table.notCovered);
+    if (!table.digested) {
+        out << ",\"copyDefaults\":";
+        NamedFields(out, table.copyDefaults, CellJson);
+    }
     out << ",\"digested\":" << int64_t{table.digested ? 1 : 0} << ",\"keys\":\""
         << KeysForm(table.rows.WholeKeys()) << "\",\"rows\":";
     Rows(out, table.rows);
@@ -150,16 +166,14 @@ std::string WriteSnapshot(const Snapshot& s, std::ostream& stream) {
     HashedOutput out(stream);
     out << "{\"format\":" << int64_t{s.format} << ",\n\"serverTime\":" << Text(s.serverTime)
         << ",\n\"target\":" << Text(s.target) << ",\n\"database\":" << Text(s.database)
+        << ",\n\"server\":" << Text(s.server)
         << ",\n\"databaseKind\":" << int64_t{s.databaseKind} << ",\n\"serverProduct\":" << Text(s.serverProduct)
         << ",\n\"taxCategories\":";
     Names(out, s.taxCategories);
-    out << ",\n\"checksums\":{";
+    out << ",\n\"checksums\":";
+    NamedFields(out, s.checksums, [](const std::string& sum) { return Text(sum); });
+    out << ",\n\"tables\":[";
     bool first = true;
-    for (const auto& [table, sum] : s.checksums) {
-        out << (first ? "" : ",") << Name(table) << ":" << Text(sum);
-        first = false;
-    }
-    out << "},\n\"tables\":[";
     for (std::size_t t = 0; t < s.tables.size(); ++t) {
         out << (t ? ",\n" : "\n");
         Table(out, s.tables[t]);

@@ -1,4 +1,4 @@
-#include "safety/check/decimal_text.h"
+#include "safety/snapshot/decimal_text.h"
 
 #include <cctype>
 
