@@ -97,7 +97,9 @@ TEST_F(CopiesWhole, ACopyChangedSinceTheRunIsNamedAndNotDeleted) {
 // A real site's audit columns: a default that is the time of the insert, a
 // column a trigger sets, one the configuration leaves out. None can be set
 // beside a value the check knows, so each is named as not covered on the
-// copies, and the literal ones still hold: the books hold.
+// copies, and the literal ones still hold. The first two were not chosen by
+// anybody: the check holds on the columns it covered and says so (11); the
+// one left out by choice is named and never makes that verdict alone.
 TEST_F(CopiesWhole, ColumnsWithNoLiteralDefaultAreNamedAndTheRestHold) {
     config = folder.Write("site.conf", "connection = " + ConfigFor(kDatabase).connection +
                                            "\nleave_out.APMdlAcs = ChangedBy\n")
@@ -109,7 +111,8 @@ TEST_F(CopiesWhole, ColumnsWithNoLiteralDefaultAreNamedAndTheRestHold) {
         "set sql_mode = 'STRICT_TRANS_TABLES'; "
         "create trigger APMdlAcs_origin before insert on APMdlAcs for each row set new.Origin = 'run'"));
     const ProcessResult check = Check();
-    EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
+    EXPECT_EQ(check.exitCode, 11) << check.out << check.err;
+    EXPECT_EQ(ParseJson(check.out)["verdict"].text(), "holdsOnCoveredColumns") << check.out;
     const std::vector<std::string> notCovered = NotCovered(check, "APMdlAcs");
     for (const char* expected : {"Stamp (not covered on the copies: its default is an expression",
                                  "Origin (not covered on the copies: a trigger on insert may set it)",
@@ -125,6 +128,19 @@ TEST_F(CopiesWhole, ColumnsWithNoLiteralDefaultAreNamedAndTheRestHold) {
     }
     const ProcessResult undo = RunQorvat(UndoWords("run", 1));
     EXPECT_EQ(undo.exitCode, 0) << undo.out << undo.err;
+}
+
+TEST_F(CopiesWhole, AColumnLeftOutByChoiceIsNamedAndTheBooksHold) {
+    config = folder.Write("site.conf", "connection = " + ConfigFor(kDatabase).connection +
+                                           "\nleave_out.APMdlAcs = ChangedBy\n")
+                 .string();
+    ASSERT_NO_FATAL_FAILURE(Night("alter table APMdlAcs add column ChangedBy varchar(20) default 'admin', "
+                                  "add column Flag smallint not null default -1"));
+    const ProcessResult check = Check();
+    EXPECT_EQ(check.exitCode, 0) << check.out << check.err;
+    EXPECT_EQ(NotCovered(check, "APMdlAcs"),
+              std::vector<std::string>{"ChangedBy (not covered on the copies: left out by the configuration)"})
+        << check.out;
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "safety/check/decimal_text.h"
+#include "safety/snapshot/decimal_text.h"
 #include "undo/key_condition.h"
 
 namespace qor::qorvat::undo {

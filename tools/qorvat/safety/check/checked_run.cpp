@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "safety/check/claim_agreement.h"
+#include "safety/snapshot/copy_default.h"
 
 namespace qor::qorvat::safety {
 namespace {
@@ -61,7 +62,8 @@ bool TransferDone(const Snapshot& before, const RunClaim& run) {
 std::vector<std::string> CheckedRun::NotCovered() const {
     std::vector<std::string> names;
     for (const TableComparison& t : comparison.tables)
-        for (const std::string& column : t.notCovered) names.push_back(t.table + "." + column);
+        for (const std::string& column : t.notCovered)
+            if (!LeftOutByChoice(column)) names.push_back(t.table + "." + column);
     return names;
 }
 

@@ -85,7 +85,7 @@ void JudgeCopyColumns(TableRows& table, const std::vector<CatalogueColumn>& cata
         const auto notCovered = [&](const std::string& why) { table.notCovered.push_back(NotCoveredOnCopies(name, why)); };
         const auto found = std::find_if(catalogue.begin(), catalogue.end(),
                                         [&](const CatalogueColumn& c) { return SameColumnName(c.name, name); });
-        if (Among(leftOut, name)) notCovered("left out by the configuration");
+        if (Among(leftOut, name)) notCovered(kLeftOutOnCopies);
         else if (found == catalogue.end()) notCovered("the server's catalogue does not show its default");
         else if (found->serverMade) notCovered("the server makes its value (an identity, a computed column, one set on update)");
         else if (std::any_of(insertTriggers.begin(), insertTriggers.end(),

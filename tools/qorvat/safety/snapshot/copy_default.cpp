@@ -102,4 +102,10 @@ std::string NotCoveredOnCopies(const std::string& column, const std::string& why
     return column + " (not covered on the copies: " + why + ")";
 }
 
+bool LeftOutByChoice(const std::string& notCoveredEntry) {
+    const std::string ending = std::string(" (not covered on the copies: ") + kLeftOutOnCopies + ")";
+    return notCoveredEntry.size() > ending.size() &&
+           notCoveredEntry.compare(notCoveredEntry.size() - ending.size(), ending.size(), ending) == 0;
+}
+
 }  // namespace qor::qorvat::safety

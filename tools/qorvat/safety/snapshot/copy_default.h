@@ -42,4 +42,10 @@ std::vector<std::string> CopiedColumns(const std::string& table);
 // tables' notCovered lists take.
 std::string NotCoveredOnCopies(const std::string& column, const std::string& why);
 
+// Why a copy's column that the configuration's leave_out names is not
+// compared: left out by choice, so it is named but never makes the check's
+// verdict one of columns not covered.
+inline constexpr const char* kLeftOutOnCopies = "left out by the configuration";
+bool LeftOutByChoice(const std::string& notCoveredEntry);
+
 }  // namespace qor::qorvat::safety
