@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "base/file_identity.h"
 #include "base/file_problem.h"
 #include "base/platform.h"
 #include "base/redaction.h"
@@ -172,6 +173,15 @@ int Execute(const Invocation& inv, std::ostream& out, std::ostream& err) {
         // Neither the settings file nor the journal makes a folder of its own.
         if (!inv.settingsPath.empty()) RequireFolderOf("--settings", inv.settingsPath);
         if (finisher.Records()) RequireFolderOf("the journal", LogFilePath(inv));
+        // The record is appended to the journal, and a committed transfer
+        // writes the settings: neither into a file that another option names.
+        const NamedFile config{"--config", inv.configPath};
+        if (finisher.Records())
+            if (const auto over = WrittenOver(LogFilePath(inv), {config, {"--settings", inv.settingsPath}}))
+                throw UsageError(WouldWriteOver("the journal", LogFilePath(inv), *over, "name another journal with --journal"));
+        if (inv.procedure == Procedure::Transfer)
+            if (const auto over = WrittenOver(inv.settingsPath, {config}))
+                throw UsageError(WouldWriteOver("the settings file", inv.settingsPath, *over, "name the add-in's settings file"));
         if (!inv.offline) target = ResolveTarget(inv.connect, inv.configPath, inv.databaseKind);
         if (inv.procedure == Procedure::Transfer && !inv.settingsPath.empty()) {
             if (!std::filesystem::is_regular_file(std::filesystem::path(inv.settingsPath)))

@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "base/file_identity.h"
 #include "base/file_problem.h"
 #include "base/platform.h"
 #include "base/redaction.h"
@@ -125,6 +126,12 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err, co
     std::string unproven;
     const std::string journalPath = UndoJournalPath(req);
     try {
+        // The undo's record is appended to the journal: never into the
+        // snapshot it puts back or the configuration.
+        if (const auto over = WrittenOver(journalPath, {{"--before", req.beforePath},
+                                                        {"--config", req.configPath},
+                                                        {"--settings", req.settingsPath}}))
+            throw UsageError(WouldWriteOver("the journal", journalPath, *over, "name another journal with --journal"));
         target = ResolveTarget(req.connect, req.configPath, req.databaseKind);
         before = safety::LoadSnapshot(req.beforePath);
         std::ifstream in(std::filesystem::path(journalPath), std::ios::binary);
