@@ -99,7 +99,9 @@ TEST_P(QorvatOldRatesHeld, AreRefusedBeforeAnyStatementWithTheCategoryNamed) {
         line.insert(line.end(), GetParam().regimes.begin(), GetParam().regimes.end());
         const ProcessResult run = RunQorvat(line);
         EXPECT_EQ(run.exitCode, 3) << run.out << run.err;
-        EXPECT_NE(run.out.find(GetParam().said), std::string::npos) << run.out;
+        // A refusal is no result: it goes to standard error, whatever standard output is.
+        EXPECT_NE(run.err.find(GetParam().said), std::string::npos) << run.err;
+        EXPECT_EQ(run.out.find(GetParam().said), std::string::npos) << run.out;
         EXPECT_EQ(ReportedStatements(run.out).size(), 0u) << run.out;
     }
     const auto records = JournalRecords(Log());
@@ -125,6 +127,49 @@ INSTANTIATE_TEST_SUITE_P(
         HeldCase{"BothRegimesOntoOne",
                  {"--normal-rates", "25", "--normal-to", "10", "--reduced-rates", "18", "--reduced-to", "10"},
                  "the normal and the reduced regime both copy their rates to category 10 Παλαιοί συντελεστές κανονικού"}));
+
+struct RedirectCase {
+    std::string name;
+    bool errToFile;  // 2> as well as >
+    std::string typed;
+    int exitCode;
+};
+
+void PrintTo(const RedirectCase& c, std::ostream* os) { *os << c.name; }
+
+class QorvatRedirected : public QorvatQuestion, public ::testing::WithParamInterface<RedirectCase> {};
+
+// `qorvat run ... > run.log`: the person at the terminal still reads what the
+// run will do and its question, and the file holds the results alone.
+TEST_P(QorvatRedirected, TheQuestionReachesTheTerminalAndTheResultsTheFile) {
+    const std::string outFile = (folder.path() / "run.out").string();
+    const std::string errFile = GetParam().errToFile ? (folder.path() / "run.err").string() : "";
+    const ProcessResult run = RunQorvatOnTerminalRedirected(
+        {"run", "transfer", "--connect", Connection(), "--log", Log(), "--normal-rates", "25", "--normal-to", "10"},
+        {{"Να ξεκινήσει η εκτέλεση;", {}, GetParam().typed}}, outFile, errFile);
+    EXPECT_EQ(run.exitCode, GetParam().exitCode) << run.out;
+    const std::string results = ReadWholeFile(outFile);
+    const std::string preview = "the rates of category 0 Κανονικό καθεστώς are copied to the old-rates category 10";
+    EXPECT_LT(run.out.find(preview), run.out.find("Να ξεκινήσει η εκτέλεση;")) << run.out;
+    for (const std::string& asked : {preview, std::string("Να ξεκινήσει η εκτέλεση;"), std::string("not run:")})
+        EXPECT_EQ(results.find(asked), std::string::npos) << results;
+    if (GetParam().exitCode == 0) {
+        EXPECT_NE(results.find("outcome: committed"), std::string::npos) << results;
+        EXPECT_FALSE(ReportedStatements(results).empty()) << results;
+        EXPECT_EQ(run.out.find("outcome:"), std::string::npos) << run.out;
+    } else {
+        EXPECT_NE(run.out.find("not run: the answer was not yes"), std::string::npos) << run.out;
+        EXPECT_EQ(results, "");
+    }
+    if (!errFile.empty()) {
+        EXPECT_EQ(ReadWholeFile(errFile).find("Να ξεκινήσει"), std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, QorvatRedirected,
+                         ::testing::Values(RedirectCase{"OutputToAFileNo", false, "όχι", 10},
+                                           RedirectCase{"OutputAndErrorsToFilesNo", true, "όχι", 10},
+                                           RedirectCase{"OutputAndErrorsToFilesYes", true, "Ναι", 0}));
 
 // The undo asks too, once it knows its statements, and a no leaves no trace.
 class QorvatUndoQuestion : public UndoRig {};
@@ -166,11 +211,13 @@ TEST_F(QorvatUndoQuestion, SaysWhatTheRunWroteIntoTheSettingsFileAndLeavesIt) {
     for (const char* mode : {"plan", "run"}) {
         const ProcessResult undo = Undo(mode, number);
         EXPECT_EQ(undo.exitCode, 0) << undo.out << undo.err;
-        EXPECT_NE(undo.out.find("the run wrote CategNormal = 10 Παλαιοί συντελεστές κανονικού, CategReduced = -1 "
+        // What it will do is the plan's result, and the run's preview, which goes to standard error.
+        const std::string shown = undo.out + undo.err;
+        EXPECT_NE(shown.find("the run wrote CategNormal = 10 Παλαιοί συντελεστές κανονικού, CategReduced = -1 "
                                 "(none) into " + std::filesystem::absolute(settings).string() +
                                 "; the undo does not put the settings file back"),
                   std::string::npos)
-            << undo.out;
+            << shown;
     }
     EXPECT_EQ(ReadWholeFile(settings), written);
 }

@@ -577,7 +577,7 @@ TEST_F(SafetyNet, ARecordWhosePartsDisagreeProvesNothing) {
     EXPECT_NE(unreadText.out.find("report: " + Path("unreadable.html")), std::string::npos) << unreadText.out;
     const ProcessResult undo = Undo(1);
     EXPECT_EQ(undo.exitCode, 3) << undo.out << undo.err;
-    EXPECT_NE(undo.out.find("refused: the record of run 1 cannot be borne out"), std::string::npos) << undo.out;
+    EXPECT_NE(undo.err.find("refused: the record of run 1 cannot be borne out"), std::string::npos) << undo.err;
 }
 
 TEST_F(SafetyNet, TheSnapshotHoldsTheServersChecksumsAndAKeyColumnOfItsOwn) {
@@ -852,7 +852,7 @@ TEST_F(SafetyNet, ASnapshotTakenAfterTheRunShowsItDone) {
         EXPECT_EQ(ParseJson(check.out)["verdict"].text(), "snapshotShowsRunDone");
         const ProcessResult undo = Undo(1);
         EXPECT_EQ(undo.exitCode, 3) << undo.out << undo.err;
-        EXPECT_NE(undo.out.find("done already"), std::string::npos) << undo.out;
+        EXPECT_NE(undo.err.find("done already"), std::string::npos) << undo.err;
     }
 }
 

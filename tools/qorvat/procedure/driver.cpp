@@ -6,6 +6,7 @@
 #include "base/file_identity.h"
 #include "base/file_problem.h"
 #include "base/platform.h"
+#include "base/question_terminal.h"
 #include "base/redaction.h"
 #include "base/terminal_text.h"
 #include "engine/statuses.h"
@@ -92,7 +93,7 @@ std::string Describe(const Invocation& inv, const std::optional<TransferPlan>& p
 enum class Go { On, Refused, Declined };
 
 Go LookFirst(const Invocation& inv, const std::optional<TransferPlan>& plan, standin::StandinSession& session,
-             const StopRequests& stops, std::ostream& out, Execution& e) {
+             const StopRequests& stops, std::ostream& out, std::ostream& err, Execution& e) {
     e.names = ReadCategoryNames(session);
     e.inputs = Describe(inv, plan, e.names);
     e.namesNotRead = NamesNotRead(e.names, inv.procedure == Procedure::Items, false);
@@ -106,8 +107,13 @@ Go LookFirst(const Invocation& inv, const std::optional<TransferPlan>& plan, sta
         out << RedactPasswords(preview.what) << std::flush;
         return Go::On;
     }
-    Confirmation confirmation(inv.yes, out, [&stops] { return ReadStdinLine([&stops] { return stops.Requested() != 0; }); });
-    return confirmation.Ask(RedactPasswords(preview.what)) && !stops.Requested() ? Go::On : Go::Declined;
+    // The person waits at the terminal, wherever standard output goes.
+    std::ostream& asked = inv.yes ? err : QuestionOutput();
+    Confirmation confirmation(inv.yes, asked, [&stops] { return ReadStdinLine([&stops] { return stops.Requested() != 0; }); });
+    if (confirmation.Ask(RedactPasswords(preview.what)) && !stops.Requested()) return Go::On;
+    // Nothing ran and nothing is recorded: the run never began.
+    asked << "not run: the answer was not yes; nothing was changed and nothing recorded\n" << std::flush;
+    return Go::Declined;
 }
 
 class Finisher {
@@ -135,8 +141,14 @@ public:
     // as they are written.
     int Finish(const Execution& e, const std::optional<TransferPlan>& plan) {
         std::ostringstream report;
-        WriteReport(report, e);
-        out_ << RedactPasswords(report.str()) << std::flush;
+        std::ostringstream problems;
+        WriteReport(report, problems, e);
+        // Why it did not end well comes just before how it ended.
+        const std::string text = RedactPasswords(report.str());
+        const std::size_t outcome = text.rfind("outcome: ");
+        out_ << text.substr(0, outcome) << std::flush;
+        err_ << RedactPasswords(problems.str()) << std::flush;
+        out_ << text.substr(outcome == std::string::npos ? text.size() : outcome) << std::flush;
         if (Records()) {
             const journal::AppendResult result =
                 journal_.Append(journal::FormatRecord(RunRecordOf(inv_, plan, e, stamp_)));
@@ -254,12 +266,10 @@ int Execute(const Invocation& inv, std::ostream& out, std::ostream& err) {
 
     try {
         e.serverDatabase = SessionDatabase(*session);
-        switch (LookFirst(inv, plan, *session, stops, out, e)) {
+        switch (LookFirst(inv, plan, *session, stops, out, err, e)) {
             case Go::On: break;
             case Go::Refused: return finisher.Finish(e, plan);
             case Go::Declined:
-                // Nothing ran and nothing is recorded: the run never began.
-                out << "not run: the answer was not yes; nothing was changed and nothing recorded\n";
                 return stops.Requested() ? stops.Requested() : kExitDeclined;
         }
     } catch (const std::exception& failure) {

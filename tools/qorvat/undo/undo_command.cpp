@@ -176,8 +176,14 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err, co
     e.undoneBy = claim.user + "@" + claim.computer;
     const auto finish = [&] {
         std::ostringstream report;
-        WriteUndoReport(report, e);
-        out << RedactPasswords(std::move(report).str()) << std::flush;
+        std::ostringstream problems;
+        WriteUndoReport(report, problems, e);
+        // Why it did not end well comes just before how it ended.
+        const std::string text = RedactPasswords(std::move(report).str());
+        const std::size_t outcome = text.rfind("outcome: ");
+        out << text.substr(0, outcome) << std::flush;
+        err << RedactPasswords(std::move(problems).str()) << std::flush;
+        out << text.substr(outcome == std::string::npos ? text.size() : outcome) << std::flush;
         const journal::AppendResult written = journal.Append(journal::FormatRecord(RecordOf(e, stamp)));
         if (!written.written)
             err << "qorvat: the record could not be written to " << journalPath << AppendReason(written) << "\n";
