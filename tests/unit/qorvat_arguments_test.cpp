@@ -71,6 +71,14 @@ INSTANTIATE_TEST_SUITE_P(
                          EXPECT_FALSE(i.transfer.normal.oldRates);
                          EXPECT_EQ(i.transfer.reduced.oldRates, 11);
                      }},
+        AcceptedCase{"TransferRatesWithAPointAndBlanks",
+                     {"plan", "--offline", "transfer", "--normal-rates", " 23.5 , ,6", "--reduced-rates", ".5,-1"},
+                     [](const Invocation& i) {
+                         // The sign and the size are the rate boxes' to judge, once the list is read.
+                         const std::array<std::string, 3> normal{"23.5", "", "6"}, reduced{".5", "-1", ""};
+                         EXPECT_EQ(i.transfer.normal.rateTexts, normal);
+                         EXPECT_EQ(i.transfer.reduced.rateTexts, reduced);
+                     }},
         AcceptedCase{"ItemsBySelect",
                      {"run", "items", "--select", "select aa from material where aa>100", "--new-category", "3",
                       "--connect", "DSN=x", "--log", "night.log"},
@@ -144,6 +152,16 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"CodeBeyond16Bits", {"plan", "switch", "--connect", "x", "--new-cat", "40000"}, "whole number"},
         UsageCase{"CodeWithTrailingText", {"plan", "switch", "--connect", "x", "--old-cat", "1x"}, "whole number"},
         UsageCase{"FourRates", {"plan", "--offline", "transfer", "--normal-rates", "1,2,3,4"}, "at most three"},
+        // A list is read whole, never up to its first bad character as a rate box reads.
+        UsageCase{"RatesPartedBySemicolons", {"plan", "--offline", "transfer", "--normal-rates", "23;13;6"},
+                  "--normal-rates takes up to three numbers separated by commas, with '.' as the decimal point "
+                  "(\"24,13,6\", \"24,,6\", \"23.5\"), not \"23;13;6\""},
+        UsageCase{"RateWithAnExponent", {"plan", "--offline", "transfer", "--reduced-rates", "1e1"}, "not \"1e1\""},
+        UsageCase{"RateWithTrailingLetters", {"plan", "--offline", "transfer", "--normal-rates", "23a,13"},
+                  "not \"23a,13\""},
+        UsageCase{"RateWithTwoPoints", {"plan", "--offline", "transfer", "--normal-rates", "23.5.1"}, "not \"23.5.1\""},
+        UsageCase{"RateOfASignAlone", {"plan", "--offline", "transfer", "--normal-rates", "-,13"}, "not \"-,13\""},
+        UsageCase{"RateWithABlankInside", {"plan", "--offline", "transfer", "--normal-rates", "2 3"}, "not \"2 3\""},
         UsageCase{"OptionTwice", {"plan", "switch", "--connect", "x", "--new-cat", "1", "--new-cat", "2"}, "twice"},
         UsageCase{"OfflineRun", {"run", "--offline", "switch"}, "plan only"},
         // A plan asks nothing; a yes given twice is a line written in haste.

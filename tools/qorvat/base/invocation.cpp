@@ -30,6 +30,32 @@ Int ParseInteger(const std::string& option, const std::string& text) {
 
 int16_t ParseCode(const std::string& option, const std::string& text) { return ParseInteger<int16_t>(option, text); }
 
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// One rate of a list as the list writes it: blanks, a sign, digits with at
+// most one '.' among them, blanks; or nothing at all, for no new rate. The
+// comma parts the rates, so it cannot also be the decimal point here, and
+// nothing is read up to a bad character as the rate boxes read: "23;13"
+// and "1e1" are no list of rates. Whether the number is a rate is the
+// rate boxes' rule to judge, later.
+std::optional<std::string> ListedRate(const std::string& text) {
+    std::size_t at = 0;
+    while (at < text.size() && IsBlank(text[at])) ++at;
+    std::size_t end = text.size();
+    while (end > at && IsBlank(text[end - 1])) --end;
+    const std::string rate = text.substr(at, end - at);
+    std::size_t i = rate.empty() || (rate[0] != '+' && rate[0] != '-') ? 0 : 1;
+    bool digit = false;
+    bool point = false;
+    for (; i < rate.size(); ++i) {
+        if (rate[i] >= '0' && rate[i] <= '9') digit = true;
+        else if (rate[i] == '.' && !point) point = true;
+        else return std::nullopt;
+    }
+    if (!rate.empty() && !digit) return std::nullopt;
+    return rate;
+}
+
 std::array<std::string, 3> ParseRateList(const std::string& option, const std::string& text) {
     std::array<std::string, 3> rates;
     std::size_t index = 0;
@@ -37,14 +63,17 @@ std::array<std::string, 3> ParseRateList(const std::string& option, const std::s
     while (true) {
         const std::size_t comma = text.find(',', start);
         if (index == rates.size()) throw UsageError(option + " takes at most three rates (high,low,super-reduced)");
-        rates[index++] = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        const std::optional<std::string> rate =
+            ListedRate(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (!rate)
+            throw UsageError(option + " takes up to three numbers separated by commas, with '.' as the decimal "
+                             "point (\"24,13,6\", \"24,,6\", \"23.5\"), not \"" + text + "\"");
+        rates[index++] = *rate;
         if (comma == std::string::npos) break;
         start = comma + 1;
     }
     return rates;
 }
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // The text goes into the item statements as it is, so only whole numbers,
 // with blanks around them, may pass.

@@ -129,7 +129,13 @@ constexpr const char* kSwitch = R"(usage: qorvat plan|run switch [--new-cat N] [
 Restore tax categories: in every table the rows of --old-cat move to
 --to-old-cat, then the rows of --new-cat move to --to-new-cat. The defaults are
 the restore dialog's: 5, 0, 0, 10. Refused (exit 3): a code below 0, or a
---to-old-cat equal to --new-cat or --old-cat while those two differ.
+--to-old-cat equal to --new-cat or --old-cat while those two differ, a category
+outside the host's list where the configuration gives it; on the database,
+before the question, a move onto rows of the same key already there (the rates
+of InvVat, the posting models of APMdlAcs: after a transfer into 10, the
+restore's defaults would copy the rates in use onto the old rates), naming the
+table and the rows in the way. A restore the other way round from the dialog's
+(--new-cat 0 or --old-cat 5) is said so in the preview, by the names.
 )";
 
 constexpr const char* kTransfer = R"(usage: qorvat plan|run transfer [regime options] [--settings FILE] DATABASE
@@ -137,16 +143,21 @@ constexpr const char* kTransfer = R"(usage: qorvat plan|run transfer [regime opt
 Apply new VAT rates, the normal regime and then the reduced one, in one unit of work.
   --normal-old N        the tax category in use (default 0)
   --normal-to N         the category that receives the old rates (needed when the regime runs)
-  --normal-rates H,L,S  up to three new rates: high, low, super-reduced ("24,13,6", "24,,6")
+  --normal-rates H,L,S  up to three new rates: high, low, super-reduced ("24,13,6", "24,,6"),
+                        numbers separated by commas; the comma parts the rates, so
+                        inside a list the decimal point is '.' ("23.5,13"). A list
+                        that is not numbers separated by commas is exit 2
   --reduced-old N       (default 1), --reduced-to N, --reduced-rates H,L,S: the same
   --settings FILE       the add-in's settings file: its default rates stand for the
                         regimes whose rates are not given; after a committed run the
                         old-rates categories are recorded in it, as the dialog does
 A regime without any rate does not run. Refused (exit 3): a rate the rate boxes
-refuse, no rate at all, a missing or negative category, old-rates category equal
-to the one in use; on the database, before any statement, an old-rates category
-that already holds rates (the copies would collide with them) or one that both
-regimes name.
+refuse (0, a negative one, one above 100), no rate at all, a missing or negative
+category, old-rates category equal to the one in use, a category outside the
+host's list where the configuration gives it (valuelist.TradePerson.TaxCat;
+without that list the preview and the question say the category has no name);
+on the database, before the question, an old-rates category that already holds
+rates (the copies would collide with them) or one that both regimes name.
 )";
 
 constexpr const char* kItems = R"(usage: qorvat plan|run items (--keys "12,15" | --select "select aa from material where ...") --new-category N DATABASE
@@ -155,9 +166,11 @@ Change the VAT category of the items (and of the items of selected item groups).
   --keys K,K,...        the items' keys: whole numbers separated by commas (blanks allowed)
   --select STATEMENT    a statement that begins with select and yields the keys
 The current category is read as the item check reads it: the count of distinct
-categories must not exceed 1, then the category itself. Refused (exit 3): items of
-several categories, a null category, a new category below 0 or equal to the current,
-keys that match no item (they are named), a statement that selects none.
+categories must not exceed 1, then the category itself. Refused (exit 3), before
+the question: items of several categories, a null category, a new category below 0
+or equal to the current, one outside the host's list where the configuration gives
+it (valuelist.SKMaterial.VATCtgr), keys that match no item (they are named), a
+statement that selects none.
   --current-category N  with plan --offline only: the category the items are taken to share
 )";
 

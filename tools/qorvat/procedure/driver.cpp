@@ -24,6 +24,7 @@
 #include "procedure/settings_source.h"
 #include "procedure/stop_point.h"
 #include "procedure/stop_requests.h"
+#include "procedure/unlisted_categories.h"
 #include "run_journal/machine_journal.h"
 #include "procedure/server_identity.h"
 #include "standin/host_unit_of_work.h"
@@ -110,7 +111,7 @@ Go LookFirst(const Invocation& inv, const std::optional<TransferPlan>& plan, sta
     // The person waits at the terminal, wherever standard output goes.
     std::ostream& asked = inv.yes ? err : QuestionOutput();
     Confirmation confirmation(inv.yes, asked, [&stops] { return ReadStdinLine([&stops] { return stops.Requested() != 0; }); });
-    if (confirmation.Ask(RedactPasswords(preview.what)) && !stops.Requested()) return Go::On;
+    if (confirmation.Ask(RedactPasswords(preview.what), preview.unnamed) && !stops.Requested()) return Go::On;
     // Nothing ran and nothing is recorded: the run never began.
     asked << "not run: the answer was not yes; nothing was changed and nothing recorded\n" << std::flush;
     return Go::Declined;
@@ -248,6 +249,16 @@ int Execute(const Invocation& inv, std::ostream& out, std::ostream& err) {
             return finisher.Finish(e, plan);
         }
         expected = dry.journal.statements().size();
+    }
+
+    // A category that the configuration's lists leave out is one no dialog
+    // offers: refused before the connection, as the engine's own refusals.
+    if (const std::string unlisted = UnlistedRefusal(UnlistedCategories(inv, plan, e.names), target.config.listsGiven,
+                                                     e.names, FullPath(inv.configPath));
+        !unlisted.empty()) {
+        e.outcome = {Verdict::Refused, engine::kStatusRefusedInput, unlisted};
+        e.ending = Ending::Refused;
+        return finisher.Finish(e, plan);
     }
 
     // From the connection on, a stop is a request to the run: it rolls back
