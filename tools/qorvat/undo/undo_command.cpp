@@ -18,6 +18,8 @@
 #include "json/json_value.h"
 #include "procedure/database_target.h"
 #include "procedure/execution.h"
+#include "procedure/lock_watch.h"
+#include "procedure/progress.h"
 #include "procedure/run_record_of.h"
 #include "procedure/statement_log.h"
 #include "procedure/stop_point.h"
@@ -65,7 +67,7 @@ int32_t Execute(const UndoStatement& s, HostBusinessObject& pLockedObj, standin:
 // rows it names and no other. False, with e.failed said, at the first that
 // does not. A request to stop raises after the statement it cancelled.
 bool Send(const UndoPlan& plan, HostBusinessObject& pLockedObj, standin::StandinSession& session, UndoExecution& e,
-          const Target& target, StopPoint& stop) {
+          const Target& target, StopPoint& stop, Progress& progress) {
     standin::StatementRecord last;
     session.SetStatementObserver([&](const standin::StatementRecord& record) { last = record; });
     struct Unwatch {
@@ -75,6 +77,7 @@ bool Send(const UndoPlan& plan, HostBusinessObject& pLockedObj, standin::Standin
     for (const UndoStatement& s : plan.statements) {
         last = {};
         const int32_t status = Execute(s, pLockedObj, session);
+        progress.StatementDone();
         StatementEntry entry;
         entry.sql = s.sql;
         entry.rate = s.rate;
@@ -295,16 +298,43 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err, co
         stop.Here();
         standin::HostUnitOfWork unit(*session);
         e.inUnit = true;
-        const std::vector<std::string> strangers =
-            TakeCategoryLocks(*session, safety::ServerKindOf(safety::ServerProduct(*session)), plan.locks);
-        stop.Here();
-        if (!strangers.empty()) {
-            e.refusals = strangers;
-            e.ending = Ending::Refused;
-            unit.End(1);
-            return end();
+        bool sent = false;
+        {
+            // The locking read of each category counts as the run's
+            // statements do, and says so while it waits for another
+            // session's rows.
+            const bool terminal = StdoutIsTerminal();
+            std::optional<LockWatch> watch;
+            if (terminal) watch.emplace(*session, target.config);
+            Progress progress(out, terminal, plan.locks.size() + plan.statements.size(),
+                              [&watch] { return watch && watch->Waits(); });
+            std::vector<std::string> strangers;
+            try {
+                strangers = TakeCategoryLocks(*session, safety::ServerKindOf(safety::ServerProduct(*session)), plan.locks,
+                                              [&] {
+                                                  progress.StatementDone();
+                                                  stop.Here();
+                                              });
+            } catch (const CategoryLockFailed& failure) {
+                // A failed statement of the undo: rolled back, as the run's are.
+                progress.Finish();
+                e.failed = HideSecrets(failure.what(), target.secrets);
+                e.ending = Ending::RolledBack;
+                stop.Failed();
+                unit.End(1);
+                return end();
+            }
+            stop.Here();
+            if (!strangers.empty()) {
+                progress.Finish();
+                e.refusals = strangers;
+                e.ending = Ending::Refused;
+                unit.End(1);
+                return end();
+            }
+            sent = Send(plan, unit.pLockedObj(), *session, e, target, stop, progress);
+            progress.Finish();
         }
-        bool sent = Send(plan, unit.pLockedObj(), *session, e, target, stop);
         // The statements sent stand in the undo's own record from here on.
         plan = {};
         stop.Here();

@@ -93,6 +93,11 @@ the run moved or added has changed since, or removing the added rows would
 take the rates or the accounts from documents written after the run.
 All of it is one unit of work: plan shows every statement with its rows and
 rolls back; run commits when every statement touched the rows it names.
+Inside it, before its first statement, it locks each category it empties;
+another session that holds rows there is waited for as a run waits, and the
+progress line says so ("waits for a lock", with the time); past the server's
+lock wait timeout the undo fails as a statement does (exit 4, rolled back),
+naming the table.
 
   --before FILE        the snapshot taken before the run
   --run N              the run's number in the journal (qorvat journal FILE)
