@@ -129,6 +129,23 @@ TEST_F(SafetyNet, AFileThatCannotBeReadIsNamedWithTheSystemsReason) {
         EXPECT_NE(noJournal.err.find("the journal " + journalPath + " cannot be read" + missing), std::string::npos)
             << noJournal.err;
     }
+    // What cannot be written, or is not there, is named by its full path and the reason.
+    ASSERT_NO_FATAL_FAILURE(Snapshot());
+    ASSERT_NO_FATAL_FAILURE(Run({"switch"}));
+    const std::string nowhere = (folder.path() / "nodir" / "x.json").string();
+    const ProcessResult unwritten =
+        RunQorvat({"snapshot", "--config", config, "--out", nowhere, "--journal", Path("other.log")});
+    EXPECT_NE(unwritten.exitCode, 0);
+    EXPECT_NE(unwritten.err.find("the snapshot " + nowhere + " cannot be written: its folder " +
+                                 (folder.path() / "nodir").string() + " does not exist"),
+              std::string::npos)
+        << unwritten.err;
+    for (const ProcessResult& noRun : {Check({"--run", "99"}), Undo(99)}) {
+        EXPECT_TRUE(ExitedWith(noRun, 2));
+        EXPECT_NE(noRun.err.find("there is no run 99 in the journal; it holds 1\n(the journal " + journalPath + ")"),
+                  std::string::npos)
+            << noRun.err;
+    }
 }
 
 TEST_F(SafetyNet, NoFileTheLineNamesIsWrittenOverAndReplaceTakesOnlyQorvatsOwn) {

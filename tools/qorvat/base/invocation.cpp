@@ -127,8 +127,8 @@ const std::map<std::string, std::set<Procedure>>& ProcedureOptions() {
 }
 
 const std::set<std::string>& CommonOptions() {
-    static const std::set<std::string> options{"--connect", "--config", "--database-kind", "--settings",
-                                               "--log",     "--dialect"};
+    static const std::set<std::string> options{"--connect", "--config",  "--database-kind", "--settings",
+                                               "--journal", "--log",     "--dialect"};
     return options;
 }
 
@@ -136,10 +136,14 @@ void Apply(Invocation& inv, const std::string& option, const std::string& value)
     if (option == "--connect") inv.connect = value;
     else if (option == "--config") inv.configPath = value;
     else if (option == "--database-kind") inv.databaseKind = ParseInteger<int32_t>(option, value);
-    else if ((option == "--settings" || option == "--log") && value.empty())
+    else if ((option == "--settings" || option == "--journal" || option == "--log") && value.empty())
         throw UsageError(option + " needs a file, not an empty word");
     else if (option == "--settings") inv.settingsPath = value;
-    else if (option == "--log") inv.logPath = value;
+    else if (option == "--journal" || option == "--log") {
+        // --log is the older name of --journal, which the other commands take.
+        if (!inv.logPath.empty()) throw UsageError("give the journal once, with --journal (or --log)");
+        inv.logPath = value;
+    }
     else if (option == "--dialect") {
         if (value == "oracle") inv.dialect = Dialect::Oracle;
         else if (value == "sqlserver") inv.dialect = Dialect::SqlServer;
@@ -188,7 +192,9 @@ void CheckComplete(const Invocation& inv, const std::set<std::string>& given) {
         throw UsageError("--offline runs without a database: leave out --connect and --config");
     if (!inv.offline && inv.connect.empty() && inv.configPath.empty())
         throw UsageError("name the database with --connect or --config (or plan --offline)");
-    if (inv.offline && given.count("--log")) throw UsageError("--log is for a database: an offline plan records nothing");
+    for (const char* journal : {"--journal", "--log"})
+        if (inv.offline && given.count(journal))
+            throw UsageError(std::string(journal) + " is for a database: an offline plan records nothing");
     if (*inv.procedure == Procedure::Items) {
         if (inv.items.keyList.empty()) throw UsageError("items needs --keys or --select");
         if (!given.count("--new-category")) throw UsageError("items needs --new-category");

@@ -7,13 +7,15 @@ namespace {
 
 constexpr const char* kProgram = R"(qorvat: the VAT changeover procedures from the command line.
 
-usage: qorvat plan [--offline [--dialect oracle|sqlserver]] PROCEDURE [options] [--log FILE]
-       qorvat run [--yes] PROCEDURE [options] [--log FILE]
+usage: qorvat plan [--offline [--dialect oracle|sqlserver]] PROCEDURE [options] [--journal FILE]
+       qorvat run [--yes] PROCEDURE [options] [--journal FILE]
        qorvat journal [FILE] [--run N]
-       qorvat snapshot --config FILE --out SNAP.json
-       qorvat check --before SNAP.json --config FILE [--run N] [--journal FILE] [--out REPORT.html] [--json]
+       qorvat snapshot --config FILE --out SNAP.json [--journal FILE] [--replace]
+       qorvat check --before SNAP.json --config FILE [--run N] [--journal FILE] [--out REPORT.html] [--json] [--replace]
        qorvat plan|run undo --before SNAP.json --run N --config FILE [--journal FILE] [--yes]
-       qorvat [plan|run|journal|snapshot|check] [PROCEDURE|undo] --help
+       qorvat [plan|run] [PROCEDURE] --help
+       qorvat plan|run undo --help
+       qorvat journal|snapshot|check --help
        qorvat --version
 
   plan     runs the procedure inside one transaction, shows every statement with
@@ -51,15 +53,23 @@ other options:
   --database-kind N    30 gives the Oracle forms, any other value the SQL Server
                        forms; online instead of the configuration's, offline
                        instead of --dialect
-  --settings FILE      the add-in's settings file; see qorvat transfer --help
-  --log FILE           the journal to append to; see qorvat run --help
-                       (the folder of either must exist: none is made)
+  --settings FILE      the add-in's settings file; see qorvat plan transfer --help
+  --journal FILE       the journal to append to (--log is another name for it);
+                       see qorvat run --help (the folder of either must exist:
+                       none is made)
+
+No command writes over a file that another of its options names (the
+configuration, the snapshot, the journal, the settings, the codes), whatever
+the spelling, a link included, not even with --replace. The question, what
+the run will do, the refusals, the warnings and the errors go to the terminal
+(standard error, else the terminal itself); standard output keeps the results.
 
 exit codes: 0 committed or planned, 2 bad usage, 3 input refused (nothing ran),
             4 a statement failed (rolled back), 5 no connection,
             6 a host failure mid-way (rolled back),
             10 the question before a run was not answered yes (nothing ran),
-            130 or 143 stopped by Ctrl+C (SIGINT) or SIGTERM (rolled back)
+            130 or 143 stopped by Ctrl+C (SIGINT) or SIGTERM (rolled back);
+            qorvat check also gives 1, 7, 8 and 9 (qorvat check --help)
 )";
 
 constexpr const char* kPlan = R"(usage: qorvat plan [--offline [--dialect oracle|sqlserver]] PROCEDURE [options]
@@ -72,10 +82,13 @@ its row count, then the rows per table.
   --dialect D          with --offline: oracle (default) or sqlserver
   --database-kind N    with --offline, instead of --dialect (not with it)
 
-Exit code 0 when every statement succeeded; see qorvat --help for the others.
+exit codes: 0 planned (every statement succeeded, all rolled back), 2 bad
+            usage, 3 input refused (nothing ran), 4 a statement failed,
+            5 no connection, 6 a host failure mid-way, 130 or 143 stopped by
+            Ctrl+C (SIGINT) or SIGTERM; a plan always rolls back
 )";
 
-constexpr const char* kRun = R"(usage: qorvat run [--yes] PROCEDURE [options] [--log FILE]
+constexpr const char* kRun = R"(usage: qorvat run [--yes] PROCEDURE [options] [--journal FILE]
 
 Runs PROCEDURE inside one transaction and commits when every statement succeeds;
 otherwise rolls back and prints the failing table's text and status. Shows
@@ -90,7 +103,7 @@ and nothing recorded. No transaction is open while it waits for the answer.
                 terminal (a script, a pipe): without it such a run is refused
                 (exit 2) before any connection.
 
-  --log FILE    the journal to append the run's record to (default:
+  --journal FILE  (or --log FILE) the journal to append the run's record to (default:
                 QorERPSwitchTAXCategory.log in the folder of --settings, the
                 add-in's own journal, else in the current folder). A plan on a
                 database appends its record too; plan --offline records nothing.
@@ -104,6 +117,12 @@ and nothing recorded. No transaction is open while it waits for the answer.
 
 Ctrl+C or SIGTERM during a run cancels the statement that runs, rolls the run
 back and records it as interrupted; the exit code is 130 or 143.
+
+exit codes: 0 committed, 2 bad usage, 3 input refused (nothing ran),
+            4 a statement failed (rolled back), 5 no connection,
+            6 a host failure mid-way (rolled back), 10 the question was not
+            answered yes (nothing ran), 130 or 143 stopped by Ctrl+C (SIGINT)
+            or SIGTERM (rolled back)
 )";
 
 constexpr const char* kJournal = R"(usage: qorvat journal [FILE] [--run N] [--settings FILE]
@@ -122,6 +141,9 @@ as \uXXXX. A FILE that cannot be read, or is a folder, is exit 2.
                    names, rates, keys or statement), its statements (text, bound
                    rate, status, milliseconds, rows), then the messages
   --settings FILE  the settings file beside which the journal lies
+
+exit codes: 0 printed, 2 bad usage (a FILE that cannot be read or is a
+            folder, or no such run)
 )";
 
 constexpr const char* kSwitch = R"(usage: qorvat plan|run switch [--new-cat N] [--to-new-cat N] [--old-cat N] [--to-old-cat N] DATABASE

@@ -1,5 +1,6 @@
 #include "safety/safety_commands.h"
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "base/platform.h"
 #include "base/redaction.h"
 #include "base/report_mark.h"
+#include "base/terminal_text.h"
 #include "journal/file_journal.h"
 #include "journal/record_format.h"
 #include "procedure/database_target.h"
@@ -57,10 +59,11 @@ std::variant<int, Connected> Connect(const DatabaseOptions& options, std::ostrea
 }
 
 void WriteFile(const std::string& path, const std::string& text) {
+    errno = 0;
     std::ofstream out(std::filesystem::path(path), std::ios::binary | std::ios::trunc);
     out << text;
     out.flush();
-    if (!out) throw std::runtime_error("the file " + path + " cannot be written");
+    if (!out) throw std::runtime_error(CannotBeWritten("the report", path, errno));
 }
 
 // Why the report may not be written at reportPath, known before anything is
@@ -138,7 +141,8 @@ int RunSnapshotCommand(const SnapshotRequest& request, journal::JournalPort& jou
     // The journal the run will use vouches for the snapshot: one that takes
     // no record is known before anything is read.
     if (const journal::AppendResult probe = journal.Append(""); !probe.written) {
-        err << "qorvat: the journal " << journalPath << " cannot be opened for appending" << AppendReason(probe) << "\n";
+        err << "qorvat: the journal " << TerminalText(FullPath(journalPath)) << " cannot be opened for appending"
+            << AppendReason(probe) << "\n";
         return kExitUsage;
     }
     auto connected = Connect(request.database, err);
@@ -167,7 +171,8 @@ int RunSnapshotCommand(const SnapshotRequest& request, journal::JournalPort& jou
         journal.Append(journal::FormatRecord(SnapshotRecordOf(snapshot.target, SnapshotDatabase(snapshot), taken, journal.Now())));
     if (!written.written) {
         // The snapshot is whole; without its record the check can only go by the clocks.
-        err << "qorvat: the snapshot's record could not be written to " << journalPath << AppendReason(written) << "\n";
+        err << "qorvat: the snapshot's record could not be written to " << TerminalText(FullPath(journalPath))
+            << AppendReason(written) << "\n";
         return kExitFailed;
     }
     out << "snapshot of " << c.dataSource << " at " << snapshot.serverTime << " (server's clock, UTC): "
@@ -204,7 +209,7 @@ int RunCheckCommand(const CheckRequest& request, const std::string& checkedBy, s
         datedBefore = !place.recorded && RecordedBefore(*place.run, before.serverTime);
         claim = ClaimOf(place.run->record, place.run->number);
     } catch (const UsageError& why) {
-        err << "qorvat: " << why.what() << "\n";
+        err << "qorvat: " << why.what() << "\n(the journal " << TerminalText(FullPath(journalPath)) << ")\n";
         return kExitUsage;
     } catch (const ClaimError& why) {
         unreadable = why.what();

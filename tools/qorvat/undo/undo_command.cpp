@@ -140,8 +140,13 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err, co
         std::ifstream in(std::filesystem::path(journalPath), std::ios::binary);
         if (!in) throw UsageError(CannotBeRead("the journal", journalPath));
         const std::vector<safety::JournalRun> runs = safety::ReadJournalRuns(in, err);
-        const safety::RunPlace place =
-            safety::PlaceRun(runs, safety::FactsOf(before, req.beforePath), req.run, req.passOver);
+        const safety::RunPlace place = [&] {
+            try {
+                return safety::PlaceRun(runs, safety::FactsOf(before, req.beforePath), req.run, req.passOver);
+            } catch (const UsageError& why) {
+                throw UsageError(std::string(why.what()) + "\n(the journal " + TerminalText(FullPath(journalPath)) + ")");
+            }
+        }();
         chosen = *place.run;
         passedOver = safety::PassedOver(place);
         try {
@@ -167,7 +172,8 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err, co
     const journal::Stamp stamp = journal.Now();
     const journal::AppendResult probe = journal.Append("");
     if (!probe.written) {
-        err << "qorvat: the journal " << journalPath << " cannot be opened for appending" << AppendReason(probe) << "\n";
+        err << "qorvat: the journal " << TerminalText(FullPath(journalPath)) << " cannot be opened for appending"
+            << AppendReason(probe) << "\n";
         return kExitUsage;
     }
 
@@ -189,7 +195,8 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err, co
         out << text.substr(outcome == std::string::npos ? text.size() : outcome) << std::flush;
         const journal::AppendResult written = journal.Append(journal::FormatRecord(RecordOf(e, stamp)));
         if (!written.written)
-            err << "qorvat: the record could not be written to " << journalPath << AppendReason(written) << "\n";
+            err << "qorvat: the record could not be written to " << TerminalText(FullPath(journalPath)) << AppendReason(written)
+                << "\n";
         return ExitOf(e);
     };
     if (!unproven.empty()) {

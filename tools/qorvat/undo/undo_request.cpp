@@ -120,8 +120,12 @@ two, naming it. A record whose parts disagree cannot be borne out (exit 3).
 exit codes: 0 undone or planned, 2 bad usage, 3 refused (nothing changed: the
             check does not hold, the record cannot be borne out, or another
             session wrote into a category the undo empties),
-            4 a statement failed or touched other rows (rolled back),
-            5 no connection, 6 a host failure mid-way (rolled back)
+            4 a statement failed or touched other rows, or a category's lock
+            waited past the server's timeout (rolled back), 5 no connection,
+            6 a host failure mid-way (rolled back), 10 run undo only: the
+            question was not answered yes (nothing changed, nothing
+            recorded), 130 or 143 stopped by Ctrl+C (SIGINT) or SIGTERM
+            (rolled back)
 )";
 }
 
