@@ -7,6 +7,7 @@
 
 #include "base/file_problem.h"
 #include "base/file_text.h"
+#include "base/terminal_text.h"
 
 namespace qor::qorvat::safety {
 
@@ -72,7 +73,7 @@ Snapshot LoadSnapshot(const std::string& path) {
     try {
         return text ? SnapshotFromJson(*text) : SnapshotFromStream(file);
     } catch (const std::exception& why) {
-        throw std::runtime_error("the snapshot " + path + " is not one: " + why.what());
+        throw std::runtime_error("the snapshot " + TerminalText(FullPath(path)) + " is not one: " + why.what());
     }
 }
 
