@@ -70,7 +70,10 @@ StandinConfig ParseStandinConfig(const std::string& text) {
         else if (key == "selected_keys") config.selectedKeys = value;
         else if (key == "server_name") config.serverName = value;
         else if (key == "selected_count") config.selectedCount = ParseNumber<int32_t>(value, lineNumber);
-        else if (key.rfind("valuelist.", 0) == 0 && key.size() > 10) config.valueLists[key.substr(10)] = value;
+        else if (key.rfind("valuelist.", 0) == 0 && key.size() > 10) {
+            config.valueLists[key.substr(10)] = value;
+            config.listsGiven.insert(key.substr(10));
+        }
         else if (key.rfind("leave_out.", 0) == 0 && key.size() > 10) config.leftOutColumns[key.substr(10)] = value;
         else
             throw std::runtime_error("stand-in configuration, line " + std::to_string(lineNumber) +

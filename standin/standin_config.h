@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 
 namespace qor::standin {
@@ -20,6 +21,9 @@ struct StandinConfig {
     int32_t databaseKind = 30;
     // Field name ("TradePerson.TaxCat") -> display texts joined by ','.
     std::map<std::string, std::string> valueLists = DefaultValueLists();
+    // The lists that the file itself gives (valuelist.FIELD): the others are
+    // the demo's, which stand for lists no host was asked for.
+    std::set<std::string> listsGiven;
     // Table -> its columns, joined by ',', that the site's own triggers
     // change whenever a row changes (a time of last change): qorvat's
     // snapshot leaves them out of each row's digest.

@@ -16,8 +16,9 @@ namespace qor::dbtest {
 class ChildProcess {
 public:
     // Starts program with the arguments (argv[0] is the program); throws
-    // std::runtime_error when it cannot be started.
-    ChildProcess(const std::string& program, const std::vector<std::string>& arguments);
+    // std::runtime_error when it cannot be started. withErrors: its standard
+    // error comes through the same pipe, as 2>&1 sends it.
+    ChildProcess(const std::string& program, const std::vector<std::string>& arguments, bool withErrors = false);
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;

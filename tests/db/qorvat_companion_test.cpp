@@ -165,13 +165,25 @@ TEST_F(QorvatOnDatabase, AFailedStatementRollsBackEverythingAndTheJournalSaysSo)
     RunClient(kDatabase, "insert into qor_fault (tbl, ev, old_cat, new_cat, vat_ctgr) values ('DocHdPur', 'U', 1, 11, NULL)");
     const auto tablesBefore = DumpHostTables(*session);
     const std::string log = (folder.path() / "night.log").string();
-    const ProcessResult run =
-        RunQorvat({"run", "transfer", "--connect", Connection(), "--log", log, "--normal-rates", "25,14", "--normal-to",
-                   "10", "--reduced-rates", "18", "--reduced-to", "11"});
-    EXPECT_EQ(run.exitCode, 4) << run.out << run.err;
     const std::string text = " Προβλημα στην ενημέρωση του πίνακα DocHdPur για την φορολογική κατηγορία μειωμένη. (1644)";
-    EXPECT_NE(run.out.find(text), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("outcome: rolled back"), std::string::npos);
+    const std::string plannedLog = (folder.path() / "plan.log").string();
+    const std::vector<std::string> transfer{"transfer", "--normal-rates", "25,14", "--normal-to", "10",
+                                            "--reduced-rates", "18", "--reduced-to", "11", "--connect", Connection()};
+    std::vector<std::string> planWords{"plan", "--log", plannedLog};
+    planWords.insert(planWords.end(), transfer.begin(), transfer.end());
+    std::vector<std::string> runWords{"run", "--log", log};
+    runWords.insert(runWords.end(), transfer.begin(), transfer.end());
+    // `2>&1 >/dev/null` keeps the failure: it is written to standard error,
+    // and the results (the statements, the outcome) to standard output.
+    const std::vector<ProcessResult> results{RunQorvat(planWords), RunQorvat(runWords)};
+    const ProcessResult& run = results[1];
+    for (const ProcessResult& failed : results) {
+        EXPECT_EQ(failed.exitCode, 4) << failed.out << failed.err;
+        EXPECT_NE(failed.err.find(text), std::string::npos) << failed.err;
+        EXPECT_EQ(failed.out.find(text), std::string::npos) << failed.out;
+        EXPECT_NE(failed.out.find("outcome: rolled back"), std::string::npos) << failed.out;
+        EXPECT_FALSE(ReportedStatements(failed.out).empty()) << failed.out;
+    }
     EXPECT_EQ(DumpHostTables(*Connect()), tablesBefore);
 
     const std::string first = ReadWholeFile(log);

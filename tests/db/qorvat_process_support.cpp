@@ -92,6 +92,12 @@ void ReadTerminal(int master, std::string& shown, const std::string& want, std::
 }  // namespace
 
 ProcessResult RunQorvatOnTerminalWith(const std::vector<std::string>& arguments, const std::vector<TerminalStep>& steps) {
+    return RunQorvatOnTerminalRedirected(arguments, steps, "", "");
+}
+
+ProcessResult RunQorvatOnTerminalRedirected(const std::vector<std::string>& arguments,
+                                            const std::vector<TerminalStep>& steps, const std::string& outPath,
+                                            const std::string& errPath) {
     ProcessResult result;
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
@@ -115,6 +121,13 @@ ProcessResult RunQorvatOnTerminalWith(const std::vector<std::string>& arguments,
         ::dup2(slave, 0);
         ::dup2(slave, 1);
         ::dup2(slave, 2);
+        for (const auto& [path, stream] : {std::pair{outPath, 1}, std::pair{errPath, 2}}) {
+            if (path.empty()) continue;
+            const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (file < 0) ::_exit(127);
+            ::dup2(file, stream);
+            ::close(file);
+        }
         ::close(master);
         ::execv(QORVAT_PATH, argv.data());
         ::_exit(127);

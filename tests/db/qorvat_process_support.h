@@ -39,6 +39,12 @@ struct TerminalStep {
 };
 // The steps in order; a step whose text never comes within 60 s fails the test.
 ProcessResult RunQorvatOnTerminalWith(const std::vector<std::string>& arguments, const std::vector<TerminalStep>& steps);
+// The same with standard output, and standard error when errPath is not
+// empty, sent to files as `> outPath 2> errPath` sends them: out then holds
+// what the terminal alone showed.
+ProcessResult RunQorvatOnTerminalRedirected(const std::vector<std::string>& arguments,
+                                            const std::vector<TerminalStep>& steps, const std::string& outPath,
+                                            const std::string& errPath);
 // The arguments with --yes after a leading "run".
 std::vector<std::string> WithYes(std::vector<std::string> arguments);
 

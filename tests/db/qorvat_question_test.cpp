@@ -5,9 +5,12 @@
 // only fail: an old-rates category that already holds rates.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "qorvat_process_support.h"
+#include "standin/standin_config.h"
 #include "support/temp_folder.h"
 #include "table_rows.h"
 #include "throwaway_server.h"
@@ -99,7 +102,9 @@ TEST_P(QorvatOldRatesHeld, AreRefusedBeforeAnyStatementWithTheCategoryNamed) {
         line.insert(line.end(), GetParam().regimes.begin(), GetParam().regimes.end());
         const ProcessResult run = RunQorvat(line);
         EXPECT_EQ(run.exitCode, 3) << run.out << run.err;
-        EXPECT_NE(run.out.find(GetParam().said), std::string::npos) << run.out;
+        // A refusal is no result: it goes to standard error, whatever standard output is.
+        EXPECT_NE(run.err.find(GetParam().said), std::string::npos) << run.err;
+        EXPECT_EQ(run.out.find(GetParam().said), std::string::npos) << run.out;
         EXPECT_EQ(ReportedStatements(run.out).size(), 0u) << run.out;
     }
     const auto records = JournalRecords(Log());
@@ -125,6 +130,49 @@ INSTANTIATE_TEST_SUITE_P(
         HeldCase{"BothRegimesOntoOne",
                  {"--normal-rates", "25", "--normal-to", "10", "--reduced-rates", "18", "--reduced-to", "10"},
                  "the normal and the reduced regime both copy their rates to category 10 Παλαιοί συντελεστές κανονικού"}));
+
+struct RedirectCase {
+    std::string name;
+    bool errToFile;  // 2> as well as >
+    std::string typed;
+    int exitCode;
+};
+
+void PrintTo(const RedirectCase& c, std::ostream* os) { *os << c.name; }
+
+class QorvatRedirected : public QorvatQuestion, public ::testing::WithParamInterface<RedirectCase> {};
+
+// `qorvat run ... > run.log`: the person at the terminal still reads what the
+// run will do and its question, and the file holds the results alone.
+TEST_P(QorvatRedirected, TheQuestionReachesTheTerminalAndTheResultsTheFile) {
+    const std::string outFile = (folder.path() / "run.out").string();
+    const std::string errFile = GetParam().errToFile ? (folder.path() / "run.err").string() : "";
+    const ProcessResult run = RunQorvatOnTerminalRedirected(
+        {"run", "transfer", "--connect", Connection(), "--log", Log(), "--normal-rates", "25", "--normal-to", "10"},
+        {{"Να ξεκινήσει η εκτέλεση;", {}, GetParam().typed}}, outFile, errFile);
+    EXPECT_EQ(run.exitCode, GetParam().exitCode) << run.out;
+    const std::string results = ReadWholeFile(outFile);
+    const std::string preview = "the rates of category 0 Κανονικό καθεστώς are copied to the old-rates category 10";
+    EXPECT_LT(run.out.find(preview), run.out.find("Να ξεκινήσει η εκτέλεση;")) << run.out;
+    for (const std::string& asked : {preview, std::string("Να ξεκινήσει η εκτέλεση;"), std::string("not run:")})
+        EXPECT_EQ(results.find(asked), std::string::npos) << results;
+    if (GetParam().exitCode == 0) {
+        EXPECT_NE(results.find("outcome: committed"), std::string::npos) << results;
+        EXPECT_FALSE(ReportedStatements(results).empty()) << results;
+        EXPECT_EQ(run.out.find("outcome:"), std::string::npos) << run.out;
+    } else {
+        EXPECT_NE(run.out.find("not run: the answer was not yes"), std::string::npos) << run.out;
+        EXPECT_EQ(results, "");
+    }
+    if (!errFile.empty()) {
+        EXPECT_EQ(ReadWholeFile(errFile).find("Να ξεκινήσει"), std::string::npos);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, QorvatRedirected,
+                         ::testing::Values(RedirectCase{"OutputToAFileNo", false, "όχι", 10},
+                                           RedirectCase{"OutputAndErrorsToFilesNo", true, "όχι", 10},
+                                           RedirectCase{"OutputAndErrorsToFilesYes", true, "Ναι", 0}));
 
 // The undo asks too, once it knows its statements, and a no leaves no trace.
 class QorvatUndoQuestion : public UndoRig {};
@@ -166,13 +214,144 @@ TEST_F(QorvatUndoQuestion, SaysWhatTheRunWroteIntoTheSettingsFileAndLeavesIt) {
     for (const char* mode : {"plan", "run"}) {
         const ProcessResult undo = Undo(mode, number);
         EXPECT_EQ(undo.exitCode, 0) << undo.out << undo.err;
-        EXPECT_NE(undo.out.find("the run wrote CategNormal = 10 Παλαιοί συντελεστές κανονικού, CategReduced = -1 "
+        // What it will do is the plan's result, and the run's preview, which goes to standard error.
+        const std::string shown = undo.out + undo.err;
+        EXPECT_NE(shown.find("the run wrote CategNormal = 10 Παλαιοί συντελεστές κανονικού, CategReduced = -1 "
                                 "(none) into " + std::filesystem::absolute(settings).string() +
                                 "; the undo does not put the settings file back"),
                   std::string::npos)
-            << undo.out;
+            << shown;
     }
     EXPECT_EQ(ReadWholeFile(settings), written);
+}
+
+// What a run refuses before its question, on a real terminal: whatever
+// would only fail or could not have come from a dialog is said, and the
+// question is never asked, nothing runs and the refusal is recorded. And
+// what the preview and the question say about a restore the other way round
+// and a category that the host names nowhere.
+class RefusedBeforeAsking : public QorvatQuestion {
+protected:
+    // A configuration that gives the host's lists, as a site's does.
+    std::string ListingConfig() const {
+        std::string text = "connection = " + Connection() + "\n";
+        for (const auto& [field, list] : standin::StandinConfig::DefaultValueLists())
+            text += "valuelist." + field + " = " + list + "\n";
+        return folder.Write("listing.conf", text).string();
+    }
+};
+
+TEST_F(RefusedBeforeAsking, WhatCouldOnlyFailIsRefusedBeforeTheQuestion) {
+    struct Case {
+        const char* name;
+        std::function<std::vector<std::string>()> line;
+        std::vector<std::string> said;
+    };
+    const std::vector<Case> cases{
+        {"the guide's restore after a transfer into its old-rates category",
+         [this] {
+             EXPECT_TRUE(ExitedWith(RunQorvat({"run", "transfer", "--connect", Connection(), "--log", Log(),
+                                               "--normal-rates", "25", "--normal-to", "10"}),
+                                    0));
+             return std::vector<std::string>{"run", "switch", "--connect", Connection()};
+         },
+         {"InvVat: the rows of category 0 Κανονικό καθεστώς would take category 10 Παλαιοί συντελεστές κανονικού, "
+          "which already holds rows of the same VATCtgr 0, 1, 2"}},
+        {"items of several VAT categories",
+         [this] {
+             const std::vector<std::string> keys =
+                 Column(*Connect(), "select min(aa) from material where vatctgr is not null group by vatctgr order by 1");
+             EXPECT_GE(keys.size(), 2u);
+             return std::vector<std::string>{"run", "items", "--connect", Connection(), "--keys",
+                                             keys.at(0) + "," + keys.at(1), "--new-category", "3"};
+         },
+         {"Όλα τα επιλεγμένα είδη πρέπει να ανήκουν στην ίδια φορολογική κατηγορία", "the VAT categories "}},
+        {"an old-rates category past the host's list",
+         [this] {
+             return std::vector<std::string>{"run", "transfer", "--config", ListingConfig(), "--normal-rates",
+                                             "25", "--normal-to", "12", "--reduced-rates", "14", "--reduced-to", "13"};
+         },
+         {"tax category 12 of --normal-to is not in the host's list TradePerson.TaxCat that",
+          "tax category 13 of --reduced-to", "listing.conf gives (12 entries, codes 0 to 11)"}},
+        {"an item's VAT category past the host's list",
+         [this] {
+             return std::vector<std::string>{"run", "items", "--config", ListingConfig(), "--keys", "11",
+                                             "--new-category", "7"};
+         },
+         {"VAT category 7 of --new-category is not in the host's list SKMaterial.VATCtgr"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(LoadFreshDatabase(kDatabase));
+        std::filesystem::remove(Log());
+        std::vector<std::string> line = c.line();
+        const auto before = DumpHostTables(*Connect());
+        line.insert(line.end(), {"--log", Log()});
+        const ProcessResult run = RunQorvatOnTerminalWith(line, {});
+        EXPECT_EQ(run.exitCode, 3) << run.out;
+        EXPECT_EQ(run.out.find("Να ξεκινήσει η εκτέλεση;"), std::string::npos) << run.out;
+        for (const std::string& said : c.said) EXPECT_NE(run.out.find(said), std::string::npos) << run.out;
+        EXPECT_EQ(DumpHostTables(*Connect()), before);
+        const auto records = JournalRecords(Log());
+        ASSERT_FALSE(records.empty());
+        EXPECT_EQ(records.back()["outcome"].text(), "refused");
+        EXPECT_TRUE(records.back()["statements"].array().empty());
+    }
+}
+
+TEST_F(RefusedBeforeAsking, ThePreviewAndTheQuestionSayWhatIsUnusual) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> procedure;
+        std::string note;      // in the preview, as "note: ..."
+        bool askedAgain;       // said again just before the question
+    };
+    const std::vector<Case> cases{
+        {"a restore the other way round",
+         {"switch", "--new-cat", "0", "--to-new-cat", "5", "--old-cat", "5"},
+         "this restore runs the other way round from the dialog's: it takes 0 Κανονικό καθεστώς for the category of "
+         "the new rates and 5 Νέοι συντελεστές κανονικού for the one in use, where the dialog takes 5 Νέοι "
+         "συντελεστές κανονικού and 0 Κανονικό καθεστώς",
+         false},
+        {"an old-rates category no list names, with no list given",
+         {"transfer", "--normal-rates", "25", "--normal-to", "12"},
+         "tax category 12 (--normal-to) has no name: the host lists no such category",
+         true},
+        {"an item's VAT category no list names, with no list given",
+         {"items", "--keys", "11", "--new-category", "7"},
+         "VAT category 7 (--new-category) has no name",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> plan{"plan"};
+        plan.insert(plan.end(), c.procedure.begin(), c.procedure.end());
+        plan.insert(plan.end(), {"--connect", Connection(), "--log", Log()});
+        const ProcessResult planned = RunQorvat(plan);
+        EXPECT_EQ(planned.exitCode, 0) << planned.out << planned.err;
+        EXPECT_NE(planned.out.find("note: " + c.note), std::string::npos) << planned.out;
+
+        std::vector<std::string> run = plan;
+        run[0] = "run";
+        const auto before = DumpHostTables(*Connect());
+        const ProcessResult declined = RunQorvatOnTerminal(run, "όχι");
+        EXPECT_EQ(declined.exitCode, 10) << declined.out;
+        const std::size_t question = declined.out.find("Να ξεκινήσει η εκτέλεση;");
+        ASSERT_NE(question, std::string::npos) << declined.out;
+        EXPECT_LT(declined.out.find("note: " + c.note), question) << declined.out;
+        const std::size_t again = declined.out.find("Προσοχή: " + c.note);
+        if (c.askedAgain) {
+            ASSERT_LT(again, question) << declined.out;
+            // On the line just before the question.
+            EXPECT_EQ(std::count(declined.out.begin() + static_cast<std::ptrdiff_t>(again),
+                                 declined.out.begin() + static_cast<std::ptrdiff_t>(question), '\n'),
+                      1)
+                << declined.out;
+        } else {
+            EXPECT_EQ(again, std::string::npos) << declined.out;
+        }
+        EXPECT_EQ(DumpHostTables(*Connect()), before);
+    }
 }
 
 }  // namespace

@@ -129,42 +129,96 @@ TEST_F(SafetyNet, AFileThatCannotBeReadIsNamedWithTheSystemsReason) {
         EXPECT_NE(noJournal.err.find("the journal " + journalPath + " cannot be read" + missing), std::string::npos)
             << noJournal.err;
     }
+    // What cannot be written, or is not there, is named by its full path and the reason.
+    ASSERT_NO_FATAL_FAILURE(Snapshot());
+    ASSERT_NO_FATAL_FAILURE(Run({"switch"}));
+    const std::string nowhere = (folder.path() / "nodir" / "x.json").string();
+    const ProcessResult unwritten =
+        RunQorvat({"snapshot", "--config", config, "--out", nowhere, "--journal", Path("other.log")});
+    EXPECT_NE(unwritten.exitCode, 0);
+    EXPECT_NE(unwritten.err.find("the snapshot " + nowhere + " cannot be written: its folder " +
+                                 (folder.path() / "nodir").string() + " does not exist"),
+              std::string::npos)
+        << unwritten.err;
+    for (const ProcessResult& noRun : {Check({"--run", "99"}), Undo(99)}) {
+        EXPECT_TRUE(ExitedWith(noRun, 2));
+        EXPECT_NE(noRun.err.find("there is no run 99 in the journal; it holds 1\n(the journal " + journalPath + ")"),
+                  std::string::npos)
+            << noRun.err;
+    }
 }
 
-TEST_F(SafetyNet, NoSnapshotOrReportIsWrittenOverUnlessAsked) {
+TEST_F(SafetyNet, NoFileTheLineNamesIsWrittenOverAndReplaceTakesOnlyQorvatsOwn) {
     ASSERT_NO_FATAL_FAILURE(Snapshot());
     ASSERT_NO_FATAL_FAILURE(Run(kTransfer));
     const std::string report = Path("filed.html");
     std::ofstream(report, std::ios::binary) << "the report an accountant signed";
-    const std::string snapshotBefore = ReadWholeFile(snapshotPath);
+    // Names of the configuration, the journal and the snapshot that are not their own spelling.
+    std::filesystem::create_symlink(config, Path("link.conf"));
+    std::filesystem::create_hard_link(journalPath, Path("hard.log"));
+    const std::string dotted = (std::filesystem::path(snapshotPath).parent_path() / "." / "night.json").string();
+    const std::map<std::string, std::string> kept{{config, ReadWholeFile(config)},
+                                                  {snapshotPath, ReadWholeFile(snapshotPath)},
+                                                  {journalPath, ReadWholeFile(journalPath)},
+                                                  {report, ReadWholeFile(report)}};
     // Refused before any connection: the server named here does not exist.
     const std::string nowhere = "Driver={no such driver};Server=nowhere";
+    const std::vector<std::string> check{"check", "--before", snapshotPath, "--connect", nowhere, "--journal", journalPath};
+    const auto with = [](std::vector<std::string> words, const std::vector<std::string>& more) {
+        words.insert(words.end(), more.begin(), more.end());
+        return words;
+    };
     struct Case {
         const char* name;
         std::vector<std::string> words;
-        std::string kept;
+        std::string said;
     };
     const std::vector<Case> cases{
         {"a second snapshot in the same file",
          {"snapshot", "--connect", nowhere, "--out", snapshotPath, "--journal", journalPath},
-         snapshotPath},
-        {"a report over a filed one",
-         {"check", "--before", snapshotPath, "--connect", nowhere, "--journal", journalPath, "--out", report},
-         report},
+         "--replace"},
+        {"the snapshot that guards a committed run, even asked",
+         {"snapshot", "--connect", nowhere, "--out", dotted, "--journal", journalPath, "--replace"},
+         "is the one taken before run 1 ("},
+        {"a snapshot over the configuration",
+         {"snapshot", "--config", config, "--out", Path("link.conf"), "--journal", Path("other.log"), "--replace"},
+         "is the file that --config names"},
+        {"a snapshot over its journal",
+         {"snapshot", "--connect", nowhere, "--out", Path("hard.log"), "--journal", journalPath, "--replace"},
+         "is the file that --journal names"},
+        {"a snapshot's record into the configuration",
+         {"snapshot", "--config", config, "--out", Path("new.json"), "--journal", Path("link.conf")},
+         "is the file that --config names"},
+        {"a report over a filed one", with(check, {"--out", report}), "--replace"},
+        {"a report over a page qorvat did not write, even asked", with(check, {"--out", report, "--replace"}),
+         "is no report that qorvat wrote"},
+        {"a report over the configuration, even asked",
+         with(check, {"--config", Path("link.conf"), "--out", config, "--replace"}), "is the file that --config names"},
+        {"a report over the journal, even asked", with(check, {"--out", Path("hard.log"), "--replace"}),
+         "is the file that --journal names"},
+        {"a report over the snapshot, even asked", with(check, {"--out", dotted, "--replace"}),
+         "is the file that --before names"},
+        {"a run's record into the configuration",
+         {"run", "switch", "--config", config, "--log", Path("link.conf")}, "is the file that --config names"},
+        {"an undo's record into its snapshot",
+         {"run", "undo", "--before", snapshotPath, "--run", "1", "--connect", nowhere, "--journal", dotted},
+         "is the file that --before names"},
     };
-    for (const auto& [name, words, kept] : cases) {
+    for (const auto& [name, words, said] : cases) {
         SCOPED_TRACE(name);
         const ProcessResult refused = RunQorvat(words);
         EXPECT_TRUE(ExitedWith(refused, 2));
-        EXPECT_NE(refused.err.find(kept), std::string::npos) << refused.err;
-        EXPECT_NE(refused.err.find("--replace"), std::string::npos) << refused.err;
+        EXPECT_NE(refused.err.find(said), std::string::npos) << refused.err;
+        for (const auto& [path, text] : kept) EXPECT_EQ(ReadWholeFile(path), text) << path;
+        EXPECT_FALSE(std::filesystem::exists(Path("new.json")));
     }
-    EXPECT_EQ(ReadWholeFile(snapshotPath), snapshotBefore);
-    EXPECT_EQ(ReadWholeFile(report), "the report an accountant signed");
-    // Asked, the check writes over the earlier report.
-    const ProcessResult replaced = RunQorvat(CheckWords({"--out", report}));
+    // Asked, the check writes over a report of its own.
+    const std::string own = Path("own.html");
+    ASSERT_TRUE(ExitedWith(RunQorvat(CheckWords({"--out", own})), 0));
+    std::ofstream(own, std::ios::app) << "<!-- read -->";
+    const ProcessResult replaced = RunQorvat(CheckWords({"--out", own}));
     EXPECT_TRUE(ExitedWith(replaced, 0));
-    EXPECT_NE(ReadWholeFile(report), "the report an accountant signed");
+    EXPECT_EQ(ReadWholeFile(own).find("<!-- read -->"), std::string::npos);
 }
 
 TEST_F(SafetyNet, AHistoryRowOfAnotherCategoryMovesWithItsDocument) {
@@ -434,7 +488,9 @@ TEST_F(SafetyNet, ASnapshotIsTakenOnlyInItsPlaceAndAsItWasWritten) {
     const std::string first = ReadWholeFile(Path("night.log")).substr(0, ReadWholeFile(Path("night.log")).find('\n'));
     EXPECT_EQ(ParseJson(first)["inputs"]["snapshot"]["sha256"].text(), qorvat::Sha256Hex(written));
     std::filesystem::copy_file(Path("night.json"), Path("first.json"));
-    // Taken again after the run, over the first.
+    // Taken again after the run in the same place: the first, which the
+    // run's undo needs, is never written over, so it is moved aside first.
+    std::filesystem::remove(Path("night.json"));
     ASSERT_NO_FATAL_FAILURE(Snapshot());
     const ProcessResult after = Check({"--run", "1"});
     EXPECT_EQ(after.exitCode, 2) << after.out << after.err;
@@ -538,7 +594,7 @@ TEST_F(SafetyNet, ARecordWhosePartsDisagreeProvesNothing) {
     EXPECT_NE(unreadText.out.find("report: " + Path("unreadable.html")), std::string::npos) << unreadText.out;
     const ProcessResult undo = Undo(1);
     EXPECT_EQ(undo.exitCode, 3) << undo.out << undo.err;
-    EXPECT_NE(undo.out.find("refused: the record of run 1 cannot be borne out"), std::string::npos) << undo.out;
+    EXPECT_NE(undo.err.find("refused: the record of run 1 cannot be borne out"), std::string::npos) << undo.err;
 }
 
 TEST_F(SafetyNet, TheSnapshotHoldsTheServersChecksumsAndAKeyColumnOfItsOwn) {
@@ -813,7 +869,7 @@ TEST_F(SafetyNet, ASnapshotTakenAfterTheRunShowsItDone) {
         EXPECT_EQ(ParseJson(check.out)["verdict"].text(), "snapshotShowsRunDone");
         const ProcessResult undo = Undo(1);
         EXPECT_EQ(undo.exitCode, 3) << undo.out << undo.err;
-        EXPECT_NE(undo.out.find("done already"), std::string::npos) << undo.out;
+        EXPECT_NE(undo.err.find("done already"), std::string::npos) << undo.err;
     }
 }
 

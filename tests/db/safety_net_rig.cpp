@@ -62,7 +62,8 @@ std::unique_ptr<ChildProcess> SafetyNetRig::StartUndo(const std::string& mode, i
     for (std::string& word : UndoWords(mode, run)) arguments.push_back(std::move(word));
     // No terminal answers the question before a run: the test says yes up front.
     if (mode == "run") arguments.push_back("--yes");
-    return std::make_unique<ChildProcess>(QORVAT_PATH, arguments);
+    // Its refusals and failures come on standard error, read here with the rest.
+    return std::make_unique<ChildProcess>(QORVAT_PATH, arguments, true);
 }
 
 std::vector<JsonValue> SafetyNetRig::Journal() const {

@@ -61,8 +61,8 @@ TEST_P(UndoCycle, TheChecksumOfEveryTableIsTheSnapshotsAgain) {
     EXPECT_EQ(found.out.rfind("run " + std::to_string(run) + ": ", 0), 0u) << found.out;
     const ProcessResult again = Undo("run", run);
     EXPECT_EQ(again.exitCode, 3) << again.out << again.err;
-    EXPECT_NE(again.out.find("refused: the check of run " + std::to_string(run) + " does not hold"), std::string::npos)
-        << again.out;
+    EXPECT_NE(again.err.find("refused: the check of run " + std::to_string(run) + " does not hold"), std::string::npos)
+        << again.err;
     ExpectSameHostTables(atSnapshot, CaptureHostTables(*Connect()));
 }
 
@@ -217,7 +217,7 @@ TEST_P(UndoRefused, NamesTableCategoryAndKeysAndChangesNothing) {
         SCOPED_TRACE(mode);
         const ProcessResult undo = Undo(mode, run);
         EXPECT_EQ(undo.exitCode, 3) << undo.out << undo.err;
-        EXPECT_NE(undo.out.find(c.reason), std::string::npos) << undo.out;
+        EXPECT_NE(undo.err.find(c.reason), std::string::npos) << undo.err;
         EXPECT_NE(undo.out.find("outcome: refused (nothing was changed)"), std::string::npos) << undo.out;
         EXPECT_EQ(ReportedStatements(undo.out), std::vector<PlannedStatement>{}) << "no statement was sent";
         ExpectSameHostTables(before, CaptureHostTables(*Connect()));
@@ -269,8 +269,8 @@ TEST_F(UndoOfTheNewRates, ARowThatChangesUnderTheUndoRollsItBack) {
 
     const ProcessResult undo = Undo("run", run);
     EXPECT_EQ(undo.exitCode, 4) << undo.out << undo.err;
-    EXPECT_NE(undo.out.find("rows of DocHdSal, not the"), std::string::npos) << undo.out;
-    EXPECT_NE(undo.out.find("the rows changed after they were read"), std::string::npos) << undo.out;
+    EXPECT_NE(undo.err.find("rows of DocHdSal, not the"), std::string::npos) << undo.err;
+    EXPECT_NE(undo.err.find("the rows changed after they were read"), std::string::npos) << undo.err;
     EXPECT_NE(undo.out.find("outcome: rolled back (nothing was changed)"), std::string::npos) << undo.out;
     ExpectSameHostTables(before, CaptureHostTables(*Connect()));
 
@@ -315,7 +315,7 @@ TEST_F(UndoOfTheNewRates, ASnapshotOfAnotherDatabaseIsRefused) {
     config = folder.Write("other.conf", "connection = " + other + "\n").string();
     const ProcessResult undo = Undo("run", run);
     EXPECT_EQ(undo.exitCode, 2) << undo.out << undo.err;
-    EXPECT_NE(undo.out.find("the snapshot was taken of the database qor_test, and this undo would change the database "
+    EXPECT_NE(undo.err.find("the snapshot was taken of the database qor_test, and this undo would change the database "
                             "qor_other"),
               std::string::npos)
         << undo.out;
@@ -345,7 +345,7 @@ TEST_F(UndoOfAnEditedRecord, ThatCannotBeBorneOutIsRefused) {
     const ProcessResult undo = Undo("run", run);
     EXPECT_EQ(undo.exitCode, 3) << undo.out << undo.err;
     const std::string reason = "the record of run " + std::to_string(run) + " cannot be borne out: ";
-    EXPECT_NE(undo.out.find("refused: " + reason), std::string::npos) << undo.out;
+    EXPECT_NE(undo.err.find("refused: " + reason), std::string::npos) << undo.err;
     EXPECT_NE(undo.out.find("outcome: refused (nothing was changed)"), std::string::npos) << undo.out;
     ExpectSameHostTables(before, CaptureHostTables(*Connect()));
     const JsonValue last = Journal().back();
@@ -378,9 +378,9 @@ TEST_F(UndoOfTheNewRates, AnUndoWhoseResultIsNotTheSnapshotsRollsBack) {
         SCOPED_TRACE(mode);
         const ProcessResult undo = Undo(mode, run);
         EXPECT_EQ(undo.exitCode, 3) << undo.out << undo.err;
-        EXPECT_NE(undo.out.find("refused: the undo does not give back the snapshot: HistDocHdSal: the server's checksum"),
+        EXPECT_NE(undo.err.find("refused: the undo does not give back the snapshot: HistDocHdSal: the server's checksum"),
                   std::string::npos)
-            << undo.out;
+            << undo.err;
         EXPECT_NE(undo.out.find("outcome: rolled back (nothing was changed)"), std::string::npos) << undo.out;
         ExpectSameHostTables(before, CaptureHostTables(*Connect()));
     }

@@ -66,7 +66,7 @@ TEST_P(UndoReportText, ShowsWhatCameFromOutsideEscaped) {
         const ProcessResult undo = Undo(mode, run);
         const std::string shown = undo.out + undo.err;
         EXPECT_EQ(undo.exitCode, source.exitCode) << shown;
-        EXPECT_NE(undo.out.find(source.shown), std::string::npos) << shown;
+        EXPECT_NE(shown.find(source.shown), std::string::npos) << shown;
         for (const std::string raw : {"\x1b", "\x07", "\xc2\x9b", "\xe2\x80\xae", "\xff"})
             EXPECT_EQ(shown.find(raw), std::string::npos) << shown;
     }

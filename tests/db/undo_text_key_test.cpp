@@ -74,7 +74,7 @@ TEST_F(UndoOfATextKey, NamesARowWrittenAfterTheRunByItsText) {
 
     const ProcessResult undo = Undo("run", run);
     EXPECT_EQ(undo.exitCode, 3) << undo.out << undo.err;
-    EXPECT_NE(undo.out.find("InvPrC, category 10, keys '07': written after the run"), std::string::npos) << undo.out;
+    EXPECT_NE(undo.err.find("InvPrC, category 10, keys '07': written after the run"), std::string::npos) << undo.err;
 }
 
 }  // namespace

@@ -8,10 +8,12 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
 
+#include "qorvat_process_support.h"
 #include "standin/host_unit_of_work.h"
 #include "stopped_by_signal.h"
 #include "undo_rig.h"
@@ -96,6 +98,47 @@ INSTANTIATE_TEST_SUITE_P(
                      "delete from InvPrC where AA = '07'", "InvPrC",
                      "alter table InvPrC modify AA varchar(20) not null; update InvPrC set AA = '7' where AA = '1'"}),
     [](const auto& info) { return info.param.name; });
+
+// Held past the server's lock wait timeout, the undo's locking read is a
+// failed statement, as a run's update is: the progress line counts the
+// wait, and the undo fails (exit 4) naming the table in Greek, rolls back
+// and records it so.
+TEST_F(UndoRig, AnUndoHeldPastTheLockTimeoutFailsAsARunsStatementDoes) {
+    ASSERT_NO_FATAL_FAILURE(TakeSnapshot());
+    const int run = Run(NightRun::NewRates);
+    const auto afterRun = CaptureHostTables(*Connect());
+    // New sessions, the undo's among them, wait three seconds, not fifty.
+    Sql("set global innodb_lock_wait_timeout = 3");
+    struct Restore {
+        std::function<void()> back;
+        ~Restore() { back(); }
+    } restore{[this] { Sql("set global innodb_lock_wait_timeout = 50"); }};
+
+    auto writer = Connect();
+    std::optional<standin::HostUnitOfWork> open(std::in_place, *writer);
+    int32_t unused = 0;
+    ASSERT_EQ(open->pLockedObj().ExecuteSql("update DocHdSal set NetValue = NetValue where TaxCat = 10",
+                                            Value::null(), unused),
+              0)
+        << writer->LastError();
+    std::vector<std::string> words = UndoWords("run", run);
+    words.push_back("--yes");
+    const ProcessResult undo = RunQorvatOnTerminalWith(words, {{"waits for a lock (", {}, ""}});
+    open->End(1);
+    open.reset();
+
+    EXPECT_EQ(undo.exitCode, 4) << undo.out;
+    EXPECT_NE(undo.out.find("failed: Πρόβλημα στο κλείδωμα του πίνακα DocHdSal για τη φορολογική κατηγορία 10"),
+              std::string::npos)
+        << undo.out;
+    EXPECT_NE(undo.out.find("outcome: rolled back (nothing was changed)"), std::string::npos) << undo.out;
+    const JsonValue last = Journal().back();
+    EXPECT_EQ(last["outcome"].text(), "rolled back");
+    EXPECT_EQ(last["status"].number(), 4);
+    EXPECT_NE(last["detail"].text().find("Πρόβλημα στο κλείδωμα του πίνακα DocHdSal"), std::string::npos)
+        << last["detail"].text();
+    ExpectSameHostTables(afterRun, CaptureHostTables(*Connect()));
+}
 
 }  // namespace
 }  // namespace qor::dbtest

@@ -2,6 +2,7 @@
 // and the connection strings as they are shown and logged.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -10,8 +11,12 @@
 
 #include "base/invocation.h"
 #include "base/redaction.h"
+#include "cli/command_exit_codes.h"
 #include "cli/command_line.h"
 #include "cli/help.h"
+#include "run_journal/journal_command.h"
+#include "safety/commands/safety_arguments.h"
+#include "undo/undo_request.h"
 
 namespace qor::qorvat {
 namespace {
@@ -71,6 +76,17 @@ INSTANTIATE_TEST_SUITE_P(
                          EXPECT_FALSE(i.transfer.normal.oldRates);
                          EXPECT_EQ(i.transfer.reduced.oldRates, 11);
                      }},
+        AcceptedCase{"TransferRatesWithAPointAndBlanks",
+                     {"plan", "--offline", "transfer", "--normal-rates", " 23.5 , ,6", "--reduced-rates", ".5,-1"},
+                     [](const Invocation& i) {
+                         // The sign and the size are the rate boxes' to judge, once the list is read.
+                         const std::array<std::string, 3> normal{"23.5", "", "6"}, reduced{".5", "-1", ""};
+                         EXPECT_EQ(i.transfer.normal.rateTexts, normal);
+                         EXPECT_EQ(i.transfer.reduced.rateTexts, reduced);
+                     }},
+        AcceptedCase{"JournalAsTheOtherCommandsNameIt",
+                     {"run", "switch", "--connect", "DSN=x", "--journal", "night.log"},
+                     [](const Invocation& i) { EXPECT_EQ(LogFilePath(i), "night.log"); }},
         AcceptedCase{"ItemsBySelect",
                      {"run", "items", "--select", "select aa from material where aa>100", "--new-category", "3",
                       "--connect", "DSN=x", "--log", "night.log"},
@@ -144,6 +160,16 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"CodeBeyond16Bits", {"plan", "switch", "--connect", "x", "--new-cat", "40000"}, "whole number"},
         UsageCase{"CodeWithTrailingText", {"plan", "switch", "--connect", "x", "--old-cat", "1x"}, "whole number"},
         UsageCase{"FourRates", {"plan", "--offline", "transfer", "--normal-rates", "1,2,3,4"}, "at most three"},
+        // A list is read whole, never up to its first bad character as a rate box reads.
+        UsageCase{"RatesPartedBySemicolons", {"plan", "--offline", "transfer", "--normal-rates", "23;13;6"},
+                  "--normal-rates takes up to three numbers separated by commas, with '.' as the decimal point "
+                  "(\"24,13,6\", \"24,,6\", \"23.5\"), not \"23;13;6\""},
+        UsageCase{"RateWithAnExponent", {"plan", "--offline", "transfer", "--reduced-rates", "1e1"}, "not \"1e1\""},
+        UsageCase{"RateWithTrailingLetters", {"plan", "--offline", "transfer", "--normal-rates", "23a,13"},
+                  "not \"23a,13\""},
+        UsageCase{"RateWithTwoPoints", {"plan", "--offline", "transfer", "--normal-rates", "23.5.1"}, "not \"23.5.1\""},
+        UsageCase{"RateOfASignAlone", {"plan", "--offline", "transfer", "--normal-rates", "-,13"}, "not \"-,13\""},
+        UsageCase{"RateWithABlankInside", {"plan", "--offline", "transfer", "--normal-rates", "2 3"}, "not \"2 3\""},
         UsageCase{"OptionTwice", {"plan", "switch", "--connect", "x", "--new-cat", "1", "--new-cat", "2"}, "twice"},
         UsageCase{"OfflineRun", {"run", "--offline", "switch"}, "plan only"},
         // A plan asks nothing; a yes given twice is a line written in haste.
@@ -153,6 +179,11 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"DialectOnline", {"plan", "switch", "--connect", "x", "--dialect", "oracle"}, "--offline"},
         UsageCase{"UnknownDialect", {"plan", "--offline", "switch", "--dialect", "db2"}, "oracle or sqlserver"},
         UsageCase{"OfflinePlanWithLog", {"plan", "--offline", "switch", "--log", "a.log"}, "records nothing"},
+        UsageCase{"OfflinePlanWithJournal", {"plan", "--offline", "switch", "--journal", "a.log"}, "records nothing"},
+        // --log is another name of --journal: the two give one journal.
+        UsageCase{"JournalByBothNames", {"run", "switch", "--connect", "x", "--journal", "a.log", "--log", "b.log"},
+                  "give the journal once"},
+        UsageCase{"EmptyJournal", {"run", "switch", "--connect", "x", "--journal", ""}, "--journal needs a file"},
         // An empty word is a script's unset variable, not the journal in the current folder.
         UsageCase{"EmptyLog", {"run", "switch", "--connect", "x", "--log", ""}, "--log needs a file"},
         UsageCase{"EmptyLogAfterEquals", {"run", "switch", "--connect", "x", "--log="}, "--log needs a file"},
@@ -470,6 +501,75 @@ TEST(QorvatDocumentation, EveryCommandLineOfTheReadmeAndTheGuideParses) {
     }
     // The files were found and read: each has command lines.
     EXPECT_GT(lines, 0u);
+}
+
+// The exit codes a help's "exit codes:" paragraph names, up to its first blank line.
+std::set<int> ListedExitCodes(const std::string& help) {
+    std::set<int> codes;
+    const std::size_t start = help.find("exit codes:");
+    if (start == std::string::npos) return codes;
+    const std::size_t end = help.find("\n\n", start);
+    const std::string paragraph = help.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    for (std::size_t at = 0; at < paragraph.size();) {
+        if (!std::isdigit(static_cast<unsigned char>(paragraph[at]))) {
+            ++at;
+            continue;
+        }
+        std::size_t next = at;
+        while (next < paragraph.size() && std::isdigit(static_cast<unsigned char>(paragraph[next]))) ++next;
+        codes.insert(std::stoi(paragraph.substr(at, next - at)));
+        at = next;
+    }
+    return codes;
+}
+
+TEST(QorvatHelp, EachCommandListsEveryExitCodeItCanGive) {
+    Invocation plan;
+    plan.mode = Mode::Plan;
+    Invocation run;
+    run.mode = Mode::Run;
+    std::set<int> undo = ExitCodesOf("plan undo");
+    for (const int code : ExitCodesOf("run undo")) undo.insert(code);
+    struct Case {
+        const char* command;
+        std::string help;
+        std::set<int> codes;
+    };
+    const std::vector<Case> cases{
+        {"qorvat", HelpText(Invocation{}), EveryExitCode()},
+        {"plan", HelpText(plan), ExitCodesOf("plan")},
+        {"run", HelpText(run), ExitCodesOf("run")},
+        {"journal", JournalHelpText(), ExitCodesOf("journal")},
+        {"snapshot", safety::SnapshotHelpText(), ExitCodesOf("snapshot")},
+        {"check", safety::CheckHelpText(), ExitCodesOf("check")},
+        {"plan|run undo", undo::UndoHelpText(), undo},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        EXPECT_FALSE(c.codes.empty());
+        EXPECT_EQ(ListedExitCodes(c.help), c.codes) << c.help;
+    }
+}
+
+// What the usage suggests for help is a line that each command takes.
+TEST(QorvatHelp, EveryHelpLineOfTheUsageParses) {
+    std::istringstream usage(UsageText());
+    std::size_t helpLines = 0;
+    for (std::string line; std::getline(usage, line);) {
+        if (line.find("--help") == std::string::npos) continue;
+        ++helpLines;
+        const std::size_t start = line.find("qorvat");
+        for (const bool withOptional : {true, false}) {
+            for (const std::vector<std::string>& expanded : Expanded(ShellWords(line.substr(start)), withOptional)) {
+                std::vector<const char*> argv;
+                for (std::size_t i = 1; i < expanded.size(); ++i) argv.push_back(expanded[i].c_str());
+                std::string shown;
+                for (const std::string& word : expanded) shown += word + " ";
+                EXPECT_NO_THROW(ParseCommandLine(static_cast<int>(argv.size()), argv.data())) << shown;
+            }
+        }
+    }
+    EXPECT_GT(helpLines, 0u);
 }
 
 }  // namespace

@@ -38,4 +38,14 @@ std::string CannotBeRead(const std::string& what, const std::string& path) {
     return what + " " + TerminalText(FullPath(path)) + " cannot be read: " + (why.empty() ? "it cannot be opened" : why);
 }
 
+std::string CannotBeWritten(const std::string& what, const std::string& path, int systemError) {
+    const std::string head = what + " " + TerminalText(FullPath(path)) + " cannot be written: ";
+    std::error_code ignored;
+    const std::filesystem::path folder = std::filesystem::path(FullPath(path)).parent_path();
+    if (!folder.empty() && !std::filesystem::is_directory(folder, ignored))
+        return head + "its folder " + TerminalText(folder.string()) + " does not exist";
+    if (std::filesystem::is_directory(std::filesystem::path(path), ignored)) return head + "it is a folder";
+    return head + (systemError != 0 ? std::strerror(systemError) : "the system gave no reason");
+}
+
 }  // namespace qor::qorvat

@@ -17,4 +17,11 @@ std::string UnreadableBecause(const std::string& path);
 // the file, its full path escaped for the terminal, and the system's reason.
 std::string CannotBeRead(const std::string& what, const std::string& path);
 
+// "the snapshot /night/nodir/x.json cannot be written: its folder
+// /night/nodir does not exist": the full path, and why, from the file
+// system where it can tell (a missing folder, a folder in the file's
+// place), else the system's reason for the failed write (systemError,
+// an errno taken as it failed).
+std::string CannotBeWritten(const std::string& what, const std::string& path, int systemError);
+
 }  // namespace qor::qorvat

@@ -30,6 +30,32 @@ Int ParseInteger(const std::string& option, const std::string& text) {
 
 int16_t ParseCode(const std::string& option, const std::string& text) { return ParseInteger<int16_t>(option, text); }
 
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// One rate of a list as the list writes it: blanks, a sign, digits with at
+// most one '.' among them, blanks; or nothing at all, for no new rate. The
+// comma parts the rates, so it cannot also be the decimal point here, and
+// nothing is read up to a bad character as the rate boxes read: "23;13"
+// and "1e1" are no list of rates. Whether the number is a rate is the
+// rate boxes' rule to judge, later.
+std::optional<std::string> ListedRate(const std::string& text) {
+    std::size_t at = 0;
+    while (at < text.size() && IsBlank(text[at])) ++at;
+    std::size_t end = text.size();
+    while (end > at && IsBlank(text[end - 1])) --end;
+    const std::string rate = text.substr(at, end - at);
+    std::size_t i = rate.empty() || (rate[0] != '+' && rate[0] != '-') ? 0 : 1;
+    bool digit = false;
+    bool point = false;
+    for (; i < rate.size(); ++i) {
+        if (rate[i] >= '0' && rate[i] <= '9') digit = true;
+        else if (rate[i] == '.' && !point) point = true;
+        else return std::nullopt;
+    }
+    if (!rate.empty() && !digit) return std::nullopt;
+    return rate;
+}
+
 std::array<std::string, 3> ParseRateList(const std::string& option, const std::string& text) {
     std::array<std::string, 3> rates;
     std::size_t index = 0;
@@ -37,14 +63,17 @@ std::array<std::string, 3> ParseRateList(const std::string& option, const std::s
     while (true) {
         const std::size_t comma = text.find(',', start);
         if (index == rates.size()) throw UsageError(option + " takes at most three rates (high,low,super-reduced)");
-        rates[index++] = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        const std::optional<std::string> rate =
+            ListedRate(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (!rate)
+            throw UsageError(option + " takes up to three numbers separated by commas, with '.' as the decimal "
+                             "point (\"24,13,6\", \"24,,6\", \"23.5\"), not \"" + text + "\"");
+        rates[index++] = *rate;
         if (comma == std::string::npos) break;
         start = comma + 1;
     }
     return rates;
 }
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // The text goes into the item statements as it is, so only whole numbers,
 // with blanks around them, may pass.
@@ -98,8 +127,8 @@ const std::map<std::string, std::set<Procedure>>& ProcedureOptions() {
 }
 
 const std::set<std::string>& CommonOptions() {
-    static const std::set<std::string> options{"--connect", "--config", "--database-kind", "--settings",
-                                               "--log",     "--dialect"};
+    static const std::set<std::string> options{"--connect", "--config",  "--database-kind", "--settings",
+                                               "--journal", "--log",     "--dialect"};
     return options;
 }
 
@@ -107,10 +136,14 @@ void Apply(Invocation& inv, const std::string& option, const std::string& value)
     if (option == "--connect") inv.connect = value;
     else if (option == "--config") inv.configPath = value;
     else if (option == "--database-kind") inv.databaseKind = ParseInteger<int32_t>(option, value);
-    else if ((option == "--settings" || option == "--log") && value.empty())
+    else if ((option == "--settings" || option == "--journal" || option == "--log") && value.empty())
         throw UsageError(option + " needs a file, not an empty word");
     else if (option == "--settings") inv.settingsPath = value;
-    else if (option == "--log") inv.logPath = value;
+    else if (option == "--journal" || option == "--log") {
+        // --log is the older name of --journal, which the other commands take.
+        if (!inv.logPath.empty()) throw UsageError("give the journal once, with --journal (or --log)");
+        inv.logPath = value;
+    }
     else if (option == "--dialect") {
         if (value == "oracle") inv.dialect = Dialect::Oracle;
         else if (value == "sqlserver") inv.dialect = Dialect::SqlServer;
@@ -159,7 +192,9 @@ void CheckComplete(const Invocation& inv, const std::set<std::string>& given) {
         throw UsageError("--offline runs without a database: leave out --connect and --config");
     if (!inv.offline && inv.connect.empty() && inv.configPath.empty())
         throw UsageError("name the database with --connect or --config (or plan --offline)");
-    if (inv.offline && given.count("--log")) throw UsageError("--log is for a database: an offline plan records nothing");
+    for (const char* journal : {"--journal", "--log"})
+        if (inv.offline && given.count(journal))
+            throw UsageError(std::string(journal) + " is for a database: an offline plan records nothing");
     if (*inv.procedure == Procedure::Items) {
         if (inv.items.keyList.empty()) throw UsageError("items needs --keys or --select");
         if (!given.count("--new-category")) throw UsageError("items needs --new-category");

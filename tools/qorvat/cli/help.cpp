@@ -7,13 +7,15 @@ namespace {
 
 constexpr const char* kProgram = R"(qorvat: the VAT changeover procedures from the command line.
 
-usage: qorvat plan [--offline [--dialect oracle|sqlserver]] PROCEDURE [options] [--log FILE]
-       qorvat run [--yes] PROCEDURE [options] [--log FILE]
+usage: qorvat plan [--offline [--dialect oracle|sqlserver]] PROCEDURE [options] [--journal FILE]
+       qorvat run [--yes] PROCEDURE [options] [--journal FILE]
        qorvat journal [FILE] [--run N]
-       qorvat snapshot --config FILE --out SNAP.json
-       qorvat check --before SNAP.json --config FILE [--run N] [--journal FILE] [--out REPORT.html] [--json]
+       qorvat snapshot --config FILE --out SNAP.json [--journal FILE] [--replace]
+       qorvat check --before SNAP.json --config FILE [--run N] [--journal FILE] [--out REPORT.html] [--json] [--replace]
        qorvat plan|run undo --before SNAP.json --run N --config FILE [--journal FILE] [--yes]
-       qorvat [plan|run|journal|snapshot|check] [PROCEDURE|undo] --help
+       qorvat [plan|run] [PROCEDURE] --help
+       qorvat plan|run undo --help
+       qorvat journal|snapshot|check --help
        qorvat --version
 
   plan     runs the procedure inside one transaction, shows every statement with
@@ -51,15 +53,23 @@ other options:
   --database-kind N    30 gives the Oracle forms, any other value the SQL Server
                        forms; online instead of the configuration's, offline
                        instead of --dialect
-  --settings FILE      the add-in's settings file; see qorvat transfer --help
-  --log FILE           the journal to append to; see qorvat run --help
-                       (the folder of either must exist: none is made)
+  --settings FILE      the add-in's settings file; see qorvat plan transfer --help
+  --journal FILE       the journal to append to (--log is another name for it);
+                       see qorvat run --help (the folder of either must exist:
+                       none is made)
+
+No command writes over a file that another of its options names (the
+configuration, the snapshot, the journal, the settings, the codes), whatever
+the spelling, a link included, not even with --replace. The question, what
+the run will do, the refusals, the warnings and the errors go to the terminal
+(standard error, else the terminal itself); standard output keeps the results.
 
 exit codes: 0 committed or planned, 2 bad usage, 3 input refused (nothing ran),
             4 a statement failed (rolled back), 5 no connection,
             6 a host failure mid-way (rolled back),
             10 the question before a run was not answered yes (nothing ran),
-            130 or 143 stopped by Ctrl+C (SIGINT) or SIGTERM (rolled back)
+            130 or 143 stopped by Ctrl+C (SIGINT) or SIGTERM (rolled back);
+            qorvat check also gives 1, 7, 8, 9 and 11 (qorvat check --help)
 )";
 
 constexpr const char* kPlan = R"(usage: qorvat plan [--offline [--dialect oracle|sqlserver]] PROCEDURE [options]
@@ -72,10 +82,13 @@ its row count, then the rows per table.
   --dialect D          with --offline: oracle (default) or sqlserver
   --database-kind N    with --offline, instead of --dialect (not with it)
 
-Exit code 0 when every statement succeeded; see qorvat --help for the others.
+exit codes: 0 planned (every statement succeeded, all rolled back), 2 bad
+            usage, 3 input refused (nothing ran), 4 a statement failed,
+            5 no connection, 6 a host failure mid-way, 130 or 143 stopped by
+            Ctrl+C (SIGINT) or SIGTERM; a plan always rolls back
 )";
 
-constexpr const char* kRun = R"(usage: qorvat run [--yes] PROCEDURE [options] [--log FILE]
+constexpr const char* kRun = R"(usage: qorvat run [--yes] PROCEDURE [options] [--journal FILE]
 
 Runs PROCEDURE inside one transaction and commits when every statement succeeds;
 otherwise rolls back and prints the failing table's text and status. Shows
@@ -90,7 +103,7 @@ and nothing recorded. No transaction is open while it waits for the answer.
                 terminal (a script, a pipe): without it such a run is refused
                 (exit 2) before any connection.
 
-  --log FILE    the journal to append the run's record to (default:
+  --journal FILE  (or --log FILE) the journal to append the run's record to (default:
                 QorERPSwitchTAXCategory.log in the folder of --settings, the
                 add-in's own journal, else in the current folder). A plan on a
                 database appends its record too; plan --offline records nothing.
@@ -104,6 +117,12 @@ and nothing recorded. No transaction is open while it waits for the answer.
 
 Ctrl+C or SIGTERM during a run cancels the statement that runs, rolls the run
 back and records it as interrupted; the exit code is 130 or 143.
+
+exit codes: 0 committed, 2 bad usage, 3 input refused (nothing ran),
+            4 a statement failed (rolled back), 5 no connection,
+            6 a host failure mid-way (rolled back), 10 the question was not
+            answered yes (nothing ran), 130 or 143 stopped by Ctrl+C (SIGINT)
+            or SIGTERM (rolled back)
 )";
 
 constexpr const char* kJournal = R"(usage: qorvat journal [FILE] [--run N] [--settings FILE]
@@ -122,6 +141,9 @@ as \uXXXX. A FILE that cannot be read, or is a folder, is exit 2.
                    names, rates, keys or statement), its statements (text, bound
                    rate, status, milliseconds, rows), then the messages
   --settings FILE  the settings file beside which the journal lies
+
+exit codes: 0 printed, 2 bad usage (a FILE that cannot be read or is a
+            folder, or no such run)
 )";
 
 constexpr const char* kSwitch = R"(usage: qorvat plan|run switch [--new-cat N] [--to-new-cat N] [--old-cat N] [--to-old-cat N] DATABASE
@@ -129,7 +151,13 @@ constexpr const char* kSwitch = R"(usage: qorvat plan|run switch [--new-cat N] [
 Restore tax categories: in every table the rows of --old-cat move to
 --to-old-cat, then the rows of --new-cat move to --to-new-cat. The defaults are
 the restore dialog's: 5, 0, 0, 10. Refused (exit 3): a code below 0, or a
---to-old-cat equal to --new-cat or --old-cat while those two differ.
+--to-old-cat equal to --new-cat or --old-cat while those two differ, a category
+outside the host's list where the configuration gives it; on the database,
+before the question, a move onto rows of the same key already there (the rates
+of InvVat, the posting models of APMdlAcs: after a transfer into 10, the
+restore's defaults would copy the rates in use onto the old rates), naming the
+table and the rows in the way. A restore the other way round from the dialog's
+(--new-cat 0 or --old-cat 5) is said so in the preview, by the names.
 )";
 
 constexpr const char* kTransfer = R"(usage: qorvat plan|run transfer [regime options] [--settings FILE] DATABASE
@@ -137,16 +165,21 @@ constexpr const char* kTransfer = R"(usage: qorvat plan|run transfer [regime opt
 Apply new VAT rates, the normal regime and then the reduced one, in one unit of work.
   --normal-old N        the tax category in use (default 0)
   --normal-to N         the category that receives the old rates (needed when the regime runs)
-  --normal-rates H,L,S  up to three new rates: high, low, super-reduced ("24,13,6", "24,,6")
+  --normal-rates H,L,S  up to three new rates: high, low, super-reduced ("24,13,6", "24,,6"),
+                        numbers separated by commas; the comma parts the rates, so
+                        inside a list the decimal point is '.' ("23.5,13"). A list
+                        that is not numbers separated by commas is exit 2
   --reduced-old N       (default 1), --reduced-to N, --reduced-rates H,L,S: the same
   --settings FILE       the add-in's settings file: its default rates stand for the
                         regimes whose rates are not given; after a committed run the
                         old-rates categories are recorded in it, as the dialog does
 A regime without any rate does not run. Refused (exit 3): a rate the rate boxes
-refuse, no rate at all, a missing or negative category, old-rates category equal
-to the one in use; on the database, before any statement, an old-rates category
-that already holds rates (the copies would collide with them) or one that both
-regimes name.
+refuse (0, a negative one, one above 100), no rate at all, a missing or negative
+category, old-rates category equal to the one in use, a category outside the
+host's list where the configuration gives it (valuelist.TradePerson.TaxCat;
+without that list the preview and the question say the category has no name);
+on the database, before the question, an old-rates category that already holds
+rates (the copies would collide with them) or one that both regimes name.
 )";
 
 constexpr const char* kItems = R"(usage: qorvat plan|run items (--keys "12,15" | --select "select aa from material where ...") --new-category N DATABASE
@@ -155,9 +188,11 @@ Change the VAT category of the items (and of the items of selected item groups).
   --keys K,K,...        the items' keys: whole numbers separated by commas (blanks allowed)
   --select STATEMENT    a statement that begins with select and yields the keys
 The current category is read as the item check reads it: the count of distinct
-categories must not exceed 1, then the category itself. Refused (exit 3): items of
-several categories, a null category, a new category below 0 or equal to the current,
-keys that match no item (they are named), a statement that selects none.
+categories must not exceed 1, then the category itself. Refused (exit 3), before
+the question: items of several categories, a null category, a new category below 0
+or equal to the current, one outside the host's list where the configuration gives
+it (valuelist.SKMaterial.VATCtgr), keys that match no item (they are named), a
+statement that selects none.
   --current-category N  with plan --offline only: the category the items are taken to share
 )";
 

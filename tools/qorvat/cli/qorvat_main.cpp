@@ -8,6 +8,7 @@
 
 #include "base/invocation.h"
 #include "base/platform.h"
+#include "base/question_terminal.h"
 #include "base/redaction.h"
 #include "base/terminal_text.h"
 #include "cli/command_line.h"
@@ -104,9 +105,11 @@ int main(int argc, char** argv) {
                 std::cout << what;
                 return true;
             }
-            Confirmation confirmation(words.yes, std::cout, [&stopped] { return ReadStdinLine(stopped); });
+            // The person waits at the terminal, wherever standard output goes.
+            std::ostream& asked = words.yes ? std::cerr : QuestionOutput();
+            Confirmation confirmation(words.yes, asked, [&stopped] { return ReadStdinLine(stopped); });
             if (confirmation.Ask(what) && !stopped()) return true;
-            std::cout << "not run: the answer was not yes; nothing was changed and nothing recorded\n";
+            asked << "not run: the answer was not yes; nothing was changed and nothing recorded\n" << std::flush;
             return false;
         };
         try {

@@ -70,12 +70,13 @@ ConsentWords TakeYesOfARun(int argc, const char* const* argv) {
 Confirmation::Confirmation(bool yes, std::ostream& out, LineReader readLine)
     : yes_(yes), out_(out), readLine_(std::move(readLine)) {}
 
-bool Confirmation::Ask(const std::string& what) {
+bool Confirmation::Ask(const std::string& what, const std::string& caution) {
     out_ << what;
     if (yes_) {
         out_ << "(--yes: no question asked)\n" << std::flush;
         return true;
     }
+    if (!caution.empty()) out_ << "Προσοχή: " << caution << "\n";
     out_ << kStartQuestion << " [Ναι/Όχι] " << std::flush;
     const std::optional<std::string> answer = readLine_();
     if (!answer) out_ << "\n";

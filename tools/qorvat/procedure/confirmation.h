@@ -40,8 +40,9 @@ public:
     // yes: --yes was given, and nobody is asked.
     Confirmation(bool yes, std::ostream& out, LineReader readLine);
 
-    // Writes what the run will do; true when it may go on.
-    bool Ask(const std::string& what);
+    // Writes what the run will do; true when it may go on. caution, when
+    // given, is said again just before the question.
+    bool Ask(const std::string& what, const std::string& caution = "");
 
 private:
     bool yes_;

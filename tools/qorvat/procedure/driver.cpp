@@ -3,8 +3,10 @@
 #include <filesystem>
 #include <sstream>
 
+#include "base/file_identity.h"
 #include "base/file_problem.h"
 #include "base/platform.h"
+#include "base/question_terminal.h"
 #include "base/redaction.h"
 #include "base/terminal_text.h"
 #include "engine/statuses.h"
@@ -18,6 +20,7 @@
 #include "procedure/run_preview.h"
 #include "procedure/run_record_of.h"
 #include "procedure/settings_source.h"
+#include "procedure/unlisted_categories.h"
 #include "run_journal/machine_journal.h"
 #include "server/database_target.h"
 #include "server/lock_watch.h"
@@ -91,7 +94,7 @@ std::string Describe(const Invocation& inv, const std::optional<TransferPlan>& p
 enum class Go { On, Refused, Declined };
 
 Go LookFirst(const Invocation& inv, const std::optional<TransferPlan>& plan, standin::StandinSession& session,
-             const StopRequests& stops, std::ostream& out, Execution& e) {
+             const StopRequests& stops, std::ostream& out, std::ostream& err, Execution& e) {
     e.names = ReadCategoryNames(session);
     e.inputs = Describe(inv, plan, e.names);
     e.namesNotRead = NamesNotRead(e.names, inv.procedure == Procedure::Items, false);
@@ -105,8 +108,13 @@ Go LookFirst(const Invocation& inv, const std::optional<TransferPlan>& plan, sta
         out << RedactPasswords(preview.what) << std::flush;
         return Go::On;
     }
-    Confirmation confirmation(inv.yes, out, [&stops] { return ReadStdinLine([&stops] { return stops.Requested() != 0; }); });
-    return confirmation.Ask(RedactPasswords(preview.what)) && !stops.Requested() ? Go::On : Go::Declined;
+    // The person waits at the terminal, wherever standard output goes.
+    std::ostream& asked = inv.yes ? err : QuestionOutput();
+    Confirmation confirmation(inv.yes, asked, [&stops] { return ReadStdinLine([&stops] { return stops.Requested() != 0; }); });
+    if (confirmation.Ask(RedactPasswords(preview.what), preview.unnamed) && !stops.Requested()) return Go::On;
+    // Nothing ran and nothing is recorded: the run never began.
+    asked << "not run: the answer was not yes; nothing was changed and nothing recorded\n" << std::flush;
+    return Go::Declined;
 }
 
 class Finisher {
@@ -134,8 +142,14 @@ public:
     // as they are written.
     int Finish(const Execution& e, const std::optional<TransferPlan>& plan) {
         std::ostringstream report;
-        WriteReport(report, e);
-        out_ << RedactPasswords(report.str()) << std::flush;
+        std::ostringstream problems;
+        WriteReport(report, problems, e);
+        // Why it did not end well comes just before how it ended.
+        const std::string text = RedactPasswords(report.str());
+        const std::size_t outcome = text.rfind("outcome: ");
+        out_ << text.substr(0, outcome) << std::flush;
+        err_ << RedactPasswords(problems.str()) << std::flush;
+        out_ << text.substr(outcome == std::string::npos ? text.size() : outcome) << std::flush;
         if (Records()) {
             const journal::AppendResult result =
                 journal_.Append(journal::FormatRecord(RunRecordOf(inv_, plan, e, stamp_)));
@@ -172,6 +186,15 @@ int Execute(const Invocation& inv, std::ostream& out, std::ostream& err) {
         // Neither the settings file nor the journal makes a folder of its own.
         if (!inv.settingsPath.empty()) RequireFolderOf("--settings", inv.settingsPath);
         if (finisher.Records()) RequireFolderOf("the journal", LogFilePath(inv));
+        // The record is appended to the journal, and a committed transfer
+        // writes the settings: neither into a file that another option names.
+        const NamedFile config{"--config", inv.configPath};
+        if (finisher.Records())
+            if (const auto over = WrittenOver(LogFilePath(inv), {config, {"--settings", inv.settingsPath}}))
+                throw UsageError(WouldWriteOver("the journal", LogFilePath(inv), *over, "name another journal with --journal"));
+        if (inv.procedure == Procedure::Transfer)
+            if (const auto over = WrittenOver(inv.settingsPath, {config}))
+                throw UsageError(WouldWriteOver("the settings file", inv.settingsPath, *over, "name the add-in's settings file"));
         if (!inv.offline) target = ResolveTarget(inv.connect, inv.configPath, inv.databaseKind);
         if (inv.procedure == Procedure::Transfer && !inv.settingsPath.empty()) {
             if (!std::filesystem::is_regular_file(std::filesystem::path(inv.settingsPath)))
@@ -228,6 +251,16 @@ int Execute(const Invocation& inv, std::ostream& out, std::ostream& err) {
         expected = dry.journal.statements().size();
     }
 
+    // A category that the configuration's lists leave out is one no dialog
+    // offers: refused before the connection, as the engine's own refusals.
+    if (const std::string unlisted = UnlistedRefusal(UnlistedCategories(inv, plan, e.names), target.config.listsGiven,
+                                                     e.names, FullPath(inv.configPath));
+        !unlisted.empty()) {
+        e.outcome = {Verdict::Refused, engine::kStatusRefusedInput, unlisted};
+        e.ending = Ending::Refused;
+        return finisher.Finish(e, plan);
+    }
+
     // From the connection on, a stop is a request to the run: it rolls back
     // and is recorded. Before it nothing has touched the database.
     StopRequests stops;
@@ -245,12 +278,10 @@ int Execute(const Invocation& inv, std::ostream& out, std::ostream& err) {
     try {
         e.serverDatabase = SessionDatabase(*session);
         e.server = SessionServer(*session, target.config.serverName);
-        switch (LookFirst(inv, plan, *session, stops, out, e)) {
+        switch (LookFirst(inv, plan, *session, stops, out, err, e)) {
             case Go::On: break;
             case Go::Refused: return finisher.Finish(e, plan);
             case Go::Declined:
-                // Nothing ran and nothing is recorded: the run never began.
-                out << "not run: the answer was not yes; nothing was changed and nothing recorded\n";
                 return stops.Requested() ? stops.Requested() : kExitDeclined;
         }
     } catch (const std::exception& failure) {

@@ -44,7 +44,9 @@ std::string ShownMessage(const Execution& e) {
     return planSucceeded ? std::string() : e.outcome.message;
 }
 
-void WriteReport(std::ostream& out, const Execution& e) {
+void WriteReport(std::ostream& out, const Execution& e) { WriteReport(out, out, e); }
+
+void WriteReport(std::ostream& out, std::ostream& problems, const Execution& e) {
     out << "qorvat " << (e.mode == Mode::Plan ? "plan " : "run ") << ProcedureName(e.procedure)
         << (e.offline ? " --offline" : "") << "\n";
     // Every text from outside (the line's words, the driver's, the books') is
@@ -68,8 +70,9 @@ void WriteReport(std::ostream& out, const Execution& e) {
                 << (t.rowsKnown ? std::to_string(t.rows) : std::string("-")) << " rows\n";
         }
     }
-    if (!e.failure.empty()) out << "failure: " << shown(e.failure) << "\n";
-    if (const std::string message = ShownMessage(e); !message.empty()) out << shown(message) << "\n";
+    std::ostream& why = ExitCode(e) == kExitDone ? out : problems;
+    if (!e.failure.empty()) why << "failure: " << shown(e.failure) << "\n";
+    if (const std::string message = ShownMessage(e); !message.empty()) why << shown(message) << "\n";
     if (!e.settingsWritten.empty()) out << "settings: wrote " << shown(e.settingsWritten) << "\n";
     out << "outcome: " << EndingText(e.ending) << "\n";
 }

@@ -55,6 +55,10 @@ const char* EndingText(Ending ending);
 
 // What the terminal (or a script) reads.
 void WriteReport(std::ostream& out, const Execution& execution);
+// The same, with the failure and the message of a run that did not end
+// well on problems (standard error) instead: a script that keeps the
+// results and drops the rest still shows why.
+void WriteReport(std::ostream& out, std::ostream& problems, const Execution& execution);
 // The dialog's text that the report shows for the outcome; empty when none.
 std::string ShownMessage(const Execution& execution);
 

@@ -5,8 +5,11 @@
 #include <sstream>
 
 #include "base/terminal_text.h"
+#include "items/item_messages.h"
 #include "items/item_statements.h"
 #include "procedure/statement_log.h"
+#include "procedure/switch_collisions.h"
+#include "procedure/unlisted_categories.h"
 #include "standin/standin_data_set.h"
 
 namespace qor::qorvat {
@@ -64,11 +67,67 @@ void PreviewTransfer(const TransferPlan& plan, const CategoryNames& names, stand
     preview.what = "the transfer will change:\n" + what.str();
 }
 
-void PreviewSwitch(const SwitchInput& in, const CategoryNames& names, RunPreview& preview) {
+// The tables whose unique key holds the category beside other columns.
+struct UniqueKey {
+    const char* table;
+    const char* category;
+    std::vector<const char*> rest;
+};
+const std::vector<UniqueKey> kUniqueKeys{
+    {"InvVat", "TaxCat", {"VATCtgr"}},
+    {"APMdlAcs", "TaxCategory", {"PostModelID", "AccTypeAA", "AccModelID"}},
+};
+
+// The switch's collisions read from the books, for every table with such a
+// key; empty when none collides.
+std::string SwitchCollisions(const SwitchInput& in, standin::StandinSession& session, const CategoryNames& names) {
+    const std::string codes = std::to_string(in.newCat) + ", " + std::to_string(in.toNewCat) + ", " +
+                              std::to_string(in.oldCat) + ", " + std::to_string(in.toOldCat);
+    std::string found;
+    for (const UniqueKey& key : kUniqueKeys) {
+        std::string columns = key.category;
+        std::string shownColumns;
+        for (const char* column : key.rest) {
+            columns += std::string(", ") + column;
+            shownColumns += (shownColumns.empty() ? "" : "/") + std::string(column);
+        }
+        std::vector<KeyedRow> rows;
+        for (const auto& row : Rows(session, "select " + columns + " from " + key.table + " where " + key.category +
+                                                 " in (" + codes + ")")) {
+            // A null in a unique key collides with nothing.
+            bool whole = row.size() == key.rest.size() + 1;
+            for (const Value& v : row) whole = whole && !v.isNull() && !v.isEmpty();
+            if (!whole || !row[0].isNumber()) continue;
+            KeyedRow keyed{row[0].asInteger(), ""};
+            for (std::size_t i = 1; i < row.size(); ++i)
+                keyed.key += (i > 1 ? "/" : "") + (row[i].isNumber() ? std::to_string(row[i].asInteger())
+                                                  : row[i].isText() ? TerminalText(row[i].asText()) : std::string("?"));
+            rows.push_back(std::move(keyed));
+        }
+        const std::string clash = SwitchCollision(in, key.table, shownColumns, rows, names);
+        if (!clash.empty()) found += (found.empty() ? "" : "; ") + clash;
+    }
+    return found;
+}
+
+void PreviewSwitch(const SwitchInput& in, const CategoryNames& names, standin::StandinSession& session,
+                   RunPreview& preview) {
     preview.what = "the switch will change the tax category in every table:\n"
                    "  the category in use " + Named(names.tax, in.oldCat) + " becomes " + Named(names.tax, in.toOldCat) +
                    "\n  the category of the new rates " + Named(names.tax, in.newCat) + " becomes " +
                    Named(names.tax, in.toNewCat) + "\n";
+    // The dialog's own restore takes the new rates' category into the one in
+    // use; the other way round, the rates in use go where the new ones were.
+    const SwitchInput dialogs;
+    if (in.newCat != in.oldCat && (in.newCat == dialogs.oldCat || in.oldCat == dialogs.newCat))
+        preview.what += "  note: this restore runs the other way round from the dialog's: it takes " +
+                        Named(names.tax, in.newCat) + " for the category of the new rates and " +
+                        Named(names.tax, in.oldCat) + " for the one in use, where the dialog takes " +
+                        Named(names.tax, dialogs.newCat) + " and " + Named(names.tax, dialogs.oldCat) + "\n";
+    // A move onto rows of the same key fails half-way through the unit: refused first.
+    if (const std::string clash = SwitchCollisions(in, session, names); !clash.empty())
+        preview.refusal = "the restore would move rows onto rows of the same key already there: " + clash +
+                          "; nothing was changed; choose categories that hold none of them";
 }
 
 // The keys of the list, as written between its commas.
@@ -113,6 +172,22 @@ void PreviewItems(const ItemsInput& in, const CategoryNames& names, standin::Sta
         preview.refusal = "the statement of --select gives the key of no item: nothing was changed";
         return;
     }
+    // The engine's own check, asked before the question rather than after
+    // it: the items chosen, not those of their groups, share one category.
+    std::vector<std::string> held;
+    for (const auto& row : Rows(session, "select vatctgr, count(1) from material where aa in (" + in.keyList +
+                                             ") group by vatctgr order by vatctgr"))
+        if (row.size() == 2 && row[0].isNumber())
+            held.push_back(Named(names.vat, static_cast<int32_t>(row[0].asInteger())) + " (" +
+                           std::to_string(row[1].asInteger()) + (row[1].asInteger() == 1 ? " item)" : " items)"));
+    if (held.size() > 1) {
+        std::string list;
+        for (const std::string& h : held) list += (list.empty() ? "" : ", ") + h;
+        preview.refusal = std::string(items::message::kMixedCategories) +
+                          " (--keys or --select): the items chosen are of the VAT categories " + list +
+                          "; nothing was changed";
+        return;
+    }
     std::ostringstream what;
     what << "the item change will set the VAT category of the items "
          << (in.keysAreSelect ? "that the statement selects" : "with the keys " + TerminalText(in.keyList))
@@ -133,10 +208,13 @@ RunPreview PreviewRun(const Invocation& inv, const std::optional<TransferPlan>& 
                       standin::StandinSession& session) {
     RunPreview preview;
     switch (inv.procedure.value()) {
-        case Procedure::Switch: PreviewSwitch(inv.switchInput, names, preview); break;
+        case Procedure::Switch: PreviewSwitch(inv.switchInput, names, session, preview); break;
         case Procedure::Transfer: PreviewTransfer(*plan, names, session, preview); break;
         case Procedure::Items: PreviewItems(inv.items, names, session, preview); break;
     }
+    // Said in the preview, and again by the question.
+    preview.unnamed = UnnamedNote(UnlistedCategories(inv, plan, names));
+    if (!preview.unnamed.empty()) preview.what += "  note: " + preview.unnamed + "\n";
     return preview;
 }
 

@@ -19,6 +19,9 @@ struct RunPreview {
     std::string what;
     // Non-empty: the run is refused, and this says why.
     std::string refusal;
+    // The chosen categories that the host's lists do not name, said again
+    // by the question; empty when all have their names.
+    std::string unnamed;
 };
 
 // Only reads; a read that fails throws the driver's failure.

@@ -10,6 +10,12 @@
 #include "undo/key_condition.h"
 
 namespace qor::qorvat::undo {
+
+std::string LockFailureText(const std::string& table, int64_t category) {
+    return "Πρόβλημα στο κλείδωμα του πίνακα " + table + " για τη φορολογική κατηγορία " + std::to_string(category) +
+           " (άλλη σύνδεση κρατά τις εγγραφές της ή ο διακομιστής αρνήθηκε την ανάγνωση): ";
+}
+
 namespace {
 
 int64_t WholeOf(const Value& value, const std::string& what) {
@@ -51,18 +57,29 @@ safety::KeySet LockedKeys(standin::StandinSession& session, safety::ServerKind k
 }  // namespace
 
 std::vector<std::string> TakeCategoryLocks(standin::StandinSession& session, safety::ServerKind kind,
-                                           const std::vector<CategoryLock>& locks) {
+                                           const std::vector<CategoryLock>& locks, const std::function<void()>& done) {
     std::vector<std::string> reasons;
     std::set<std::string> tablesLocked;
     for (const CategoryLock& lock : locks) {
+        const auto failed = [&](const std::string& why) {
+            return CategoryLockFailed(LockFailureText(lock.table, lock.category) + why);
+        };
         const std::string tableLock = safety::TableLockStatement(kind, lock.table);
         if (!tableLock.empty() && tablesLocked.insert(lock.table).second) {
             int32_t unused = 0;
             if (session.ExecuteSql(tableLock, Value::null(), unused) != 0)
-                throw std::runtime_error("\"" + tableLock + "\" failed: " + session.LastError());
+                throw failed("\"" + tableLock + "\" failed: " + session.LastError());
         }
-        const auto counted = session.Query(
-            safety::LockedCategoryQuery(kind, "count(*)", lock.table, lock.categoryColumn, lock.category));
+        std::shared_ptr<standin::StandinDataSet> counted;
+        try {
+            counted = session.Query(
+                safety::LockedCategoryQuery(kind, "count(*)", lock.table, lock.categoryColumn, lock.category));
+        } catch (const std::exception& why) {
+            // Most often the server's lock wait timeout: another session held
+            // rows of the category all the while.
+            throw failed(why.what());
+        }
+        if (done) done();
         if (counted->rows().empty() || counted->rows().front().empty())
             throw std::runtime_error("the count of category " + std::to_string(lock.category) + " in " + lock.table +
                                      " gave no row");

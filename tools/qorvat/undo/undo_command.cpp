@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "base/file_identity.h"
 #include "base/file_problem.h"
 #include "base/platform.h"
 #include "base/redaction.h"
@@ -16,6 +17,8 @@
 #include "journal/record_format.h"
 #include "json/json_value.h"
 #include "procedure/execution.h"
+#include "server/lock_watch.h"
+#include "procedure/progress.h"
 #include "procedure/run_record_of.h"
 #include "procedure/statement_log.h"
 #include "run_journal/machine_journal.h"
@@ -64,7 +67,7 @@ int32_t Execute(const UndoStatement& s, HostBusinessObject& pLockedObj, standin:
 // rows it names and no other. False, with e.failed said, at the first that
 // does not. A request to stop raises after the statement it cancelled.
 bool Send(const UndoPlan& plan, HostBusinessObject& pLockedObj, standin::StandinSession& session, UndoExecution& e,
-          const Target& target, StopPoint& stop) {
+          const Target& target, StopPoint& stop, Progress& progress) {
     standin::StatementRecord last;
     session.SetStatementObserver([&](const standin::StatementRecord& record) { last = record; });
     struct Unwatch {
@@ -74,6 +77,7 @@ bool Send(const UndoPlan& plan, HostBusinessObject& pLockedObj, standin::Standin
     for (const UndoStatement& s : plan.statements) {
         last = {};
         const int32_t status = Execute(s, pLockedObj, session);
+        progress.StatementDone();
         StatementEntry entry;
         entry.sql = s.sql;
         entry.rate = s.rate;
@@ -125,13 +129,24 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err, co
     std::string unproven;
     const std::string journalPath = UndoJournalPath(req);
     try {
+        // The undo's record is appended to the journal: never into the
+        // snapshot it puts back or the configuration.
+        if (const auto over = WrittenOver(journalPath, {{"--before", req.beforePath},
+                                                        {"--config", req.configPath},
+                                                        {"--settings", req.settingsPath}}))
+            throw UsageError(WouldWriteOver("the journal", journalPath, *over, "name another journal with --journal"));
         target = ResolveTarget(req.connect, req.configPath, req.databaseKind);
         before = safety::LoadSnapshot(req.beforePath);
         std::ifstream in(std::filesystem::path(journalPath), std::ios::binary);
         if (!in) throw UsageError(CannotBeRead("the journal", journalPath));
         const std::vector<safety::JournalRun> runs = safety::ReadJournalRuns(in, err);
-        const safety::RunPlace place =
-            safety::PlaceRun(runs, safety::FactsOf(before, req.beforePath, req.sameServers), req.run, req.passOver);
+        const safety::RunPlace place = [&] {
+            try {
+                return safety::PlaceRun(runs, safety::FactsOf(before, req.beforePath, req.sameServers), req.run, req.passOver);
+            } catch (const UsageError& why) {
+                throw UsageError(std::string(why.what()) + "\n(the journal " + TerminalText(FullPath(journalPath)) + ")");
+            }
+        }();
         chosen = *place.run;
         passedOver = safety::PassedOver(place);
         try {
@@ -157,7 +172,8 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err, co
     const journal::Stamp stamp = journal.Now();
     const journal::AppendResult probe = journal.Append("");
     if (!probe.written) {
-        err << "qorvat: the journal " << journalPath << " cannot be opened for appending" << AppendReason(probe) << "\n";
+        err << "qorvat: the journal " << TerminalText(FullPath(journalPath)) << " cannot be opened for appending"
+            << AppendReason(probe) << "\n";
         return kExitUsage;
     }
 
@@ -169,11 +185,18 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err, co
     e.undoneBy = claim.user + "@" + claim.computer;
     const auto finish = [&] {
         std::ostringstream report;
-        WriteUndoReport(report, e);
-        out << RedactPasswords(std::move(report).str()) << std::flush;
+        std::ostringstream problems;
+        WriteUndoReport(report, problems, e);
+        // Why it did not end well comes just before how it ended.
+        const std::string text = RedactPasswords(std::move(report).str());
+        const std::size_t outcome = text.rfind("outcome: ");
+        out << text.substr(0, outcome) << std::flush;
+        err << RedactPasswords(std::move(problems).str()) << std::flush;
+        out << text.substr(outcome == std::string::npos ? text.size() : outcome) << std::flush;
         const journal::AppendResult written = journal.Append(journal::FormatRecord(RecordOf(e, stamp)));
         if (!written.written)
-            err << "qorvat: the record could not be written to " << journalPath << AppendReason(written) << "\n";
+            err << "qorvat: the record could not be written to " << TerminalText(FullPath(journalPath)) << AppendReason(written)
+                << "\n";
         return ExitOf(e);
     };
     if (!unproven.empty()) {
@@ -285,16 +308,43 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err, co
         stop.Here();
         standin::HostUnitOfWork unit(*session);
         e.inUnit = true;
-        const std::vector<std::string> strangers =
-            TakeCategoryLocks(*session, safety::ServerKindOf(safety::ServerProduct(*session)), plan.locks);
-        stop.Here();
-        if (!strangers.empty()) {
-            e.refusals = strangers;
-            e.ending = Ending::Refused;
-            unit.End(1);
-            return end();
+        bool sent = false;
+        {
+            // The locking read of each category counts as the run's
+            // statements do, and says so while it waits for another
+            // session's rows.
+            const bool terminal = StdoutIsTerminal();
+            std::optional<LockWatch> watch;
+            if (terminal) watch.emplace(*session, target.config);
+            Progress progress(out, terminal, plan.locks.size() + plan.statements.size(),
+                              [&watch] { return watch && watch->Waits(); });
+            std::vector<std::string> strangers;
+            try {
+                strangers = TakeCategoryLocks(*session, safety::ServerKindOf(safety::ServerProduct(*session)), plan.locks,
+                                              [&] {
+                                                  progress.StatementDone();
+                                                  stop.Here();
+                                              });
+            } catch (const CategoryLockFailed& failure) {
+                // A failed statement of the undo: rolled back, as the run's are.
+                progress.Finish();
+                e.failed = HideSecrets(failure.what(), target.secrets);
+                e.ending = Ending::RolledBack;
+                stop.Failed();
+                unit.End(1);
+                return end();
+            }
+            stop.Here();
+            if (!strangers.empty()) {
+                progress.Finish();
+                e.refusals = strangers;
+                e.ending = Ending::Refused;
+                unit.End(1);
+                return end();
+            }
+            sent = Send(plan, unit.pLockedObj(), *session, e, target, stop, progress);
+            progress.Finish();
         }
-        bool sent = Send(plan, unit.pLockedObj(), *session, e, target, stop);
         // The statements sent stand in the undo's own record from here on.
         plan = {};
         stop.Here();

@@ -71,7 +71,7 @@ std::vector<std::string> CheckRefusals(const safety::Comparison& comparison, int
     return reasons;
 }
 
-void WriteUndoReport(std::ostream& out, const UndoExecution& e) {
+void WriteUndoReport(std::ostream& out, std::ostream& problems, const UndoExecution& e) {
     out << "qorvat " << (e.mode == Mode::Plan ? "plan" : "run") << " undo\n";
     // What the journal, the books and the driver wrote reaches the terminal
     // escaped, as every other command of qorvat shows it.
@@ -108,9 +108,10 @@ void WriteUndoReport(std::ostream& out, const UndoExecution& e) {
         out << "changed since the snapshot, not by the run, left as they are: " << shown(table) << " " << rows.size()
             << " (keys " << shown(list) << ")\n";
     }
-    for (const std::string& reason : e.refusals) out << "refused: " << shown(reason) << "\n";
-    if (!e.failed.empty()) out << "failed: " << shown(e.failed) << "\n";
-    if (!e.raised.empty()) out << "failure: " << shown(e.raised) << "\n";
+    std::ostream& why = ExitOf(e) == kExitDone ? out : problems;
+    for (const std::string& reason : e.refusals) why << "refused: " << shown(reason) << "\n";
+    if (!e.failed.empty()) why << "failed: " << shown(e.failed) << "\n";
+    if (!e.raised.empty()) why << "failure: " << shown(e.raised) << "\n";
     out << "outcome: " << EndingText(e) << "\n";
 }
 

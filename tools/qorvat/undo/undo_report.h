@@ -59,7 +59,9 @@ struct UndoExecution {
 int ExitOf(const UndoExecution& e);
 // The check's differences, grouped as the undo names them: table, category, keys.
 std::vector<std::string> CheckRefusals(const safety::Comparison& comparison, int run);
-void WriteUndoReport(std::ostream& out, const UndoExecution& e);
+// The refusals and failures of an undo that did not end well go to
+// problems (standard error), the rest to out.
+void WriteUndoReport(std::ostream& out, std::ostream& problems, const UndoExecution& e);
 journal::RunRecord RecordOf(const UndoExecution& e, const journal::Stamp& stamp);
 
 }  // namespace qor::qorvat::undo

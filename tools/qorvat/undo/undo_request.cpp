@@ -95,6 +95,11 @@ the run moved or added has changed since, or removing the added rows would
 take the rates or the accounts from documents written after the run.
 All of it is one unit of work: plan shows every statement with its rows and
 rolls back; run commits when every statement touched the rows it names.
+Inside it, before its first statement, it locks each category it empties;
+another session that holds rows there is waited for as a run waits, and the
+progress line says so ("waits for a lock", with the time); past the server's
+lock wait timeout the undo fails as a statement does (exit 4, rolled back),
+naming the table.
 
   --before FILE        the snapshot taken before the run
   --run N              the run's number in the journal (qorvat journal FILE)
@@ -121,10 +126,14 @@ server is another company's.
 exit codes: 0 undone or planned, 2 bad usage, 3 refused (nothing changed: the
             check does not hold, the record cannot be borne out, or another
             session wrote into a category the undo empties),
-            4 a statement failed or touched other rows (rolled back),
-            5 no connection, 6 a host failure mid-way (rolled back)
+            4 a statement failed or touched other rows, or a category's lock
+            waited past the server's timeout (rolled back), 5 no connection,
+            6 a host failure mid-way (rolled back), 10 run undo only: the
+            question was not answered yes (nothing changed, nothing
+            recorded), 130 or 143 stopped by Ctrl+C (SIGINT) or SIGTERM
+            (rolled back)
             A check that holds on every column covered but names columns it
-            could not check (its exit 11) is taken as holding.
+            could not check is taken as holding.
 )";
 }
 

@@ -228,18 +228,23 @@ then checks the run.
 
   --connect STRING, --config FILE, --database-kind N   as for qorvat run
   --out FILE           the snapshot to write; an existing file is kept and the
-                       command refused (exit 2) unless --replace is given
-  --replace            write over an earlier snapshot in --out (never over a
-                       file that is no snapshot: an earlier run's undo may
-                       need the one it replaces)
+                       command refused (exit 2) unless --replace is given.
+                       Never a file that another option names (--config,
+                       --journal, --settings), by any spelling or link
+  --replace            write over an earlier snapshot in --out: never over a
+                       file that is no snapshot, and never over the one the
+                       journal records before a committed run (that run's
+                       undo needs it; the refusal names the run)
   --journal FILE       the journal of the runs; else QorERPSwitchTAXCategory.log
                        beside --settings, else in the current folder
   --key TABLE=COLUMN   the key column of a table whose key is not AA (repeatable;
                        not DocHdSal or material, whose rows the procedures match by AA)
 
 exit codes: 0 written and recorded, 2 bad usage (or a journal that takes no
-            record), 4 a read failed (or the record could not be written
-            after the file was), 5 no connection
+            record, or a file the line names in --out's place), 4 a read
+            failed (or the record could not be written after the file was),
+            5 no connection, 6 an unforeseen failure (nothing written to the
+            database)
 )";
 }
 
@@ -258,7 +263,8 @@ e-books VAT category code of each rate. Rows written after the run (keys not in
 the snapshot) are shown apart and are no error. The items it lists carry the
 code and name that the books give them at the check (the snapshot keeps
 neither); an item deleted since shows its key alone. Writes nothing to the
-database and no record to the journal.
+database and no record to the journal (the snapshot's record is the
+snapshot's, written when it was taken).
 
   --before FILE        the snapshot taken before the run (qorvat snapshot)
   --run N              the run to check, numbered as qorvat journal numbers them;
@@ -293,22 +299,32 @@ and the report says which parts.
                        beside --settings, else in the current folder
   --out FILE           the report; else beside the snapshot, named for the run
                        and the time of the check (UTC, to the minute):
-                       NAME.run-N.2026-12-26T0314Z.check.html. Never the
-                       snapshot or the journal; an existing report is kept and
-                       the command refused (exit 2) unless --replace is given
-  --replace            write over an earlier report
+                       NAME.run-N.2026-12-26T0314Z.check.html. Never a file
+                       that another option names (--before, --config,
+                       --journal, --settings, --codes), by any spelling or
+                       link; an existing report is kept and the command
+                       refused (exit 2) unless --replace is given
+  --replace            write over an earlier report that qorvat wrote (its
+                       page carries qorvat's mark); never over another file
   --json               the same report for machines, on standard output
-  --codes FILE         the e-books codes (regime,rate,code lines); else
+  --codes FILE         the e-books codes, one regime,rate,code line each
+                       ("normal,24,1", "reduced,9,5", "any,0,7": the regime
+                       is normal, reduced or any, the rate a percentage with
+                       '.' for decimals, # begins a note); else
                        ebooks_vat_codes.csv beside qorvat. A rate without a
-                       code is a warning, not a failure.
+                       code is a warning, not a failure: add its line.
   --connect STRING, --config FILE, --database-kind N   as for qorvat run
 
 exit codes: 0 the books hold, 1 something differs (or the record disagrees with
-            itself), 9 every row holds but the items that an item change chose
-            by a statement, which are listed, each moved from the old category
-            to the new, 11 every row holds on every column covered, and the
-            columns named were not checked, 2 bad usage (or no run to check, or a snapshot that is
-            not the run's), 4 a read failed, 5 no connection
+            itself), 7 the run's changes hold but other rows or columns
+            changed since the snapshot (each listed), 8 the snapshot already
+            shows the run done (it was taken after it), 9 every row holds but
+            the items that an item change chose by a statement, which are
+            listed, each moved from the old category to the new, 11 every
+            row holds on every column covered, and the columns named were
+            not checked, 2 bad usage
+            (or no run to check, or a snapshot that is not the run's),
+            4 a read failed, 5 no connection, 6 an unforeseen failure
 )";
 }
 

@@ -1,15 +1,19 @@
 #include "safety/commands/safety_commands.h"
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <optional>
 #include <fstream>
 #include <sstream>
 
+#include "base/file_identity.h"
 #include "base/file_problem.h"
 #include "base/invocation.h"
 #include "base/platform.h"
 #include "base/redaction.h"
+#include "base/report_mark.h"
+#include "base/terminal_text.h"
 #include "journal/file_journal.h"
 #include "journal/record_format.h"
 #include "procedure/execution.h"
@@ -17,6 +21,7 @@
 #include "run_journal/append_reason.h"
 #include "safety/check/check_on_server.h"
 #include "safety/check/same_books.h"
+#include "safety/check/snapshot_guard.h"
 #include "safety/check/snapshot_place.h"
 #include "safety/read/item_name_reader.h"
 #include "safety/read/snapshot_reader.h"
@@ -54,24 +59,64 @@ std::variant<int, Connected> Connect(const DatabaseOptions& options, std::ostrea
 }
 
 void WriteFile(const std::string& path, const std::string& text) {
+    errno = 0;
     std::ofstream out(std::filesystem::path(path), std::ios::binary | std::ios::trunc);
     out << text;
     out.flush();
-    if (!out) throw std::runtime_error("the file " + path + " cannot be written");
+    if (!out) throw std::runtime_error(CannotBeWritten("the report", path, errno));
 }
 
 // Why the report may not be written at reportPath, known before anything is
-// read: it must not take the place of the snapshot or the journal, which the
-// undo of a wrong run needs, nor of an earlier report unless asked.
+// read: it must not take the place of any file the line names (the
+// snapshot and the journal, which the undo of a wrong run needs, the
+// configuration with its password), nor of an earlier report unless asked,
+// nor of a page that qorvat did not write.
 std::optional<std::string> ReportRefusal(const CheckRequest& request, const std::string& reportPath,
-                                         const std::string& journalPath) {
-    for (const std::string& kept : {request.before, journalPath}) {
-        std::error_code unknown;
-        if (std::filesystem::equivalent(std::filesystem::path(reportPath), std::filesystem::path(kept), unknown))
-            return "the report would overwrite " + kept + "; name another file with --out";
-    }
-    if (!request.replace && std::filesystem::exists(std::filesystem::path(reportPath)))
-        return "the report " + reportPath + " exists; give --replace to write over it, or name another file with --out";
+                                         const std::string& journalPath, const std::string& codesPath) {
+    const std::vector<NamedFile> named{{"--before", request.before},
+                                       {"--config", request.database.configPath},
+                                       {request.journal.empty() ? "the journal of the runs" : "--journal", journalPath},
+                                       {"--settings", request.settingsPath},
+                                       {request.codes.empty() ? "the e-books codes" : "--codes", codesPath}};
+    if (const std::optional<NamedFile> over = WrittenOver(reportPath, named))
+        return WouldWriteOver("the report", reportPath, *over, "name another file with --out");
+    if (!std::filesystem::exists(std::filesystem::path(reportPath))) return std::nullopt;
+    if (!request.replace)
+        return "the report " + FullPath(reportPath) +
+               " exists; give --replace to write over it, or name another file with --out";
+    if (!CarriesReportMark(reportPath))
+        return FullPath(reportPath) + " exists and is no report that qorvat wrote; --replace writes over those "
+               "alone: name another file with --out";
+    return std::nullopt;
+}
+
+// Why the snapshot may not be written at request.out: the same files, and
+// an earlier snapshot that is the only way back from a committed run.
+std::optional<std::string> SnapshotRefusal(const SnapshotRequest& request, const std::string& journalPath) {
+    const NamedFile journalNamed{request.journal.empty() ? "the journal of the runs" : "--journal", journalPath};
+    const std::vector<NamedFile> named{
+        {"--config", request.database.configPath}, journalNamed, {"--settings", request.settingsPath}};
+    if (const std::optional<NamedFile> over = WrittenOver(request.out, named))
+        return WouldWriteOver("the snapshot", request.out, *over, "name another file with --out");
+    // The record goes to the journal: never into the configuration.
+    if (const std::optional<NamedFile> over =
+            WrittenOver(journalPath, {{"--config", request.database.configPath}, {"--settings", request.settingsPath}}))
+        return WouldWriteOver("the journal", journalPath, *over, "name another journal with --journal");
+    if (!std::filesystem::exists(std::filesystem::path(request.out))) return std::nullopt;
+    if (!BeginsAsSnapshot(request.out))
+        return FullPath(request.out) + " exists and is no snapshot; name another file with --out";
+    if (!request.replace)
+        return "the snapshot " + FullPath(request.out) +
+               " exists; give --replace to write over it, or name another file with --out";
+    std::ifstream in(std::filesystem::path(journalPath), std::ios::binary);
+    if (!in) return std::nullopt;
+    // Lines that are no record are the journal command's to report.
+    std::ostringstream unread;
+    const std::vector<JournalRun> runs = ReadJournalRuns(in, unread);
+    if (const JournalRun* guarded = RunGuardedBy(runs, [&] { return FileSha256(request.out); }))
+        return "the snapshot " + FullPath(request.out) + " is the one taken before " + Described(*guarded) +
+               " in " + FullPath(journalPath) + ": its undo needs it, so it is never written over, not even with "
+               "--replace; name another file with --out";
     return std::nullopt;
 }
 
@@ -86,24 +131,18 @@ std::size_t RowCount(const Snapshot& s) {
 int RunSnapshotCommand(const SnapshotRequest& request, journal::JournalPort& journal, std::ostream& out,
                        std::ostream& err) {
     // An earlier snapshot may be what an earlier run's undo needs: it is
-    // written over only when asked, and any other file (the journal, a
-    // report) is kept.
-    if (std::filesystem::exists(std::filesystem::path(request.out))) {
-        if (!BeginsAsSnapshot(request.out)) {
-            err << "qorvat: " << request.out << " exists and is no snapshot; name another file with --out\n";
-            return kExitUsage;
-        }
-        if (!request.replace) {
-            err << "qorvat: the snapshot " << request.out
-                << " exists; give --replace to write over it, or name another file with --out\n";
-            return kExitUsage;
-        }
+    // written over only when asked and when no committed run needs it, and
+    // any other file (the journal, a report, the configuration) is kept.
+    const std::string journalPath = SnapshotJournalPath(request);
+    if (const std::optional<std::string> refusal = SnapshotRefusal(request, journalPath)) {
+        err << "qorvat: " << *refusal << "\n";
+        return kExitUsage;
     }
     // The journal the run will use vouches for the snapshot: one that takes
     // no record is known before anything is read.
-    const std::string journalPath = SnapshotJournalPath(request);
     if (const journal::AppendResult probe = journal.Append(""); !probe.written) {
-        err << "qorvat: the journal " << journalPath << " cannot be opened for appending" << AppendReason(probe) << "\n";
+        err << "qorvat: the journal " << TerminalText(FullPath(journalPath)) << " cannot be opened for appending"
+            << AppendReason(probe) << "\n";
         return kExitUsage;
     }
     auto connected = Connect(request.database, err);
@@ -138,7 +177,8 @@ int RunSnapshotCommand(const SnapshotRequest& request, journal::JournalPort& jou
         journal.Append(journal::FormatRecord(SnapshotRecordOf(snapshot.target, SnapshotDatabase(snapshot), snapshot.server, taken, journal.Now())));
     if (!written.written) {
         // The snapshot is whole; without its record the check can only go by the clocks.
-        err << "qorvat: the snapshot's record could not be written to " << journalPath << AppendReason(written) << "\n";
+        err << "qorvat: the snapshot's record could not be written to " << TerminalText(FullPath(journalPath))
+            << AppendReason(written) << "\n";
         return kExitFailed;
     }
     out << "snapshot of " << c.dataSource << (snapshot.server.empty() ? "" : " on the server \"" + snapshot.server + "\"")
@@ -176,7 +216,7 @@ int RunCheckCommand(const CheckRequest& request, const std::string& checkedBy, s
         datedBefore = !place.recorded && RecordedBefore(*place.run, before.serverTime);
         claim = ClaimOf(place.run->record, place.run->number);
     } catch (const UsageError& why) {
-        err << "qorvat: " << why.what() << "\n";
+        err << "qorvat: " << why.what() << "\n(the journal " << TerminalText(FullPath(journalPath)) << ")\n";
         return kExitUsage;
     } catch (const ClaimError& why) {
         unreadable = why.what();
@@ -184,7 +224,7 @@ int RunCheckCommand(const CheckRequest& request, const std::string& checkedBy, s
 
     const std::string reportPath =
         CheckReportPath(request, place.run->number, ReportNameTime(std::chrono::system_clock::now()));
-    if (const std::optional<std::string> refusal = ReportRefusal(request, reportPath, journalPath)) {
+    if (const std::optional<std::string> refusal = ReportRefusal(request, reportPath, journalPath, codesPath)) {
         err << "qorvat: " << *refusal << "\n";
         return kExitUsage;
     }

@@ -1,5 +1,6 @@
 #include "safety/report/check_report.h"
 
+#include "base/report_mark.h"
 #include "procedure/execution.h"
 #include "safety/report/report_parts.h"
 #include "safety/report/report_text.h"
@@ -8,7 +9,7 @@ namespace qor::qorvat::safety {
 
 std::string CheckReportHtml(const CheckReport& r) {
     std::ostringstream out;
-    out << "<!DOCTYPE html>\n<html lang=\"el\">\n<head>\n<meta charset=\"utf-8\">\n<title>Έλεγχος εκτέλεσης "
+    out << "<!DOCTYPE html>\n<html lang=\"el\">\n<head>\n<meta charset=\"utf-8\">\n" << kReportMark << "\n<title>Έλεγχος εκτέλεσης "
         << r.check.run.number << ": " << report::Html(report::ProcedureTitle(r.check.run.kind)) << "</title>\n<style>"
         << report::PageStyle(r) << "</style>\n</head>\n<body>\n";
     report::HeadSection(out, r);

@@ -2,6 +2,7 @@
 // be read as the run it names: which record, and why it proves nothing.
 #include <sstream>
 
+#include "base/report_mark.h"
 #include "base/terminal_text.h"
 #include "safety/report/check_report.h"
 #include "safety/report/report_parts.h"
@@ -22,7 +23,7 @@ std::string Shown(const std::string& text) { return text.empty() ? "—" : text;
 
 std::string UnreadableRecordHtml(const UnreadableRecord& r) {
     std::ostringstream out;
-    out << "<!DOCTYPE html>\n<html lang=\"el\">\n<head>\n<meta charset=\"utf-8\">\n<title>Έλεγχος εκτέλεσης " << r.run
+    out << "<!DOCTYPE html>\n<html lang=\"el\">\n<head>\n<meta charset=\"utf-8\">\n" << kReportMark << "\n<title>Έλεγχος εκτέλεσης " << r.run
         << ": η εγγραφή δεν διαβάζεται</title>\n<style>" << report::PageStyleOf(r.run, kVerdictWord)
         << "</style>\n</head>\n<body>\n<h1>Έλεγχος των βιβλίων μετά την αλλαγή ΦΠΑ</h1>\n";
     for (const std::string& record : r.passedOver)

@@ -7,6 +7,7 @@
 
 #include "base/file_problem.h"
 #include "base/file_text.h"
+#include "base/terminal_text.h"
 
 namespace qor::qorvat::safety {
 
@@ -39,19 +40,21 @@ std::string SaveSnapshot(const Snapshot& snapshot, const std::string& path) {
     const std::filesystem::path partial = file.string() + ".partial";
     std::string fileDigest;
     {
+        errno = 0;
         std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        if (!out) throw std::runtime_error("the snapshot " + path + " cannot be written");
+        if (!out) throw std::runtime_error(CannotBeWritten("the snapshot", path, errno));
         fileDigest = WriteSnapshot(snapshot, out);
         out.flush();
-        if (!out) throw std::runtime_error("the snapshot " + path + " could not be written whole");
+        if (!out) throw std::runtime_error(CannotBeWritten("the whole snapshot", path, errno));
     }
     // Written whole under another name first, so that a cut write never
     // leaves a snapshot that looks complete.
     std::error_code ignored;
     std::filesystem::rename(partial, file, ignored);
     if (ignored) {
+        const int why = ignored.value();
         std::filesystem::remove(partial, ignored);
-        throw std::runtime_error("the snapshot " + path + " cannot be written");
+        throw std::runtime_error(CannotBeWritten("the snapshot", path, why));
     }
     return fileDigest;
 }
@@ -70,7 +73,7 @@ Snapshot LoadSnapshot(const std::string& path) {
     try {
         return text ? SnapshotFromJson(*text) : SnapshotFromStream(file);
     } catch (const std::exception& why) {
-        throw std::runtime_error("the snapshot " + path + " is not one: " + why.what());
+        throw std::runtime_error("the snapshot " + TerminalText(FullPath(path)) + " is not one: " + why.what());
     }
 }
 
