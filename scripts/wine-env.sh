@@ -24,7 +24,10 @@ wait_until() {
 
 wine_env_xvfb() {
   local work=$1 screen=${2:-1024x768x24}
-  # -displayfd writes the display's number once the server accepts clients.
+  # -displayfd writes the display's number once the server accepts clients. A
+  # file left by an earlier Xvfb of the same folder would name its display,
+  # which may be another one, or none any more.
+  rm -f "$work/display"
   Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
   wine_env_xvfb_pid=$!
   if ! wait_until 30 test -s "$work/display"; then
