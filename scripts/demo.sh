@@ -67,10 +67,9 @@ connection="DRIVER=$(bash scripts/odbc-driver.sh);SOCKET=$work/db/mysql.sock;DAT
 
 if [ "$walkthrough" = yes ]; then
   # A display of our own; the prefix's services keep the display they start with.
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-  export DISPLAY=:$(cat "$work/display")
+  source scripts/wine-env.sh
+  wine_env_xvfb "$work"
+  xvfb_pid=$wine_env_xvfb_pid
 fi
 
 echo "== Registering the add-in in a throwaway Wine prefix"

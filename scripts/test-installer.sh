@@ -318,7 +318,10 @@ msiexec() {
   before=$(progid_state)
   msi_once "$@"; rc=$?
   if [ $rc = 124 ] || [ $rc = 82 ]; then
-    echo "# msiexec $* ended with $rc; tried once more"
+    # The installation in the way is one whose processes have not ended yet:
+    # the second try waits for them, as a second try at once would meet them again.
+    wine_env_idle
+    echo "# msiexec $* ended with $rc; tried once more when the prefix was idle"
     msi_once "$@"; rc=$?
   fi
   fold_progid "$before"
@@ -383,7 +386,7 @@ site_path_is() {  # site_path_is VALUE: the site file's [JOURNAL] Path is VALUE,
 fresh_prefix() {
   wine_env_stop
   rm -rf "$work/prefix"
-  wine_env_start "$work"
+  wine_env_start "$work"; result $? "Xvfb and a fresh Wine prefix start"
   mkdir -p "$WINEPREFIX/drive_c/qortest"
   cp tests/windows/installer/execute_switch.js "$WINEPREFIX/drive_c/qortest/"
   cp build-win64/tests/windows/e2e/windows_e2e.exe "$WINEPREFIX/drive_c/qortest/windows_e2e-x64.exe"

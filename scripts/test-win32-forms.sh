@@ -14,13 +14,13 @@ bash scripts/install-deps.sh windows >&2 || { echo "FAIL - install the windows p
 artifacts=$root/build-win64/artifacts
 mkdir -p "$artifacts"
 work=$(mktemp -d /tmp/qor-win32-forms.XXXXXX)
-xvfb_pid=
+source scripts/wine-env.sh
 passed=0
 failed=0
 
 cleanup() {
   if [ -d "$work/prefix" ]; then WINEPREFIX=$work/prefix wineserver -k >/dev/null 2>&1 || true; fi
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
+  wine_env_stop
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -45,17 +45,17 @@ if dpkg --print-foreign-architectures | grep -qx i386 && [ -x /usr/lib/wine/wine
 fi
 
 # A display nobody uses.
-display=
-for n in $(seq 91 140); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=$n; break; fi
-done
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-export DISPLAY=":$display" WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
-check "Xvfb runs on display :$display" kill -0 "$xvfb_pid"
+check "Xvfb serves a display of its own" wine_env_xvfb "$work" 1280x1024x24
+export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 wineboot -i >"$work/wineboot.log" 2>&1
-wineserver -w
+wine_env_idle
+
+# drawn PNG: a shot of the screen that shows more than a blank screen; Wine
+# draws text without anti-aliasing, so a handful of colours is a form.
+drawn() {
+  import -window root "$1" 2>>"$work/import.log" &&
+    [ "$(identify -format '%k' "$1" 2>/dev/null || echo 0)" -gt 2 ]
+}
 
 # run_tests label loader exe [screenshot.png]
 run_tests() {
@@ -64,15 +64,12 @@ run_tests() {
   if [ -n "$shot" ]; then
     args=(--shot-request "$(winepath -w "$work/shot-$label.request")" --shot-done "$(winepath -w "$work/shot-$label.done")")
     (
-      for _ in $(seq 300); do
-        if [ -e "$work/shot-$label.request" ]; then
-          sleep 0.3
-          import -window root "$shot" 2>>"$work/import.log"
-          touch "$work/shot-$label.done"
-          exit 0
-        fi
-        sleep 0.1
-      done
+      # The request comes with the form on the screen; Wine paints it a moment
+      # later (longer on loaded cores), so the shot is taken again until it shows
+      # more than a blank screen, and the program is let go either way.
+      wait_until 60 test -e "$work/shot-$label.request" || exit 0
+      wait_until 20 drawn "$shot"
+      touch "$work/shot-$label.done"
     ) &
     watcher=$!
   fi
@@ -106,7 +103,6 @@ if [ -f "$x64_exe" ]; then
   run_tests x64-96dpi /usr/lib/wine/wine64 "$x64_exe" "$shot"
   check "screenshot of the sample form taken ($shot)" test -s "$shot"
   if [ -s "$shot" ]; then
-    # Wine draws text without anti-aliasing: a handful of colours is a form.
     check "the screenshot shows more than a blank screen" \
       test "$(identify -format '%k' "$shot" 2>/dev/null || echo 0)" -gt 2
   fi

@@ -46,6 +46,7 @@ load qor_e2e_fault tests/db/sql/faults.sql; result $? "database qor_e2e_fault ho
 driver=$(bash scripts/odbc-driver.sh)
 
 wine_env_start "$work"
+result $? "Xvfb and a fresh Wine prefix start" "$(tail -n 2 "$work/xvfb.log" 2>/dev/null)"
 drive=$WINEPREFIX/drive_c
 # The server's socket as a Windows path: Wine's Z: drive is the Unix root, but
 # the driver runs on the Unix side and takes the Unix path as it stands.

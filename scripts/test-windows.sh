@@ -43,12 +43,10 @@ trap cleanup EXIT
 # One display for the whole prefix: the message boxes of the entry methods
 # need a real window system, and the prefix's services keep the display
 # they were started with.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(cat "$work/display")
-
+source "$root/scripts/wine-env.sh"
 source "$root/scripts/tier-checks.sh"
+wine_env_xvfb "$work"; result $? "Xvfb serves a display of its own" "$(tail -n 2 "$work/xvfb.log")"
+xvfb_pid=$wine_env_xvfb_pid
 # Runs a client that prints "ok - ..."/"not ok - ..." lines; counts them, and
 # a crash or a silent stop as one more failure.
 run_client() {  # run_client TAG COMMAND...
@@ -163,14 +161,15 @@ for arch in 64 32; do
   rm -f "$held_unix" "$held_unix.release"
   timeout 180 $appender hold "$held" >"$work/hold.out" 2>/dev/null &
   holder=$!
-  for _ in $(seq 300); do grep -q held "$work/hold.out" 2>/dev/null && break; sleep 0.1; done
+  wait_until 30 grep -qs held "$work/hold.out"; holding=$?
   size_before=$(stat -c %s "$held_unix" 2>/dev/null)
   once=$(timeout 60 $appender once "$held" L 2>/dev/null | tr -d '\r'); once_rc=$?
   kill -0 $holder 2>/dev/null; still_held=$?
   touch "$held_unix.release"; wait $holder
-  [ "$once_rc" = 1 ] && [ "$still_held" = 0 ] && grep -q '^given up after .*LockFileEx: ' <<<"$once" &&
+  [ "$holding" = 0 ] && [ "$once_rc" = 1 ] && [ "$still_held" = 0 ] && grep -q '^given up after .*LockFileEx: ' <<<"$once" &&
     [ "$(stat -c %s "$held_unix")" = "$size_before" ]
-  result $? "x$arch: a lock held by another process is given up within the bound, the file untouched" "$once"
+  result $? "x$arch: a lock held by another process is given up within the bound, the file untouched" \
+    "$([ "$holding" = 0 ] || echo "the holder never said it held the lock: $(tr -d '\r' <"$work/hold.out" | tr '\n' ' '); ")$once"
   echo "# x$arch: ${once%%:*} while the other process held the lock"
 
   # A write cut short (a file size limit stands in for a full disk): the file goes back to its size before it.

@@ -2,119 +2,60 @@
 
 #include <commctrl.h>
 
-#include <thread>
-
+#include "driver/driver_error.h"
+#include "driver/message_boxes.h"
 #include "driver/screenshot.h"
+#include "driver/wait_until.h"
 #include "driver/window_search.h"
 #include "host_adapters/wide_text.h"
 
 namespace qor::demo {
-namespace {
 
-template <class Test>
-bool PollUntil(std::chrono::milliseconds limit, Test&& test) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (test()) return true;
-        std::this_thread::sleep_for(50ms);
-    }
-    return test();
-}
+namespace drv = qor::win32::driver;
 
-using qor::win32::driver::ClassOf;
-
-struct TopSearch {
-    DWORD process;
-    bool messageBox;
-    std::wstring wanted;  // caption (window) or text prefix (message box)
-    HWND found = nullptr;
-};
-
-BOOL CALLBACK FindText(HWND child, LPARAM parameter) {
-    auto& search = *reinterpret_cast<TopSearch*>(parameter);
-    if (_wcsicmp(ClassOf(child).c_str(), L"Static") != 0) return TRUE;
-    const std::wstring text = DialogDriver::TextOf(child);
-    if (!text.empty() && text.rfind(search.wanted, 0) == 0) {
-        search.found = child;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-BOOL CALLBACK FindTop(HWND window, LPARAM parameter) {
-    auto& search = *reinterpret_cast<TopSearch*>(parameter);
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    if (process != search.process || !IsWindowVisible(window)) return TRUE;
-    if (search.messageBox) {
-        if (ClassOf(window) != L"#32770") return TRUE;
-        TopSearch inner{search.process, true, search.wanted};
-        EnumChildWindows(window, FindText, reinterpret_cast<LPARAM>(&inner));
-        if (inner.found) {
-            search.found = window;
-            return FALSE;
-        }
-        return TRUE;
-    }
-    if (DialogDriver::TextOf(window) == search.wanted) {
-        search.found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-}  // namespace
-
-std::wstring DialogDriver::TextOf(HWND window) {
-    // WM_GETTEXT goes to the window's own thread; a dialog busy in a handler
-    // would hold it, so read with a limit.
-    wchar_t text[2048] = {};
-    DWORD_PTR copied = 0;
-    if (!SendMessageTimeoutW(window, WM_GETTEXT, 2048, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000,
-                             &copied))
-        return L"";
-    return text;
-}
+std::wstring DialogDriver::TextOf(HWND window) { return win32::Utf8ToWide(drv::WindowTextUtf8(window)); }
 
 HWND DialogDriver::WaitForWindow(const std::wstring& caption, std::chrono::milliseconds limit) const {
-    TopSearch search{GetCurrentProcessId(), false, caption};
-    PollUntil(limit, [&] {
-        EnumWindows(FindTop, reinterpret_cast<LPARAM>(&search));
-        return search.found != nullptr;
-    });
-    return search.found;
+    try {
+        missed_.clear();
+        return drv::WaitForWindow(win32::WideToUtf8(caption), limit);
+    } catch (const drv::DriverError& e) {
+        missed_ = e.what();
+        return nullptr;
+    }
 }
 
 bool DialogDriver::WaitUntilGone(HWND window, std::chrono::milliseconds limit) const {
-    return qor::win32::driver::WaitUntilGone(window, limit);
+    return drv::WaitUntilGone(window, limit);
 }
 
 bool DialogDriver::WaitUntilEnabled(HWND window, std::chrono::milliseconds limit) const {
-    return PollUntil(limit, [&] { return IsWindowEnabled(window) != FALSE; });
+    return drv::WaitUntil([&] { return IsWindowEnabled(window) != FALSE; }, limit);
 }
 
 SeenMessage DialogDriver::WaitForMessage(const std::wstring& prefix, std::chrono::milliseconds limit) const {
-    TopSearch search{GetCurrentProcessId(), true, prefix};
-    PollUntil(limit, [&] {
-        EnumWindows(FindTop, reinterpret_cast<LPARAM>(&search));
-        return search.found != nullptr;
-    });
+    drv::MessageBoxSeen shown;
+    std::wstring text;
+    const bool found = drv::WaitUntil(
+        [&] {
+            if (!drv::TryWaitForMessageBox(shown, 0ms)) return false;
+            text = win32::Utf8ToWide(shown.text);
+            return text.rfind(prefix, 0) == 0;
+        },
+        limit);
+    missed_ = found ? std::string() : shown.window ? "the box shown says \"" + shown.text + "\"" : "no box shown";
     SeenMessage box;
-    if (!search.found) return box;
-    // Let the box finish drawing before anyone looks at it.
-    std::this_thread::sleep_for(300ms);
-    box.window = search.found;
-    box.title = TextOf(search.found);
-    TopSearch inner{GetCurrentProcessId(), true, prefix};
-    EnumChildWindows(search.found, FindText, reinterpret_cast<LPARAM>(&inner));
-    if (inner.found) box.text = TextOf(inner.found);
+    if (!found) return box;
+    box.window = shown.window;
+    box.title = win32::Utf8ToWide(shown.title);
+    box.text = text;
     return box;
 }
 
 void DialogDriver::Answer(const SeenMessage& box, int button) const {
     HWND control = GetDlgItem(box.window, button);
     PostMessageW(box.window, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), reinterpret_cast<LPARAM>(control));
-    WaitUntilGone(box.window, 10s);
+    WaitUntilGone(box.window);
 }
 
 void DialogDriver::Click(HWND button) { PostMessageW(button, BM_CLICK, 0, 0); }

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "driver/wait_until.h"
+
 namespace qor::demo {
 
 using namespace std::chrono_literals;
@@ -27,12 +29,17 @@ public:
     // shots: the folder for the screenshots (BMP files).
     explicit DialogDriver(std::wstring shots) : shots_(std::move(shots)) {}
 
-    // A visible top-level window of this process with this caption; null after the limit.
-    HWND WaitForWindow(const std::wstring& caption, std::chrono::milliseconds limit = 20s) const;
-    bool WaitUntilGone(HWND window, std::chrono::milliseconds limit = 20s) const;
-    bool WaitUntilEnabled(HWND window, std::chrono::milliseconds limit = 20s) const;
-    // A message box (dialog class #32770) of this process whose text begins with prefix.
-    SeenMessage WaitForMessage(const std::wstring& prefix, std::chrono::milliseconds limit = 20s) const;
+    // A visible top-level window of this process with this caption, ready for
+    // the user (its activation has run); null after the limit, and Missed() says what was seen.
+    HWND WaitForWindow(const std::wstring& caption, std::chrono::milliseconds limit = win32::driver::kPatience) const;
+    bool WaitUntilGone(HWND window, std::chrono::milliseconds limit = win32::driver::kPatience) const;
+    bool WaitUntilEnabled(HWND window, std::chrono::milliseconds limit = win32::driver::kPatience) const;
+    // A message box (dialog class #32770) of this process whose text begins with
+    // prefix, read once it is ready; no window after the limit, and Missed() says what was seen.
+    SeenMessage WaitForMessage(const std::wstring& prefix,
+                               std::chrono::milliseconds limit = win32::driver::kPatience) const;
+    // What the last wait that came back empty saw instead.
+    const std::string& Missed() const { return missed_; }
     // Presses one of a message box's buttons (IDOK, IDYES, IDNO).
     void Answer(const SeenMessage& box, int button) const;
 
@@ -51,6 +58,7 @@ public:
 
 private:
     std::wstring shots_;
+    mutable std::string missed_;
 };
 
 }  // namespace qor::demo

@@ -1,8 +1,8 @@
 // The walk-through's script: a refusal, the typical run of the new VAT
 // rates (the defaults of the settings file, old-rates categories 10 and
 // 11), a restore of categories, and a change of the items' VAT category.
-#include <thread>
-
+#include "driver/user_input.h"
+#include "driver/wait_until.h"
 #include "driver/window_search.h"
 #include "host_adapters/wide_text.h"
 #include "main_window.h"
@@ -23,6 +23,23 @@ constexpr char kSuccess[] = "Η μετατροπή ολοκληρώθηκε επ
 
 std::string Quote(const std::wstring& text) { return "\"" + WideToUtf8(text) + "\""; }
 
+// A step's line for a dialog that was waited for, with what was seen instead when it did not come.
+std::string Shown(const DialogDriver& d, const std::string& step) {
+    return d.Missed().empty() ? step : step + ": " + d.Missed();
+}
+
+// Waits until the combo box shows the entry chosen at position and its form has
+// handled the choice it was told of.
+bool Chosen(HWND combo, int position) {
+    return win32::driver::WaitUntil([&] { return DialogDriver::ChosenPosition(combo) == position; }) &&
+           win32::driver::Settle(GetParent(combo));
+}
+
+// The host's window is enabled again after a procedure and has drawn itself.
+bool HostIdle(Walkthrough& walk) {
+    return walk.driver().WaitUntilEnabled(walk.host()) && win32::driver::Settle(walk.host());
+}
+
 // Presses a button of the host's window.
 void HostButton(Walkthrough& walk, int id) { DialogDriver::Click(GetDlgItem(walk.host(), id)); }
 
@@ -33,7 +50,8 @@ void SetCheck(Walkthrough& walk, int id, bool on) {
 // Waits for a message box, photographs it and presses a button; false when it did not come.
 bool Message(Walkthrough& walk, const std::string& text, const wchar_t* shot, int button, const std::string& step) {
     const SeenMessage box = walk.driver().WaitForMessage(Utf8ToWide(text));
-    if (!walk.Check(box.window != nullptr, step + ": " + Quote(box.text.empty() ? Utf8ToWide(text) : box.text)))
+    if (!walk.Check(box.window != nullptr, step + ": " + (box.window ? Quote(box.text) : Quote(Utf8ToWide(text)) +
+                                                                       " did not come; " + walk.driver().Missed())))
         return false;
     walk.Check(walk.driver().Screenshot(shot, box.window), std::string("screenshot ") + WideToUtf8(shot));
     walk.driver().Answer(box, button);
@@ -55,8 +73,7 @@ bool NewVatRates(Walkthrough& walk) {
     DialogDriver& d = walk.driver();
     HostButton(walk, kNewVatId);
     HWND form = d.WaitForWindow(Utf8ToWide("Διαδικασία εφαρμογής νέων Συντελεστών ΦΠΑ"));
-    if (!walk.Check(form != nullptr, "the new VAT rates dialog is shown")) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    if (!walk.Check(form != nullptr, Shown(d, "the new VAT rates dialog is shown"))) return false;
     const wchar_t* const defaults[] = {L"23", L"13", L"6", L"16", L"9", L"4"};
     const char* const boxes[] = {"TxtNewVatNormalHigh", "TxtNewVatNormalLow", "TxtNewVATNormalVLow",
                                  "TxtNewVatRedHigh",    "TxtNewVatRedLow",    "TxtNewVatRedVLow"};
@@ -70,9 +87,7 @@ bool NewVatRates(Walkthrough& walk) {
                "the existing categories are 0 and 1");
     DialogDriver::Choose(Control(form, "IDC_NEW_NORMAL"), 10);
     DialogDriver::Choose(Control(form, "IDC_NEW_REDUCED"), 11);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    walk.Check(DialogDriver::ChosenPosition(Control(form, "IDC_NEW_NORMAL")) == 10 &&
-                   DialogDriver::ChosenPosition(Control(form, "IDC_NEW_REDUCED")) == 11,
+    walk.Check(Chosen(Control(form, "IDC_NEW_NORMAL"), 10) && Chosen(Control(form, "IDC_NEW_REDUCED"), 11),
                "old-rates categories 10 (" +
                    WideToUtf8(DialogDriver::ComboEntry(Control(form, "IDC_NEW_NORMAL"), 10)) + ") and 11 chosen");
     walk.Check(d.Screenshot(L"03-new-vat-rates", form), "screenshot 03-new-vat-rates");
@@ -83,8 +98,7 @@ bool NewVatRates(Walkthrough& walk) {
     if (!Message(walk, kSuccess, L"05-new-vat-success", IDOK, "success")) return false;
     DialogDriver::Click(Control(form, "ID_CANCEL"));
     if (!walk.WaitForProcedure(Procedure::NewVatRates, "new VAT rates")) return false;
-    d.WaitUntilEnabled(walk.host());
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    walk.Check(HostIdle(walk), "the host's window takes the user again");
     walk.Check(d.Screenshot(L"06-host-after-new-rates", walk.host()), "screenshot 06-host-after-new-rates");
     return true;
 }
@@ -94,16 +108,14 @@ bool RestoreCategories(Walkthrough& walk) {
     DialogDriver& d = walk.driver();
     HostButton(walk, kRestoreId);
     HWND form = d.WaitForWindow(Utf8ToWide("Επαναφορά Κατηγοριών Συντελεστών ΦΠΑ"));
-    if (!walk.Check(form != nullptr, "the restore dialog is shown")) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    if (!walk.Check(form != nullptr, Shown(d, "the restore dialog is shown"))) return false;
     walk.Check(DialogDriver::ChosenPosition(Control(form, "IDC_NEW_NORMAL")) == 5 &&
                    DialogDriver::ChosenPosition(Control(form, "IDC_OLD_NORMAL")) == 0 &&
                    DialogDriver::ChosenPosition(Control(form, "IDC_TRANSIT")) == 10,
                "the defaults are 5, 0 and 10");
     // Category 10 holds the old rates of the changeover just made.
     DialogDriver::Choose(Control(form, "IDC_TRANSIT"), 9);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    walk.Check(DialogDriver::ChosenPosition(Control(form, "IDC_TRANSIT")) == 9, "category 9 chosen for the old rates");
+    walk.Check(Chosen(Control(form, "IDC_TRANSIT"), 9), "category 9 chosen for the old rates");
     walk.Check(d.Screenshot(L"07-restore", form), "screenshot 07-restore");
     DialogDriver::Click(Control(form, "ID_EXECUTE"));
     if (!Message(walk, "Προσοχή. Κατά την εκτέλεση του utility", L"08-restore-confirm", IDYES,
@@ -117,28 +129,25 @@ bool RestoreCategories(Walkthrough& walk) {
 bool ItemVatCategory(Walkthrough& walk) {
     walk.Log("# Items: the group ΟΜ-ΓΑΛ and the item ΕΙΔ-101 (reduced) become super-reduced");
     DialogDriver& d = walk.driver();
-    d.WaitUntilEnabled(walk.host());
+    if (!walk.Check(HostIdle(walk), "the host's window takes the user again")) return false;
     const int selected =
         DialogDriver::SelectRows(GetDlgItem(walk.host(), kItemsId), {Utf8ToWide("ΟΜ-ΓΑΛ"), Utf8ToWide("ΕΙΔ-101")});
     if (!walk.Check(selected == 2, "two rows selected in the item list")) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    win32::driver::Settle(walk.host());
     walk.Check(d.Screenshot(L"10-host-items-selected", walk.host()), "screenshot 10-host-items-selected");
     HostButton(walk, kItemVatId);
     HWND form = d.WaitForWindow(Utf8ToWide("Μεταβολή κατηγορίας ΦΠΑ ειδών"));
-    if (!walk.Check(form != nullptr, "the item VAT category dialog is shown")) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    if (!walk.Check(form != nullptr, Shown(d, "the item VAT category dialog is shown"))) return false;
     const std::wstring current = DialogDriver::TextOf(Control(form, "cmbCurrVATCateg"));
     walk.Check(current == Utf8ToWide("Μειωμένος"), "the current category reads " + Quote(current));
     DialogDriver::Choose(Control(form, "cmbNewVATCateg"), 2);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    walk.Check(DialogDriver::ChosenPosition(Control(form, "cmbNewVATCateg")) == 2,
+    walk.Check(Chosen(Control(form, "cmbNewVATCateg"), 2),
                "the new category \"Υπερμειωμένος\" chosen");
     walk.Check(d.Screenshot(L"11-item-vat", form), "screenshot 11-item-vat");
     DialogDriver::Click(Control(form, "cmdVATCategChange"));
     if (!Message(walk, "Η διαδικασία ολοκληρώθηκε επιτυχώς", L"12-item-success", IDOK, "success")) return false;
     if (!walk.WaitForProcedure(Procedure::ItemVatCategory, "item VAT category")) return false;
-    d.WaitUntilEnabled(walk.host());
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    walk.Check(HostIdle(walk), "the host's window takes the user again");
     walk.Check(d.Screenshot(L"13-host-at-the-end", walk.host()), "screenshot 13-host-at-the-end");
     return true;
 }
@@ -147,7 +156,7 @@ bool ItemVatCategory(Walkthrough& walk) {
 
 bool RunWalkthroughSteps(Walkthrough& walk) {
     DialogDriver& d = walk.driver();
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    if (!walk.Check(HostIdle(walk), "the host's window is up and takes the user")) return false;
     if (!walk.Check(d.Screenshot(L"01-host", walk.host()), "screenshot 01-host")) return false;
     return Refusal(walk) && GuardedRun(walk, "night-1-newvat", NewVatRates) &&
            GuardedRun(walk, "night-2-restore", RestoreCategories) && GuardedRun(walk, "night-3-items", ItemVatCategory);

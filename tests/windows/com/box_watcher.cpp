@@ -2,54 +2,13 @@
 
 #include <chrono>
 
+#include "driver/driver_error.h"
+#include "driver/message_boxes.h"
+#include "host_adapters/wide_text.h"
+
 namespace qor::wintest {
-namespace {
 
-std::wstring WindowText(HWND window) {
-    wchar_t text[1024] = {};
-    GetWindowTextW(window, text, 1024);
-    return text;
-}
-
-std::wstring ClassOf(HWND window) {
-    wchar_t name[64] = {};
-    GetClassNameW(window, name, 64);
-    return name;
-}
-
-struct Search {
-    DWORD process;
-    HWND found = nullptr;
-};
-
-BOOL CALLBACK FindBox(HWND window, LPARAM parameter) {
-    auto& search = *reinterpret_cast<Search*>(parameter);
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    if (process == search.process && IsWindowVisible(window) && ClassOf(window) == L"#32770") {
-        search.found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-BOOL CALLBACK ReadControl(HWND control, LPARAM parameter) {
-    auto& box = *reinterpret_cast<SeenBox*>(parameter);
-    const std::wstring kind = ClassOf(control);
-    const LONG style = GetWindowLongW(control, GWL_STYLE);
-    if (_wcsicmp(kind.c_str(), L"Button") == 0) {
-        if (IsWindowVisible(control)) box.buttons.push_back(WindowText(control));
-    } else if (_wcsicmp(kind.c_str(), L"Static") == 0) {
-        if ((style & SS_TYPEMASK) == SS_ICON) {
-            if (IsWindowVisible(control) && SendMessageW(control, STM_GETICON, 0, 0) != 0) box.hasIcon = true;
-        } else if (box.text.empty()) {
-            box.text = WindowText(control);
-        }
-    }
-    return TRUE;
-}
-
-}  // namespace
+namespace drv = win32::driver;
 
 BoxWatcher::BoxWatcher() : thread_([this] { run(); }) {}
 
@@ -64,28 +23,20 @@ std::vector<SeenBox> BoxWatcher::stop() {
 
 void BoxWatcher::run() {
     while (running_) {
-        Search search{GetCurrentProcessId()};
-        EnumWindows(FindBox, reinterpret_cast<LPARAM>(&search));
-        if (search.found) {
-            // Give the box a moment to finish building its controls.
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            SeenBox box;
-            box.title = WindowText(search.found);
-            EnumChildWindows(search.found, ReadControl, reinterpret_cast<LPARAM>(&box));
-            {
-                std::lock_guard<std::mutex> lock(mutex_);
-                seen_.push_back(box);
-            }
-            // The first button: OK, or Yes.
-            HWND first = GetDlgItem(search.found, IDOK);
-            if (!first) first = GetDlgItem(search.found, IDYES);
-            PostMessageW(search.found, WM_COMMAND, MAKEWPARAM(first ? GetDlgCtrlID(first) : IDOK, BN_CLICKED),
-                         reinterpret_cast<LPARAM>(first));
-            // Wait for it to go before looking again.
-            for (int i = 0; i < 100 && IsWindow(search.found) && IsWindowVisible(search.found); ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // A short look each time, so that stop() is not kept waiting.
+        drv::MessageBoxSeen shown;
+        if (!drv::TryWaitForMessageBox(shown, std::chrono::milliseconds(50))) continue;
+        SeenBox box{win32::Utf8ToWide(shown.title), win32::Utf8ToWide(shown.text), {}, shown.icon != 0};
+        for (const std::string& button : shown.buttons) box.buttons.push_back(win32::Utf8ToWide(button));
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            seen_.push_back(box);
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // The first button: OK, or Yes. A box that stays after it is seen again, and counted again.
+        try {
+            drv::Answer(shown, GetDlgItem(shown.window, IDOK) ? IDOK : IDYES);
+        } catch (const drv::DriverError&) {
+        }
     }
 }
 

@@ -1,15 +1,11 @@
 #include "driver/message_boxes.h"
 
-#include <thread>
-
 #include "driver/driver_error.h"
 #include "driver/user_input.h"
 #include "driver/window_search.h"
 
 namespace qor::win32::driver {
 namespace {
-
-using namespace std::chrono_literals;
 
 BOOL CALLBACK MatchBox(HWND window, LPARAM parameter) {
     auto& found = *reinterpret_cast<HWND*>(parameter);
@@ -68,27 +64,30 @@ MessageBoxSeen WaitForMessageBox(std::chrono::milliseconds timeout) {
 }
 
 bool TryWaitForMessageBox(MessageBoxSeen& box, std::chrono::milliseconds timeout) {
-    const auto until = std::chrono::steady_clock::now() + timeout;
     HWND window = nullptr;
-    while (!(window = FindMessageBox())) {
-        if (std::chrono::steady_clock::now() >= until) return false;
-        std::this_thread::sleep_for(50ms);
-    }
-    // The box builds its controls before it shows; give it a moment to paint.
-    std::this_thread::sleep_for(250ms);
-    box = MessageBoxSeen{};
-    box.window = window;
-    box.title = WindowTextUtf8(window);
-    EnumChildWindows(window, ReadControl, reinterpret_cast<LPARAM>(&box));
+    if (!WaitUntil([&] { return (window = FindMessageBox()) != nullptr; }, timeout)) return false;
+    // Shown is not yet ready: read it again until its buttons are there and
+    // its own loop answers; what was last read stands if it never is.
+    WaitUntil([&] {
+        box = MessageBoxSeen{};
+        box.window = window;
+        box.title = WindowTextUtf8(window);
+        EnumChildWindows(window, ReadControl, reinterpret_cast<LPARAM>(&box));
+        return !IsWindow(window) || (!box.buttons.empty() && Settle(window));
+    });
     return true;
 }
 
 void Answer(const MessageBoxSeen& box, int buttonId) {
     HWND button = GetDlgItem(box.window, buttonId);
     if (!button) throw DriverError("the message box has no button " + std::to_string(buttonId));
+    const HWND owner = GetWindow(box.window, GW_OWNER);
     PostMessageW(box.window, WM_COMMAND, MAKEWPARAM(buttonId, BN_CLICKED), reinterpret_cast<LPARAM>(button));
-    if (!WaitUntilGone(box.window, 10s)) throw DriverError("the message box stayed after its answer");
-    std::this_thread::sleep_for(100ms);
+    if (!WaitUntilGone(box.window)) throw DriverError("the message box stayed after its answer");
+    // The box gives its owner back to the user (enabled again) before the
+    // user's next step, unless the answer ends the owner or brings the next
+    // box; what the owner's thread does after the box is the next step's to wait for.
+    if (owner) WaitUntil([owner] { return IsWindowEnabled(owner) || !IsWindowVisible(owner) || FindMessageBox(); });
 }
 
 }  // namespace qor::win32::driver

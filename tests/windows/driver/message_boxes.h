@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "driver/wait_until.h"
+
 namespace qor::win32::driver {
 
 // The icon's message-box flag value: 0 none, 16 stop, 32 question,
@@ -20,8 +22,10 @@ struct MessageBoxSeen {
     int icon = 0;
 };
 
-// Throws DriverError when no box shows within the timeout.
-MessageBoxSeen WaitForMessageBox(std::chrono::milliseconds timeout = std::chrono::seconds(15));
+// The next box, read once it is ready for the user: its buttons are there and
+// its thread answers from the box's own loop. Throws DriverError when no box
+// shows within the timeout.
+MessageBoxSeen WaitForMessageBox(std::chrono::milliseconds timeout = kPatience);
 // False when no box shows within the timeout (nothing thrown).
 bool TryWaitForMessageBox(MessageBoxSeen& box, std::chrono::milliseconds timeout);
 // Null when no box is shown now.

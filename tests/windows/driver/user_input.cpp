@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "driver/driver_error.h"
+#include "driver/wait_until.h"
 #include "driver/window_search.h"
 #include "host_adapters/wide_text.h"
 
@@ -50,6 +51,7 @@ COMBOBOXINFO InfoOf(HWND combo) {
     return info;
 }
 
+// The focus of the thread of the foreground window, where keys go.
 HWND FocusWindow() {
     GUITHREADINFO info{};
     info.cbSize = sizeof info;
@@ -58,14 +60,29 @@ HWND FocusWindow() {
 
 }  // namespace
 
-void Settle(HWND window) {
+bool Settle(HWND window) {
     // A sent message is handled only when the thread asks for messages again,
     // that is after the input before it; twice, since input may post more.
+    // The bound is a loaded machine's: a thread that is merely slow is waited
+    // for. It is asked in short turns, because a window that the input hid (a
+    // dialog's last button) may belong to a thread that has left its loop for
+    // good: then there is nothing more to wait for.
     for (int i = 0; i < 2; ++i) {
         std::this_thread::sleep_for(60ms);
-        DWORD_PTR ignored = 0;
-        SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 2000, &ignored);
+        const bool handled = WaitUntil([window] {
+            DWORD_PTR ignored = 0;
+            return SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, 100, &ignored) != 0 ||
+                   !IsWindowVisible(window);
+        });
+        if (!handled) return false;
     }
+    return true;
+}
+
+HWND FocusOf(HWND window) {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info) ? info.hwndFocus : nullptr;
 }
 
 void Click(HWND window) {
@@ -121,8 +138,8 @@ void ChooseEntry(HWND combo, int index) {
     RECT arrow = info.rcButton;
     MapWindowPoints(combo, HWND_DESKTOP, reinterpret_cast<POINT*>(&arrow), 2);
     ClickAtScreen(combo, CentreOf(arrow));
-    for (int i = 0; i < 50 && !SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0); ++i) std::this_thread::sleep_for(20ms);
-    if (!SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0)) throw DriverError("the list of the combo box did not open");
+    const auto dropped = [combo] { return SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) != 0; };
+    if (!WaitUntil(dropped)) throw DriverError("the list of the combo box did not open");
     info = InfoOf(combo);
     SendMessageW(info.hwndList, LB_SETTOPINDEX, static_cast<WPARAM>(index), 0);
     Settle(combo);
@@ -132,10 +149,9 @@ void ChooseEntry(HWND combo, int index) {
         throw DriverError("the entry is not in the open list");
     MapWindowPoints(info.hwndList, HWND_DESKTOP, reinterpret_cast<POINT*>(&item), 2);
     ClickAtScreen(combo, CentreOf(item));
-    for (int i = 0; i < 50 && SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0); ++i) std::this_thread::sleep_for(20ms);
-    if (SelectedIndex(combo) != index)
+    if (!WaitUntil([&] { return !dropped() && SelectedIndex(combo) == index; }))
         throw DriverError("the combo box shows entry " + std::to_string(SelectedIndex(combo)) + ", not " +
-                          std::to_string(index));
+                          std::to_string(index) + (dropped() ? ", its list still open" : ""));
 }
 
 void CloseByCloseBox(HWND window) {

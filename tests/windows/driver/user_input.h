@@ -28,7 +28,10 @@ int EntryIndex(HWND combo, const std::string& text);
 int SelectedIndex(HWND combo);
 // The close box of the window's title bar (WM_SYSCOMMAND SC_CLOSE).
 void CloseByCloseBox(HWND window);
-// Waits until the thread of the window has handled what was sent so far.
-void Settle(HWND window);
+// Waits until the thread of the window has handled what was sent so far;
+// false when it did not answer within the bound (it is busy, or hangs).
+bool Settle(HWND window);
+// The focus of the thread that owns the window (null: none).
+HWND FocusOf(HWND window);
 
 }  // namespace qor::win32::driver

@@ -1,18 +1,26 @@
 #include "driver/window_search.h"
 
-#include <thread>
+#include <algorithm>
 
 #include "driver/driver_error.h"
+#include "driver/user_input.h"
 #include "host_adapters/wide_text.h"
 
 namespace qor::win32::driver {
 namespace {
 
+// WM_GETTEXT goes to the window's own thread: one busy in a handler is
+// waited for within the bound, one that has stopped answering gives nothing.
 std::wstring WideText(HWND window) {
-    const int length = GetWindowTextLengthW(window);
-    std::wstring text(static_cast<std::size_t>(length > 0 ? length : 0) + 1, L'\0');
-    const int copied = GetWindowTextW(window, text.data(), static_cast<int>(text.size()));
-    text.resize(static_cast<std::size_t>(copied > 0 ? copied : 0));
+    constexpr UINT kHow = SMTO_NORMAL | SMTO_ABORTIFHUNG;
+    const auto bound = static_cast<UINT>(kPatience.count());
+    DWORD_PTR length = 0, copied = 0;
+    if (!SendMessageTimeoutW(window, WM_GETTEXTLENGTH, 0, 0, kHow, bound, &length)) return {};
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    if (!SendMessageTimeoutW(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), kHow, bound,
+                             &copied))
+        return {};
+    text.resize(std::min<std::size_t>(copied, length));
     return text;
 }
 
@@ -56,25 +64,25 @@ HWND FindWindowByCaption(const std::string& caption) {
 }
 
 HWND WaitForWindow(const std::string& caption, std::chrono::milliseconds timeout) {
-    const auto until = std::chrono::steady_clock::now() + timeout;
-    do {
-        if (HWND found = FindWindowByCaption(caption)) {
-            // Let the window finish its activation (the dialog's defaults, its focus).
-            std::this_thread::sleep_for(300ms);
-            return found;
-        }
-        std::this_thread::sleep_for(50ms);
-    } while (std::chrono::steady_clock::now() < until);
-    throw DriverError("no window \"" + caption + "\" appeared");
+    HWND found = nullptr;
+    HWND focus = nullptr;
+    const bool ready = WaitUntil(
+        [&] {
+            if (!found || !IsWindow(found)) found = FindWindowByCaption(caption);
+            if (!found) return false;
+            focus = FocusOf(found);
+            return (focus == found || IsChild(found, focus)) && Settle(found);
+        },
+        timeout);
+    if (ready) return found;
+    if (!found) throw DriverError("no window \"" + caption + "\" appeared");
+    const std::string where = focus ? WideToUtf8(ClassOf(focus)) + " \"" + WindowTextUtf8(focus) + "\"" : "nothing";
+    throw DriverError("the window \"" + caption + "\" showed but was not ready for the user: its thread's focus is on " +
+                      where + (IsChild(found, focus) || focus == found ? ", and the thread did not answer" : ""));
 }
 
 bool WaitUntilGone(HWND window, std::chrono::milliseconds timeout) {
-    const auto until = std::chrono::steady_clock::now() + timeout;
-    while (IsWindow(window) && IsWindowVisible(window)) {
-        if (std::chrono::steady_clock::now() >= until) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
+    return WaitUntil([&] { return !IsWindow(window) || !IsWindowVisible(window); }, timeout, 20ms);
 }
 
 std::string ControlName(HWND control) {

@@ -9,17 +9,21 @@
 #include <string>
 #include <vector>
 
+#include "driver/wait_until.h"
+
 namespace qor::win32::driver {
 
 using namespace std::chrono_literals;
 
-// A visible top-level window of this process whose caption is exactly caption (UTF-8).
-// Throws DriverError when none shows within the timeout.
-HWND WaitForWindow(const std::string& caption, std::chrono::milliseconds timeout = 10s);
+// A visible top-level window of this process whose caption is exactly caption (UTF-8),
+// once it is ready for the user: its thread has put the focus inside it and
+// answers again, so the show's activation (the dialog's defaults, its focus) has run.
+// Throws DriverError, with what was last seen, when it is not so within the timeout.
+HWND WaitForWindow(const std::string& caption, std::chrono::milliseconds timeout = kPatience);
 // Null when there is none now.
 HWND FindWindowByCaption(const std::string& caption);
 // Whether the window is gone or hidden, waiting at most the timeout.
-bool WaitUntilGone(HWND window, std::chrono::milliseconds timeout = 10s);
+bool WaitUntilGone(HWND window, std::chrono::milliseconds timeout = kPatience);
 
 // The control whose window carries this name (the forms' "QorControlName" property).
 HWND FindControlByName(HWND form, const std::string& name);

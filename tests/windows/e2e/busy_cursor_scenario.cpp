@@ -4,10 +4,12 @@
 // thread is held by the update. Runs after the item scenario, on its
 // database, and moves the same items back to category 1.
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "driver/message_boxes.h"
 #include "driver/user_input.h"
+#include "driver/wait_until.h"
 #include "driver/window_search.h"
 #include "e2e/box_expect.h"
 #include "e2e/db_rows.h"
@@ -35,6 +37,14 @@ HCURSOR CursorNow() {
     CURSORINFO info{};
     info.cbSize = sizeof info;
     return GetCursorInfo(&info) ? info.hCursor : nullptr;
+}
+
+// What a check's detail calls the cursor.
+std::string CursorName(HCURSOR cursor) {
+    if (!cursor) return "no cursor";
+    if (cursor == LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW))) return "the arrow";
+    if (cursor == LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT))) return "the wait cursor";
+    return "another cursor";
 }
 
 // A press and release of the left button on the window, as Click does, but
@@ -74,6 +84,7 @@ void RunBusyCursorScenario(Context& context) {
         }
         const auto session = context.Connect(kDatabase, "1,101", 2);
         bool arrowBefore = false, waitDuring = false, arrowAtTheMessage = false;
+        std::string cursorBefore, cursorAtTheMessage;
         int samplesDuring = 0;
         const auto outcome = RunShowing(
             [&] { return CallUpdateVatCateg(context, session); },
@@ -86,29 +97,31 @@ void RunBusyCursorScenario(Context& context) {
                 RECT rect{};
                 GetWindowRect(change, &rect);
                 SetCursorPos((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2);
-                drv::Settle(form);
-                arrowBefore = CursorNow() == arrow;
+                arrowBefore = drv::WaitUntil([&] { return drv::Settle(form) && CursorNow() == arrow; });
+                cursorBefore = CursorName(CursorNow());
 
                 PressWithoutWaiting(change);
-                const auto deadline = std::chrono::steady_clock::now() + 30s;
-                while (!drv::FindMessageBox() && std::chrono::steady_clock::now() < deadline) {
-                    ++samplesDuring;
-                    if (CursorNow() == wait) waitDuring = true;
-                    std::this_thread::sleep_for(20ms);
-                }
+                // Sampled until the outcome's message shows.
+                drv::WaitUntil(
+                    [&] {
+                        ++samplesDuring;
+                        if (CursorNow() == wait) waitDuring = true;
+                        return drv::FindMessageBox() != nullptr;
+                    },
+                    drv::kPatience, 20ms);
                 // The message is read with the arrow, the mouse where it was.
-                std::this_thread::sleep_for(200ms);
-                arrowAtTheMessage = CursorNow() == arrow;
+                arrowAtTheMessage = drv::WaitUntil([&] { return CursorNow() == arrow; });
+                cursorAtTheMessage = CursorName(CursorNow());
                 context.Picture(nullptr, "busy-cursor-message");
                 MeetBox(context, "busy cursor: the slow change reports its success",
                         {"Η διαδικασία ολοκληρώθηκε επιτυχώς", kApplicationTitle, 1, 64}, IDOK);
                 checks.expect(drv::WaitUntilGone(form), "busy cursor: the dialog closes itself after the change");
             });
         ExpectShowingEnded(checks, "busy cursor", outcome);
-        checks.expect(arrowBefore, "busy cursor: the arrow over the idle dialog");
+        checks.expect(arrowBefore, "busy cursor: the arrow over the idle dialog", cursorBefore);
         checks.expect(waitDuring, "busy cursor: the wait cursor over the dialog during the slow update",
                       std::to_string(samplesDuring) + " samples before the message");
-        checks.expect(arrowAtTheMessage, "busy cursor: the arrow again at the outcome message");
+        checks.expect(arrowAtTheMessage, "busy cursor: the arrow again at the outcome message", cursorAtTheMessage);
         const auto db = context.Connect(kDatabase);
         const auto after = CategoriesOf(*db, "material", "vatctgr", "aa");
         checks.expect(after.at(1) == 1 && after.at(11) == 1 && after.at(12) == 1 && after.at(101) == 1,

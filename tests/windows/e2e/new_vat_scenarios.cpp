@@ -7,6 +7,7 @@
 
 #include "driver/message_boxes.h"
 #include "driver/user_input.h"
+#include "driver/wait_until.h"
 #include "driver/window_search.h"
 #include "e2e/box_expect.h"
 #include "e2e/db_rows.h"
@@ -79,22 +80,25 @@ void ChooseOldRatesCategories(Context& context, HWND form, bool firstShowing) {
         for (int i = 1; i <= 3; ++i)
             MeetBox(context, "NewVATApply: a rate of 150 is refused on leaving its box (" + std::to_string(i) + " of 3)",
                     {"Λανθασμένο ποσοστό ΦΠΑ", kApplicationTitle, 1, 0}, IDOK, i == 1 ? "newvat-refused-rate" : "");
-        // The form takes its focus back when it is active again after the last box.
-        GUITHREADINFO gui{};
-        for (int wait = 0; wait < 30 && gui.hwndFocus != high; ++wait) {
-            Sleep(100);
-            gui = GUITHREADINFO{};
-            gui.cbSize = sizeof(gui);
-            GetGUIThreadInfo(GetWindowThreadProcessId(form, nullptr), &gui);
-        }
-        checks.expect(gui.hwndFocus == high && drv::FindMessageBox() == nullptr,
+        // The form takes its focus back when it is active again after the last box; once
+        // its thread is back in its loop as well, no further message is still to come.
+        const bool focusBack = drv::WaitUntil([&] { return drv::FocusOf(form) == high && drv::Settle(form); });
+        checks.expect(focusBack && drv::FindMessageBox() == nullptr && drv::FocusOf(form) == high,
                       "NewVATApply: the refused box keeps the focus, with no further message",
-                      "focus on \"" + drv::WindowTextUtf8(gui.hwndFocus) + "\"");
-        // The user types the high rate again and leaves the box with Tab: the leave check passes quietly.
+                      "focus on \"" + drv::WindowTextUtf8(drv::FocusOf(form)) + "\"" +
+                          (drv::FindMessageBox() ? ", a message box shown" : ""));
+        // The user types the high rate again and leaves the box with Tab: the leave check passes quietly,
+        // which shows as the focus on the next box and no message.
         drv::TypeInto(high, "23");
         drv::PressKey(VK_TAB);
-        checks.expect(drv::FindMessageBox() == nullptr && drv::WindowTextUtf8(high) == "23",
-                      "NewVATApply: a typed rate of 23 passes the leave check");
+        const HWND next = drv::FindControlByName(form, "TxtNewVatNormalLow");
+        const bool movedOn = drv::WaitUntil([&] { return drv::FocusOf(form) == next && drv::Settle(form); });
+        checks.expect(movedOn && drv::FindMessageBox() == nullptr && drv::FocusOf(form) == next &&
+                          drv::WindowTextUtf8(high) == "23",
+                      "NewVATApply: a typed rate of 23 passes the leave check",
+                      "focus on \"" + drv::WindowTextUtf8(drv::FocusOf(form)) + "\", " +
+                          (drv::FindMessageBox() ? "a message box shown" : "no message box") + ", the box holds \"" +
+                          drv::WindowTextUtf8(high) + "\"");
     }
     drv::ChooseEntry(drv::FindControlByName(form, "IDC_NEW_NORMAL"), 10);
     drv::ChooseEntry(drv::FindControlByName(form, "IDC_NEW_REDUCED"), 11);
@@ -118,7 +122,9 @@ void SuccessfulRun(Context& context) {
                 "newvat-confirmation");
         MeetBox(context, "NewVATApply: the run reports its success", {kSucceeded, kRunTitle, 1, 0}, IDOK,
                 "newvat-success");
-        checks.expect(IsWindowVisible(form) != FALSE, "NewVATApply: the dialog stays open after the run");
+        // Once the dialog's thread is back in its loop, the run's click has been handled to its end.
+        checks.expect(drv::Settle(form) && IsWindowVisible(form) != FALSE,
+                      "NewVATApply: the dialog stays open after the run");
         drv::Click(drv::FindControlByName(form, "ID_CANCEL"));
         checks.expect(drv::WaitUntilGone(form), "NewVATApply: Τέλος hides the dialog");
     });

@@ -6,6 +6,7 @@
 
 #include "driver/message_boxes.h"
 #include "driver/user_input.h"
+#include "driver/wait_until.h"
 
 namespace qor::e2e {
 namespace {
@@ -43,7 +44,9 @@ ShowingOutcome RunShowing(const std::function<HRESULT()>& entry, const std::func
         } catch (const std::exception& e) {
             outcome.scriptFailure = e.what();
         }
-        for (int i = 0; i < 100 && !entryReturned; ++i) std::this_thread::sleep_for(50ms);
+        // The entry method still records the run after its dialog has gone: on a loaded
+        // machine that takes a while, and only a show that outlasts the bound is rescued.
+        drv::WaitUntil([&] { return entryReturned.load(); });
         while (!entryReturned) {
             outcome.rescued = true;
             RescueOnce();

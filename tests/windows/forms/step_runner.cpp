@@ -1,5 +1,6 @@
 #include "step_runner.h"
 
+#include <chrono>
 #include <exception>
 
 namespace qor::win32::testing {
@@ -8,8 +9,10 @@ namespace {
 
 constexpr wchar_t kClassName[] = L"QorFormsTestSteps";
 constexpr UINT kTickMs = 20;
-// About ten seconds for a waiting step, or for a show to end after the last.
-constexpr int kMaxTicks = 500;
+// How long a waiting step may wait, or a show take to end after the last: a
+// time, not a count of ticks, and one for two loaded cores, where what takes
+// a tick on an idle machine may take seconds.
+constexpr std::chrono::seconds kStepBound{30};
 
 }  // namespace
 
@@ -47,11 +50,11 @@ LRESULT CALLBACK StepRunner::Procedure(HWND window, UINT message, WPARAM wParam,
 }
 
 void StepRunner::Tick() {
-    ++ticksOnStep_;
+    const bool overdue = std::chrono::steady_clock::now() - stepStarted_ > kStepBound;
     if (finished()) {
-        if (ticksOnStep_ > kMaxTicks && stillShown_()) {
+        if (overdue && stillShown_()) {
             log_.Fail(scenario_ + ": the show ended", "the form was still shown after the last step");
-            ticksOnStep_ = 0;
+            stepStarted_ = std::chrono::steady_clock::now();
             rescue_();
         }
         return;
@@ -64,13 +67,13 @@ void StepRunner::Tick() {
         log_.Fail(scenario_ + ": " + step.what, std::string("threw ") + e.what());
         done = true;
     }
-    if (!done && ticksOnStep_ > kMaxTicks) {
+    if (!done && overdue) {
         log_.Fail(scenario_ + ": " + step.what, "timed out");
         done = true;
     }
     if (done) {
         ++next_;
-        ticksOnStep_ = 0;
+        stepStarted_ = std::chrono::steady_clock::now();
     }
 }
 

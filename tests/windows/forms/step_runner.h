@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -41,7 +42,7 @@ private:
     std::function<bool()> stillShown_;
     std::function<void()> rescue_;
     std::size_t next_ = 0;
-    int ticksOnStep_ = 0;
+    std::chrono::steady_clock::time_point stepStarted_ = std::chrono::steady_clock::now();
     HWND window_ = nullptr;
 };
 
