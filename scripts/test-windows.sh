@@ -238,6 +238,33 @@ for arch in 64 32; do
   run_client "x$arch journal place, a site journal every user may rewrite" $places diverted "$site_win" refused
   rm -f "$site_unix" "$site_unix.release"
 
+  # The site file is judged and read on one handle that shares reading
+  # alone: while another process holds it open to write it, it is not read
+  # at all, and the record says why.
+  printf '[JOURNAL]\r\nPath=%s\r\n' "$site_log" >"$places_dir/QorERPSwitchTAXCategory.site.ini"
+  chmod 0644 "$places_dir/QorERPSwitchTAXCategory.site.ini"
+  rm -f "$places_dir/QorERPSwitchTAXCategory.site.ini.release"
+  timeout 180 $appender hold "C:\\qorplaces$arch\\QorERPSwitchTAXCategory.site.ini" >"$work/site-file-hold.out" 2>/dev/null &
+  site_file_holder=$!
+  for _ in $(seq 300); do grep -q held "$work/site-file-hold.out" 2>/dev/null && break; sleep 0.1; done
+  run_client "x$arch journal place, the site file held open for writing" $places refused "CreateFileW"
+  touch "$places_dir/QorERPSwitchTAXCategory.site.ini.release"; wait $site_file_holder
+  rm -f "$places_dir/QorERPSwitchTAXCategory.site.ini.release"
+  # Who owns a site file or a shared journal: SYSTEM, Administrators,
+  # TrustedInstaller, a share's domain administrators; never the runner's own
+  # account, except on a platform that reports the runner as every file's owner.
+  run_client "x$arch journal place, the owners and rights that are trusted" $places owners
+  # A folder whose name no ANSI code page spells (CJK and Devanagari): the
+  # private-profile read cannot name the site file there, and says so.
+  unspelled_dir="$drive/qorplaces$arch 日誌 लेखा"
+  mkdir -p "$unspelled_dir"
+  cp "build-win$arch/tests/windows/com/journal_places.exe" "$unspelled_dir/"
+  printf '[JOURNAL]\r\nPath=site.log\r\n' >"$unspelled_dir/QorERPSwitchTAXCategory.site.ini"
+  chmod 0644 "$unspelled_dir/QorERPSwitchTAXCategory.site.ini"
+  [ $arch = 64 ] && unspelled_run="$wine64 journal_places.exe" || unspelled_run="wine journal_places.exe"
+  run_client "x$arch journal place, a site file in a folder the ANSI code page cannot spell" \
+    env -C "$unspelled_dir" $unspelled_run unspelled
+
   # qorvat.exe beside the DLL takes its default journal from the same site
   # file, under the same rule.
   [ $arch = 64 ] && qorvat="$wine64 C:\\qorplaces64\\qorvat.exe" || qorvat="wine C:\\qorplaces32\\qorvat.exe"
@@ -253,6 +280,7 @@ for arch in 64 32; do
   out=$(cd "$places_dir" && timeout 60 $qorvat journal 2>&1 | tr -d '\r')
   ! grep -q 'SiteRun' <<<"$out"
   result $? "x$arch: ... and not when users may write the site file" "$(head -c 300 <<<"$out")"
+
 
   # The companion's POSIX writer and the add-in's Win32 writer on one file at once exclude each other.
   mixed="C:\\qortest$arch\\mixed.log" mixed_unix=$drive/qortest$arch/mixed.log
