@@ -76,6 +76,14 @@ default_value() {  # default_value REG KEY: the data of its default string value
 absent() {  # absent REG KEY
   ! $1 query "$2" >/dev/null 2>&1
 }
+# qorvat ($qorvat) run in FOLDER takes a snapshot of a data source that is
+# not there: it opens its journal before it connects. Prints the Unix mode
+# of the JOURNAL it made, or "none".
+qorvat_creates() {  # qorvat_creates FOLDER JOURNAL [ARG...]
+  rm -f "$2"
+  env -C "$1" timeout 60 $qorvat snapshot --connect "DSN=qor-absent" --out 'C:\qor-absent.json' "${@:3}" >/dev/null 2>&1
+  stat -c %a "$2" 2>/dev/null || echo none
+}
 
 # The add-in must run on a machine with nothing but Windows itself.
 for arch in 64 32; do
@@ -281,6 +289,33 @@ for arch in 64 32; do
   ! grep -q 'SiteRun' <<<"$out"
   result $? "x$arch: ... and not when users may write the site file" "$(head -c 300 <<<"$out")"
 
+  # qorvat's default journal gets the package's rights only where every
+  # user's runs meet: the site place, and the add-in's journal beside the
+  # settings file in the DLL's folder; anywhere else, its folder's. Wine
+  # derives a Unix mode from a file's rights: the package's give the mode of
+  # the journal that the rights check above had the writer create.
+  package_mode=$(stat -c %a "$drive/qortest$arch/new-rights.log" 2>/dev/null)
+  printf '[JOURNAL]\r\nPath=site journal\\qorvat-new.log\r\n' >"$places_dir/QorERPSwitchTAXCategory.site.ini"
+  chmod 0644 "$places_dir/QorERPSwitchTAXCategory.site.ini"
+  mode=$(qorvat_creates "$places_dir" "$places_dir/site journal/qorvat-new.log")
+  [ -n "$package_mode" ] && [ "$mode" = "$package_mode" ]
+  result $? "x$arch: qorvat's default journal made at the site place has the package's rights" "mode $mode, the package's $package_mode"
+  rm -f "$places_dir/QorERPSwitchTAXCategory.site.ini"
+  mkdir -p "$drive/qormine$arch" "$drive/qoraddin$arch"
+  printf '[NEWVATSNORMAL]\r\nVatHigh=23\r\n' | tee "$drive/qormine$arch/QorERPSwitchTAXCategory.ini" \
+    >"$drive/qoraddin$arch/QorERPSwitchTAXCategory.ini"
+  cp "build-win$arch/windows/QorERPSwitchTAXCategory.dll" "$drive/qoraddin$arch/"
+  mode=$(qorvat_creates "$places_dir" "$drive/qoraddin$arch/QorERPSwitchTAXCategory.log" \
+    --settings "C:\\qoraddin$arch\\QorERPSwitchTAXCategory.ini")
+  [ -n "$package_mode" ] && [ "$mode" = "$package_mode" ]
+  result $? "x$arch: ... and made beside the settings file in the DLL's folder" "mode $mode, the package's $package_mode"
+  mode=$(qorvat_creates "$places_dir" "$drive/qormine$arch/QorERPSwitchTAXCategory.log" \
+    --settings "C:\\qormine$arch\\QorERPSwitchTAXCategory.ini")
+  [ "$mode" != none ] && [ "$mode" != "$package_mode" ]
+  result $? "x$arch: ... but its folder's beside a settings file in a folder of its own" "mode $mode, the package's $package_mode"
+  mode=$(qorvat_creates "$drive/qormine$arch" "$drive/qormine$arch/QorERPSwitchTAXCategory.log")
+  [ "$mode" != none ] && [ "$mode" != "$package_mode" ]
+  result $? "x$arch: ... and its folder's in the working folder" "mode $mode, the package's $package_mode"
 
   # The companion's POSIX writer and the add-in's Win32 writer on one file at once exclude each other.
   mixed="C:\\qortest$arch\\mixed.log" mixed_unix=$drive/qortest$arch/mixed.log
