@@ -74,6 +74,14 @@ default_value() {  # default_value REG KEY: the data of its default string value
 absent() {  # absent REG KEY
   ! $1 query "$2" >/dev/null 2>&1
 }
+# qorvat ($qorvat) run in FOLDER takes a snapshot of a data source that is
+# not there: it opens its journal before it connects. Prints the Unix mode
+# of the JOURNAL it made, or "none".
+qorvat_creates() {  # qorvat_creates FOLDER JOURNAL [ARG...]
+  rm -f "$2"
+  env -C "$1" timeout 60 $qorvat snapshot --connect "DSN=qor-absent" --out 'C:\qor-absent.json' "${@:3}" >/dev/null 2>&1
+  stat -c %a "$2" 2>/dev/null || echo none
+}
 
 # The add-in must run on a machine with nothing but Windows itself.
 for arch in 64 32; do
@@ -237,6 +245,33 @@ for arch in 64 32; do
   run_client "x$arch journal place, a site journal every user may rewrite" $places diverted "$site_win" refused
   rm -f "$site_unix" "$site_unix.release"
 
+  # The site file is judged and read on one handle that shares reading
+  # alone: while another process holds it open to write it, it is not read
+  # at all, and the record says why.
+  printf '[JOURNAL]\r\nPath=%s\r\n' "$site_log" >"$places_dir/QorERPSwitchTAXCategory.site.ini"
+  chmod 0644 "$places_dir/QorERPSwitchTAXCategory.site.ini"
+  rm -f "$places_dir/QorERPSwitchTAXCategory.site.ini.release"
+  timeout 180 $appender hold "C:\\qorplaces$arch\\QorERPSwitchTAXCategory.site.ini" >"$work/site-file-hold.out" 2>/dev/null &
+  site_file_holder=$!
+  for _ in $(seq 300); do grep -q held "$work/site-file-hold.out" 2>/dev/null && break; sleep 0.1; done
+  run_client "x$arch journal place, the site file held open for writing" $places refused "CreateFileW"
+  touch "$places_dir/QorERPSwitchTAXCategory.site.ini.release"; wait $site_file_holder
+  rm -f "$places_dir/QorERPSwitchTAXCategory.site.ini.release"
+  # Who owns a site file or a shared journal: SYSTEM, Administrators,
+  # TrustedInstaller, a share's domain administrators; never the runner's own
+  # account, except on a platform that reports the runner as every file's owner.
+  run_client "x$arch journal place, the owners and rights that are trusted" $places owners
+  # A folder whose name no ANSI code page spells (CJK and Devanagari): the
+  # private-profile read cannot name the site file there, and says so.
+  unspelled_dir="$drive/qorplaces$arch 日誌 लेखा"
+  mkdir -p "$unspelled_dir"
+  cp "build-win$arch/tests/windows/com/journal_places.exe" "$unspelled_dir/"
+  printf '[JOURNAL]\r\nPath=site.log\r\n' >"$unspelled_dir/QorERPSwitchTAXCategory.site.ini"
+  chmod 0644 "$unspelled_dir/QorERPSwitchTAXCategory.site.ini"
+  [ $arch = 64 ] && unspelled_run="$wine64 journal_places.exe" || unspelled_run="wine journal_places.exe"
+  run_client "x$arch journal place, a site file in a folder the ANSI code page cannot spell" \
+    env -C "$unspelled_dir" $unspelled_run unspelled
+
   # qorvat.exe beside the DLL takes its default journal from the same site
   # file, under the same rule.
   [ $arch = 64 ] && qorvat="$wine64 C:\\qorplaces64\\qorvat.exe" || qorvat="wine C:\\qorplaces32\\qorvat.exe"
@@ -252,6 +287,34 @@ for arch in 64 32; do
   out=$(cd "$places_dir" && timeout 60 $qorvat journal 2>&1 | tr -d '\r')
   ! grep -q 'SiteRun' <<<"$out"
   result $? "x$arch: ... and not when users may write the site file" "$(head -c 300 <<<"$out")"
+
+  # qorvat's default journal gets the package's rights only where every
+  # user's runs meet: the site place, and the add-in's journal beside the
+  # settings file in the DLL's folder; anywhere else, its folder's. Wine
+  # derives a Unix mode from a file's rights: the package's give the mode of
+  # the journal that the rights check above had the writer create.
+  package_mode=$(stat -c %a "$drive/qortest$arch/new-rights.log" 2>/dev/null)
+  printf '[JOURNAL]\r\nPath=site journal\\qorvat-new.log\r\n' >"$places_dir/QorERPSwitchTAXCategory.site.ini"
+  chmod 0644 "$places_dir/QorERPSwitchTAXCategory.site.ini"
+  mode=$(qorvat_creates "$places_dir" "$places_dir/site journal/qorvat-new.log")
+  [ -n "$package_mode" ] && [ "$mode" = "$package_mode" ]
+  result $? "x$arch: qorvat's default journal made at the site place has the package's rights" "mode $mode, the package's $package_mode"
+  rm -f "$places_dir/QorERPSwitchTAXCategory.site.ini"
+  mkdir -p "$drive/qormine$arch" "$drive/qoraddin$arch"
+  printf '[NEWVATSNORMAL]\r\nVatHigh=23\r\n' | tee "$drive/qormine$arch/QorERPSwitchTAXCategory.ini" \
+    >"$drive/qoraddin$arch/QorERPSwitchTAXCategory.ini"
+  cp "build-win$arch/windows/QorERPSwitchTAXCategory.dll" "$drive/qoraddin$arch/"
+  mode=$(qorvat_creates "$places_dir" "$drive/qoraddin$arch/QorERPSwitchTAXCategory.log" \
+    --settings "C:\\qoraddin$arch\\QorERPSwitchTAXCategory.ini")
+  [ -n "$package_mode" ] && [ "$mode" = "$package_mode" ]
+  result $? "x$arch: ... and made beside the settings file in the DLL's folder" "mode $mode, the package's $package_mode"
+  mode=$(qorvat_creates "$places_dir" "$drive/qormine$arch/QorERPSwitchTAXCategory.log" \
+    --settings "C:\\qormine$arch\\QorERPSwitchTAXCategory.ini")
+  [ "$mode" != none ] && [ "$mode" != "$package_mode" ]
+  result $? "x$arch: ... but its folder's beside a settings file in a folder of its own" "mode $mode, the package's $package_mode"
+  mode=$(qorvat_creates "$drive/qormine$arch" "$drive/qormine$arch/QorERPSwitchTAXCategory.log")
+  [ "$mode" != none ] && [ "$mode" != "$package_mode" ]
+  result $? "x$arch: ... and its folder's in the working folder" "mode $mode, the package's $package_mode"
 
   # The companion's POSIX writer and the add-in's Win32 writer on one file at once exclude each other.
   mixed="C:\\qortest$arch\\mixed.log" mixed_unix=$drive/qortest$arch/mixed.log

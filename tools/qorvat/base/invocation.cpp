@@ -11,6 +11,7 @@
 #include "base/whole_number.h"
 #include "items/item_statements.h"
 #include "journal/file_journal.h"
+#include "journal/run_record.h"
 
 #ifdef _WIN32
 #include "platform/site_journal_place.h"
@@ -285,6 +286,28 @@ std::string DefaultJournalPath(const std::string& settingsPath) {
     std::filesystem::path folder;
     if (!settingsPath.empty()) folder = std::filesystem::path(settingsPath).parent_path();
     return (folder / journal::kJournalFileName).string();
+}
+
+bool MeetingJournal(const std::string& journalPath) {
+#ifdef _WIN32
+    const std::filesystem::path journal(journalPath);
+    if (const std::string program = ProgramFolder(); !program.empty()) {
+        try {
+            const win32::SitePlace site = win32::ReadSitePlace(std::filesystem::path(program));
+            if (!site.file.empty() && site.file == journal) return true;
+        } catch (const std::exception&) {
+            // No site place that could be passed on as a name: none to match.
+        }
+    }
+    // The add-in's own journal beside the settings file is the one in the
+    // DLL's folder: only there does the package keep one for every user.
+    std::error_code absent;
+    return journal.filename() == journal::kJournalFileName &&
+           std::filesystem::is_regular_file(journal.parent_path() / journal::kAddinProgram, absent);
+#else
+    static_cast<void>(journalPath);  // a POSIX file takes the umask's rights
+    return false;
+#endif
 }
 
 std::string LogFilePath(const Invocation& invocation) {

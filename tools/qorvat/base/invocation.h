@@ -90,6 +90,12 @@ std::string OptionValue(const OptionWord& option, int argc, const char* const* a
 std::string LogFilePath(const Invocation& invocation);
 // QorERPSwitchTAXCategory.log beside the settings file (the add-in's own journal), else in the current folder.
 std::string DefaultJournalPath(const std::string& settingsPath);
+// Whether a default journal at journalPath is one where every user's runs
+// meet, so that one qorvat creates there gets the package's rights (on
+// Windows): the site-wide place, or the add-in's journal in the DLL's folder.
+// A settings file copied to a private folder, or the working folder, holds a
+// journal of the runner's own, which keeps its folder's rights.
+bool MeetingJournal(const std::string& journalPath);
 
 const char* ProcedureName(Procedure procedure);
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/invocation.h"
 #include "journal/file_journal.h"
 #include "run_journal/append_reason.h"
 
@@ -17,20 +18,23 @@
 
 namespace qor::qorvat {
 
-// shared: the journal is the one where every user's runs meet (the add-in's,
-// qorvat's default), not a file of qorvat's own (--log): on Windows a
-// journal created there gets the package's rights, not its folder's.
-inline journal::FileJournal MachineJournal(std::vector<std::filesystem::path> candidates, bool shared) {
+// byDefault: the journal is qorvat's default, not a file of its own
+// (--log). On Windows a default journal created where every user's runs
+// meet (MeetingJournal) gets the package's rights; any other journal, its
+// folder's, so that one in a private folder stays private.
+inline journal::FileJournal MachineJournal(std::vector<std::filesystem::path> candidates, bool byDefault) {
 #ifdef _WIN32
-    const auto rights = shared ? win32::NewJournalRights::Package : win32::NewJournalRights::Inherited;
     return journal::FileJournal(
         std::move(candidates),
-        [rights](const std::filesystem::path& file, std::string_view text, std::string& error) {
-            return win32::AppendWholeRecord(file, text, rights, error);
+        [byDefault](const std::filesystem::path& file, std::string_view text, std::string& error) {
+            const bool meeting = byDefault && MeetingJournal(file.string());
+            return win32::AppendWholeRecord(file, text,
+                                            meeting ? win32::NewJournalRights::Package : win32::NewJournalRights::Inherited,
+                                            error);
         },
         win32::JournalStamp);
 #else
-    static_cast<void>(shared);  // a POSIX file takes the umask's rights
+    static_cast<void>(byDefault);  // a POSIX file takes the umask's rights
     return journal::FileJournal(std::move(candidates), posix::AppendWholeRecord, posix::JournalStamp);
 #endif
 }
