@@ -26,6 +26,15 @@ AppendResult FileJournal::Append(const std::string& recordText) {
     return result;
 }
 
+AppendResult FileJournal::AppendAt(const std::string& place, const std::string& recordText) {
+    AppendResult result;
+    result.places = {place};
+    std::string error;
+    result.written = append_(std::filesystem::path(std::u8string(place.begin(), place.end())), recordText, error);
+    if (!result.written) result.reasons = {std::move(error)};
+    return result;
+}
+
 std::vector<std::string> FileJournal::Places() {
     std::vector<std::string> places;
     for (const std::filesystem::path& file : candidates_) places.push_back(PathText(file));

@@ -27,6 +27,7 @@ public:
 
     Stamp Now() override;
     AppendResult Append(const std::string& recordText) override;
+    AppendResult AppendAt(const std::string& place, const std::string& recordText) override;
     std::vector<std::string> Places() override;
 
     const std::vector<std::filesystem::path>& candidates() const { return candidates_; }

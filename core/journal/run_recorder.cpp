@@ -36,7 +36,8 @@ std::vector<std::string> MissedNames(unsigned missed) {
                                                                 {Missed::Inputs, "inputs"},
                                                                 {Missed::Statements, "statements"},
                                                                 {Missed::Messages, "messages"},
-                                                                {Missed::Outcome, "outcome"}};
+                                                                {Missed::Outcome, "outcome"},
+                                                                {Missed::Begun, "begun"}};
     std::vector<std::string> names;
     for (const auto& [bit, name] : kNames)
         if (missed & static_cast<unsigned>(bit)) names.emplace_back(name);
@@ -50,6 +51,7 @@ RunRecorder::RunRecorder(JournalPort& journal, ui::MessageBoxPort& messages, con
         record_.emplace();
         record_->procedure = procedure;
         record_->sessionLevel = sessionLevel;
+        record_->id = NewRunId();
     } catch (...) {
         // No record at all: the run goes on as if there were no journal, and Write warns.
         record_.reset();
@@ -112,6 +114,31 @@ ui::Answer RunRecorder::ShownMessages::Show(const ui::Message& message) {
     return run_.realMessages_.Show(message);
 }
 
+void RunRecorder::Begin() noexcept {
+    try {
+        if (!record_) throw std::bad_alloc();
+        RunRecord begun = *record_;
+        begun.outcome = Outcome::Begun;
+        begun.status.reset();
+        begun.detail.clear();
+        begun.messages.clear();
+        begun.missed = MissedNames(missed_ | (statementsMissed_ ? static_cast<unsigned>(Missed::Statements) : 0u));
+        try {
+            begun.passedOver = journal_.PassedOver();
+        } catch (...) {
+            begun.passedOver.clear();
+        }
+        const AppendResult result = journal_.Append(FormatRecord(begun));
+        if (result.written && !result.places.empty()) {
+            place_ = result.places.front();
+            return;
+        }
+    } catch (...) {
+        // Noted below, as any place that refused it.
+    }
+    missed_ |= static_cast<unsigned>(Missed::Begun);
+}
+
 void RunRecorder::Write() noexcept {
     if (statementsMissed_) missed_ |= static_cast<unsigned>(Missed::Statements);
     AppendResult result;
@@ -124,7 +151,8 @@ void RunRecorder::Write() noexcept {
             // The record still goes to a place that takes it, without the note.
             record_->passedOver.clear();
         }
-        result = journal_.Append(FormatRecord(*record_));
+        const std::string text = FormatRecord(*record_);
+        result = place_ ? journal_.AppendAt(*place_, text) : journal_.Append(text);
         if (result.written) return;
     } catch (...) {
         // Failed before any place was tried: the user still learns where the journal is.

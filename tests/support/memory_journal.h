@@ -2,6 +2,7 @@
 // no place will take, to see the warning.
 #pragma once
 
+#include <functional>
 #include <new>
 #include <string>
 #include <vector>
@@ -28,9 +29,29 @@ public:
     journal::Stamp Now() override { return {"2025-03-01T22:14:05.120+02:00", "admin", "ERP-SRV"}; }
     journal::AppendResult Append(const std::string& recordText) override {
         if (raises) throw std::bad_alloc();
-        if (unwritable) return {false, places, reasons};
+        if (unwritable || Refuses()) return {false, places, reasons};
         records.push_back(recordText);
+        placesTaken.push_back(places.front());
         return {true, {places.front()}, {}};
+    }
+    // The place each record went to, beside records.
+    std::vector<std::string> placesTaken;
+    // The append (from 0, the probes none) that no place takes, as a journal
+    // that another process holds just then; -1: none.
+    int refusedAppend = -1;
+    int appends = 0;
+    // Called as each append comes, before it is taken: what the run had done by then.
+    std::function<void()> onAppend;
+    bool Refuses() {
+        if (onAppend) onAppend();
+        return appends++ == refusedAppend;
+    }
+    journal::AppendResult AppendAt(const std::string& place, const std::string& recordText) override {
+        if (raises) throw std::bad_alloc();
+        if (unwritable || Refuses()) return {false, {place}, {"locked"}};
+        records.push_back(recordText);
+        placesTaken.push_back(place);
+        return {true, {place}, {}};
     }
     std::vector<std::string> Places() override { return places; }
     std::vector<std::string> PassedOver() override {

@@ -49,6 +49,9 @@ public:
     // The places are found afresh for each record, when the run is about to
     // be recorded: the files may have changed since the module loaded.
     journal::AppendResult Append(const std::string& recordText) override;
+    // The place a run's begun record took, whatever the files say by now:
+    // a run's two records are read together.
+    journal::AppendResult AppendAt(const std::string& place, const std::string& recordText) override;
     std::vector<std::string> Places() override;
     std::vector<std::string> PassedOver() override;
 

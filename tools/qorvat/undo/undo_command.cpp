@@ -154,6 +154,7 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err, co
     }
 
     journal::FileJournal journal = MachineJournal({std::filesystem::path(journalPath)}, req.journalPath.empty());
+    RunTrace trace(journal, journalPath);
     const journal::Stamp stamp = journal.Now();
     const journal::AppendResult probe = journal.Append("");
     if (!probe.written) {
@@ -171,7 +172,7 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err, co
         std::ostringstream report;
         WriteUndoReport(report, e);
         out << RedactPasswords(std::move(report).str()) << std::flush;
-        const journal::AppendResult written = journal.Append(journal::FormatRecord(RecordOf(e, stamp)));
+        const journal::AppendResult written = trace.Ended(RecordOf(e, stamp));
         if (!written.written)
             err << "qorvat: the record could not be written to " << journalPath << AppendReason(written) << "\n";
         return ExitOf(e);
@@ -315,6 +316,7 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err, co
         e.ending = req.mode == Mode::Plan && sent ? Ending::Planned
                    : commit                       ? Ending::Committed
                                                   : Ending::RolledBack;
+        if (commit) trace.Begun(RecordOf(e, stamp), err);
         unit.End(commit ? 0 : 1);
     } catch (const std::exception& failure) {
         // The unit went away unended, and rolled back.
