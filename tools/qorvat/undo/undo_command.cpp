@@ -19,6 +19,7 @@
 #include "procedure/run_record_of.h"
 #include "procedure/statement_log.h"
 #include "run_journal/machine_journal.h"
+#include "run_journal/run_trace.h"
 #include "safety/check/check_on_server.h"
 #include "safety/check/comparison.h"
 #include "safety/check/run_claim.h"
