@@ -477,6 +477,22 @@ TEST_F(SafetyNet, WithoutTheSnapshotsRecordTheClocksDecideAndTheReportSaysSo) {
     EXPECT_NE(report["warnings"].array()[0].text().find("no record of this snapshot"), std::string::npos) << check.out;
 }
 
+// Where the outcome's record of the journal's first run of procedure begins:
+// the run's begun record comes first, and the outcome's is the later line
+// with the same id. npos when there is none.
+std::size_t OutcomeRecordOf(const std::string& journal, const std::string& procedure) {
+    const std::size_t named = journal.find("\"procedure\":\"" + procedure + "\"");
+    if (named == std::string::npos) return named;
+    const std::size_t line = journal.rfind('\n', named) == std::string::npos ? 0 : journal.rfind('\n', named) + 1;
+    const std::string id = ParseJson(journal.substr(line, journal.find('\n', line) - line))["id"].text();
+    for (std::size_t at = journal.find('\n', line); at != std::string::npos; at = journal.find('\n', at + 1)) {
+        const std::string next = journal.substr(at + 1, journal.find('\n', at + 1) - at - 1);
+        if (next.find("\"id\":\"" + id + "\"") != std::string::npos && next.find("\"outcome\":") != std::string::npos)
+            return at + 1;
+    }
+    return std::string::npos;
+}
+
 // A record edited by hand after a clean run: its parts no longer agree, so
 // the check proves nothing (exit 1, naming the parts) and the undo refuses
 // (exit 3), whatever the rows show.
@@ -484,6 +500,9 @@ TEST_F(SafetyNet, ARecordWhosePartsDisagreeProvesNothing) {
     ASSERT_NO_FATAL_FAILURE(Snapshot());
     ASSERT_NO_FATAL_FAILURE(Run(kTransfer));
     const std::string journal = ReadWholeFile(Path("night.log"));
+    // The run's record is its outcome's; the begun one before it is left as written.
+    const std::size_t record = OutcomeRecordOf(journal, "run transfer");
+    ASSERT_NE(record, std::string::npos) << journal;
     // Each edit replaces the text after `after` up to the next comma.
     const struct {
         const char* name;
@@ -498,7 +517,7 @@ TEST_F(SafetyNet, ARecordWhosePartsDisagreeProvesNothing) {
     for (const auto& e : edits) {
         SCOPED_TRACE(e.name);
         std::string edited = journal;
-        std::size_t at = edited.find(e.after, edited.find("\"procedure\":\"run transfer\""));
+        std::size_t at = edited.find(e.after, record);
         ASSERT_NE(at, std::string::npos);
         at += std::string(e.after).size();
         if (std::string(e.value).rfind("\"rows\"", 0) == 0) at = edited.find("\"rows\":", at);
@@ -517,7 +536,7 @@ TEST_F(SafetyNet, ARecordWhosePartsDisagreeProvesNothing) {
     }
     // A record that cannot even be read as a run: its category is a text.
     std::string unreadable = journal;
-    const std::size_t code = unreadable.find("\"code\":", unreadable.find("\"procedure\":\"run transfer\""));
+    const std::size_t code = unreadable.find("\"code\":", record);
     unreadable.replace(code, unreadable.find(',', code) - code, "\"code\":\"ten\"");
     folder.Write("night.log", unreadable);
     // The check files a page as for any verdict: which record, and why it proves nothing.
