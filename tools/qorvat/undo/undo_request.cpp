@@ -103,7 +103,11 @@ rolls back; run commits when every statement touched the rows it names.
   --settings FILE      the add-in's settings file, beside which the journal lies
   --pass-over N[,M]    records of runs made on another company, which do not
                        stand between the snapshot and the run (repeatable);
-                       the report lists them at its top
+                       the report lists them at its top; also a run that
+                       recorded it had begun and whose outcome no record
+                       tells, which is then taken as not committed (the
+                       undo refuses one that stands after the snapshot
+                       until it is named here)
   --connect, --config, --database-kind: as for the other procedures
 
 The snapshot must be the run's: where the journal records the snapshot

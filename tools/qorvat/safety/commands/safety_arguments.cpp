@@ -252,7 +252,10 @@ database and no record to the journal.
                        snapshot (undo records left out); with several, name one
   --pass-over N[,M]    records of runs made on another company (repeatable):
                        they do not stand between the snapshot and the run, and
-                       the report lists them at its top
+                       the report lists them at its top; also a run that
+                       recorded it had begun and whose outcome no record
+                       tells, which is then taken as not committed (were it
+                       committed, its rows show as differences)
 
 Where the journal records the snapshot (qorvat snapshot does), its place there
 decides, not the clocks: a snapshot recorded after the run, a file whose digest
