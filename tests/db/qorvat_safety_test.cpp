@@ -495,7 +495,8 @@ std::size_t OutcomeRecordOf(const std::string& journal, const std::string& proce
 
 // A record edited by hand after a clean run: its parts no longer agree, so
 // the check proves nothing (exit 1, naming the parts) and the undo refuses
-// (exit 3), whatever the rows show.
+// (exit 3), whatever the rows show. A row count edited alone is not borne
+// out by the snapshot's rows either, and is named as rows that changed.
 TEST_F(SafetyNet, ARecordWhosePartsDisagreeProvesNothing) {
     ASSERT_NO_FATAL_FAILURE(Snapshot());
     ASSERT_NO_FATAL_FAILURE(Run(kTransfer));
@@ -511,7 +512,7 @@ TEST_F(SafetyNet, ARecordWhosePartsDisagreeProvesNothing) {
         const char* said;
     } edits[] = {
         {"the rows of the statement that moves the sales documents", "update DocHdSal", "\"rows\":4321",
-         "records 4321 rows"},
+         "counted 4321 rows"},
         {"a rate in the inputs alone", "\"rates\":{\"normal\":[", "26", "binds the rate 25, and its inputs give 26"},
     };
     for (const auto& e : edits) {
@@ -558,6 +559,56 @@ TEST_F(SafetyNet, ARecordWhosePartsDisagreeProvesNothing) {
     const ProcessResult undo = Undo(1);
     EXPECT_EQ(undo.exitCode, 3) << undo.out << undo.err;
     EXPECT_NE(undo.out.find("refused: the record of run 1 cannot be borne out"), std::string::npos) << undo.out;
+}
+
+// Rows changed by other work than the run's leave the record's row counts
+// off the snapshot's: a document written between the snapshot and the run,
+// an item moved by hand after a statement's item change into its category.
+// The record's own parts still agree, so it is not blamed; the rows are named
+// as rows that changed, with the later work as the possible cause, and the
+// undo takes back nothing it cannot tell apart from that work.
+TEST_F(SafetyNet, RowsChangedByOtherWorkAreNamedAsSuchAndTheRecordIsNotBlamed) {
+    const struct {
+        const char* name;
+        const char* beforeRun;
+        std::vector<std::string> procedure;
+        const char* afterRun;
+        const char* statement;
+    } cases[] = {
+        {"a document written between the snapshot and the run",
+         "insert into DocHdSal (AA, DocNum, DocDate, ClientAA, ParamsCode, Type1, TaxCat) "
+         "values (2001, 'ΤΠ-2001', '2026-12-26', 1, 1, 1, 0)",
+         kTransfer, nullptr, "update DocHdSal"},
+        {"an item moved by hand into the statement's category after it", nullptr,
+         {"items", "--select", "select aa from material where aa in (101)", "--new-category", "2"},
+         "update material set vatctgr = 2 where aa = 102", "update material"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(LoadFreshDatabase(kDatabase));
+        std::filesystem::remove(Path("night.log"));
+        ASSERT_NO_FATAL_FAILURE(Snapshot());
+        if (c.beforeRun) RunClient(kDatabase, c.beforeRun);
+        ASSERT_NO_FATAL_FAILURE(Run(c.procedure));
+        if (c.afterRun) RunClient(kDatabase, c.afterRun);
+        const ProcessResult check = Check();
+        EXPECT_EQ(check.exitCode, 1) << check.out << check.err;
+        std::string problems;
+        const qorvat::JsonValue report = ParseJson(check.out);
+        for (const auto& p : report["problems"].array()) problems += p.text() + "\n";
+        EXPECT_EQ(problems.find("disagrees with itself"), std::string::npos) << problems;
+        const std::size_t named = problems.find("rows changed since the snapshot: ");
+        EXPECT_NE(named, std::string::npos) << problems;
+        const std::string line =
+            named == std::string::npos ? std::string() : problems.substr(named, problems.find('\n', named) - named);
+        EXPECT_NE(line.find(c.statement), std::string::npos) << line;
+        EXPECT_NE(line.find("other work than the run's"), std::string::npos) << line;
+        const auto books = CaptureHostTables(*Connect());
+        const ProcessResult undo = Undo(1);
+        EXPECT_EQ(undo.exitCode, 3) << undo.out << undo.err;
+        EXPECT_NE(undo.out.find("rows changed since the snapshot"), std::string::npos) << undo.out;
+        ExpectSameHostTables(books, CaptureHostTables(*Connect()));
+    }
 }
 
 TEST_F(SafetyNet, TheSnapshotHoldsTheServersChecksumsAndAKeyColumnOfItsOwn) {
