@@ -94,6 +94,14 @@ run_arch() {  # run_arch 64|32 DRIVER [COMPANION]
   local verdict
   verdict=$(strict_journal "$drive/qor$arch/QorERPSwitchTAXCategory.log" 2>&1)
   result $? "$label: every record of the journal beside the settings file passes a strict JSON parser" "$verdict"
+  # Each committed run of the add-in wrote that it had begun before its
+  # commit, in the same file and under the outcome's id, and no begun run
+  # was left without its outcome.
+  local committed
+  committed=$(grep -c '"program":"QorERPSwitchTAXCategory.dll".*"outcome":"committed"' "$drive/qor$arch/QorERPSwitchTAXCategory.log")
+  verdict=$(strict_journal --paired QorERPSwitchTAXCategory.dll "$drive/qor$arch/QorERPSwitchTAXCategory.log" 2>&1)
+  [ $? = 0 ] && [ "$committed" -gt 0 ]
+  result $? "$label: each of the add-in's $committed committed runs in the journal has its begun record before its outcome's, with the same id" "$verdict"
 
   local bmp count=0
   for bmp in "$drive/qorpics$arch"/*.bmp; do

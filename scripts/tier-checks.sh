@@ -13,6 +13,8 @@ check() {  # check NAME COMMAND...: passes when the command succeeds
 # strict_journal FILE...: every line of each journal file is one JSON object
 # that the strictest reader takes (no NaN or Infinity, no lone surrogate in a
 # string, CR LF at each end); the tree's one checker prints the faults.
+# strict_journal --paired PROGRAM FILE... also pairs PROGRAM's begun and
+# outcome records by id in each file.
 strict_journal() {
   python3 "$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/tests/support/strict_journal_check.py" "$@"
 }

@@ -168,6 +168,8 @@ void NewVatDialog::OnExecute() {
             if (status != 0) {
                 CloseUnitOfWork(unit, status, regimeWord, run.messages());
             } else {
+                // The trace of the commit, before it: see the restore dialog.
+                run.Begin();
                 CloseUnitOfWork(unit, 0, kNormalRegimeWord, run.messages(), [this, &run] {
                     settings::SaveOldTaxCategories(component_.platform().profile, run.messages(),
                                                    form_->Find(kNormalRegime.oldRatesCategory).ListIndex(),

@@ -96,6 +96,9 @@ void RestoreDialog::OnExecute() {
                 status =
                     unit.worker->ExecuteSwitch(newCat, toNewCat, oldCat, toOldCat, *unit.pLockedObj, unit.szErrorString);
             }
+            // The trace of a commit is written before it: a host killed
+            // between the commit and the outcome's record leaves this one.
+            if (status == 0) run.Begin();
             CloseUnitOfWork(unit, status, kNormalRegimeWord, run.messages());
             run.Ended(status, engine::kStatusRefusedInput, unit.szErrorString);
         } catch (const std::exception& failure) {

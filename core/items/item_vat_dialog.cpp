@@ -130,6 +130,9 @@ void UpdateVATCategFrm::cmdVATCategChange_Click() {
     try {
         const ui::BusyScope busy(*form_);
         int32_t unused = 0;
+        // The statement commits as it runs: its trace is written before it,
+        // with the inputs (the statement itself is recorded as it is sent).
+        run.Begin();
         status = Require(run.Recording(UISession)).ExecuteSql(statement, Value::null(), unused);
     } catch (const std::exception& failure) {
         run.Interrupted(failure.what());

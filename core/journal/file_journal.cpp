@@ -56,6 +56,15 @@ AppendResult FileJournal::AppendRecord(const RecordFor& record) {
     return result;
 }
 
+AppendResult FileJournal::AppendAt(const std::string& place, const std::string& recordText) {
+    AppendResult result;
+    result.places = {place};
+    PlaceError error;
+    result.written = append_(std::filesystem::path(std::u8string(place.begin(), place.end())), recordText, error);
+    if (!result.written) result.reasons = {std::move(error.text)};
+    return result;
+}
+
 std::vector<std::string> FileJournal::Places() {
     std::vector<std::string> places;
     for (const std::filesystem::path& file : candidates_) places.push_back(PathText(file));

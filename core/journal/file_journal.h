@@ -37,6 +37,7 @@ public:
 
     Stamp Now() override;
     AppendResult Append(const std::string& recordText) override;
+    AppendResult AppendAt(const std::string& place, const std::string& recordText) override;
     std::vector<std::string> Places() override;
     std::vector<std::string> PassedOver() override { return passedOver_; }
     // Each candidate in turn, the record written afresh for each with the

@@ -1,5 +1,7 @@
-// Where the records of the runs go. The add-in appends one record per run,
-// after the run has ended, so that writing it can never change the outcome.
+// Where the records of the runs go. A run that commits appends two: that it
+// has begun, just before its commit, and its outcome once it has ended, so
+// that writing them can never change the outcome and a run stopped between
+// the two still leaves a trace. Both go to the place the first one took.
 #pragma once
 
 #include <functional>
@@ -65,6 +67,9 @@ public:
     virtual Stamp Now() = 0;
     // Appends the record text as one whole, never mixed with another writer's.
     virtual AppendResult Append(const std::string& recordText) = 0;
+    // Appends to that one place (as Append named it when it took a record
+    // of the same run) and to no other: a run's records are read together.
+    virtual AppendResult AppendAt(const std::string& place, const std::string& recordText) = 0;
     // The places Append tries, in order: what the user is told when the
     // record failed before any of them was tried.
     virtual std::vector<std::string> Places() = 0;

@@ -2,8 +2,10 @@
 
 #include "journal/password_scrub.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <random>
 #include <iomanip>
 #include <locale>
 #include <sstream>
@@ -144,8 +146,23 @@ const char* OutcomeName(Outcome outcome) {
         case Outcome::Interrupted: return "interrupted";
         case Outcome::Failed: return "failed";
         case Outcome::Planned: return "planned";
+        case Outcome::Begun: return "begun";
     }
     return "interrupted";
+}
+
+std::string NewRunId() {
+    // The clock is mixed in for a platform whose random device repeats
+    // itself from one process to the next.
+    std::random_device device;
+    std::seed_seq seed{device(), device(), device(), device(),
+                       static_cast<unsigned>(std::chrono::high_resolution_clock::now().time_since_epoch().count()),
+                       static_cast<unsigned>(std::chrono::system_clock::now().time_since_epoch().count() >> 20)};
+    std::mt19937_64 digits(seed);
+    char text[33];
+    std::snprintf(text, sizeof text, "%016llx%016llx", static_cast<unsigned long long>(digits()),
+                  static_cast<unsigned long long>(digits()));
+    return text;
 }
 
 std::string JsonString(std::string_view text) {
@@ -198,8 +215,9 @@ std::string FormatRecord(const RunRecord& r) {
                               .field("detail", OutsideOrNull(d.detail))
                               .object());
     Json record;
-    record.field("time", JsonString(r.time))
-        .field("user", Outside(r.user))
+    record.field("time", JsonString(r.time));
+    if (!r.id.empty()) record.field("id", JsonString(r.id));
+    record.field("user", Outside(r.user))
         .field("computer", Outside(r.computer))
         .field("program", JsonString(r.program))
         .field("version", JsonString(r.version))
@@ -208,13 +226,18 @@ std::string FormatRecord(const RunRecord& r) {
         .field("target", OutsideOrNull(r.target));
     if (!r.database.empty()) record.field("database", Outside(r.database));
     if (!r.server.empty()) record.field("server", Outside(r.server));
-    std::string line = record.field("inputs", Inputs(r))
-                           .field("statements", Statements(r))
-                           .field("outcome", JsonString(OutcomeName(r.outcome)))
-                           .field("status", OrNull(r.status))
-                           .field("detail", OutsideOrNull(r.detail))
-                           .field("messages", messages.array())
-                           .field("missed", missed.array())
+    record.field("inputs", Inputs(r)).field("statements", Statements(r));
+    // A begun record has no outcome yet, and says so by going without the
+    // outcome's fields: a reader that knows no begun record then passes the
+    // line over as no record, rather than count it as a run of its own.
+    if (r.outcome == Outcome::Begun)
+        record.field("begun", "true");
+    else
+        record.field("outcome", JsonString(OutcomeName(r.outcome)))
+            .field("status", OrNull(r.status))
+            .field("detail", OutsideOrNull(r.detail))
+            .field("messages", messages.array());
+    std::string line = record.field("missed", missed.array())
                            .field("passedOver", passedOver.array())
                            .field("divertedFrom", divertedFrom.array())
                            .object();

@@ -19,8 +19,11 @@ inline constexpr const char* kAddinProgram = "QorERPSwitchTAXCategory.dll";
 
 // Failed: a statement run outside a unit of work (the item change) returned
 // a non-zero status; there was nothing to roll back. Planned: a run that
-// rolls back by design (the companion's preview).
-enum class Outcome { Committed, RolledBack, Refused, Interrupted, Failed, Planned };
+// rolls back by design (the companion's preview). Begun: the record written
+// just before the commit (or the item change's one statement), so that a
+// run killed between its commit and its outcome's record still leaves a
+// trace; its outcome follows in a second record with the same id.
+enum class Outcome { Committed, RolledBack, Refused, Interrupted, Failed, Planned, Begun };
 
 // A chosen category: its role in the run, its code (-1: none chosen) and the
 // entry of the host's list at that code (empty when there is none).
@@ -75,6 +78,10 @@ struct SnapshotTaken {
 struct RunRecord {
     // Local time with its offset from UTC, ISO 8601: 2025-03-01T22:14:05.120+02:00.
     std::string time;
+    // The run's own name, the same in its begun record and in its outcome's,
+    // which is how a reader pairs the two; empty: the record goes without
+    // the field, as records written before it did.
+    std::string id;
     std::string user;
     std::string computer;
     std::string program = kAddinProgram;
@@ -116,7 +123,8 @@ struct RunRecord {
     // The boxes the user was shown after the confirmation, the outcome's last.
     std::vector<std::string> messages;
     // What the bookkeeping failed to note (out of memory, say): "stamp",
-    // "inputs", "statements", "messages", "outcome". Empty for a whole record.
+    // "inputs", "statements", "messages", "outcome", "begun" (the record
+    // before the commit could not be written). Empty for a whole record.
     std::vector<std::string> missed;
     // A journal's place that was set but not taken, and why: one set where
     // users may write it, or one that could not be read whole. The record
@@ -129,5 +137,8 @@ struct RunRecord {
 };
 
 const char* OutcomeName(Outcome outcome);
+
+// A new run's id: 32 hexadecimal digits, random, never derived from who ran it.
+std::string NewRunId();
 
 }  // namespace qor::journal

@@ -46,7 +46,8 @@ std::vector<std::string> MissedNames(unsigned missed) {
                                                                 {Missed::Inputs, "inputs"},
                                                                 {Missed::Statements, "statements"},
                                                                 {Missed::Messages, "messages"},
-                                                                {Missed::Outcome, "outcome"}};
+                                                                {Missed::Outcome, "outcome"},
+                                                                {Missed::Begun, "begun"}};
     std::vector<std::string> names;
     for (const auto& [bit, name] : kNames)
         if (missed & static_cast<unsigned>(bit)) names.emplace_back(name);
@@ -60,6 +61,7 @@ RunRecorder::RunRecorder(JournalPort& journal, ui::MessageBoxPort& messages, con
         record_.emplace();
         record_->procedure = procedure;
         record_->sessionLevel = sessionLevel;
+        record_->id = NewRunId();
     } catch (...) {
         // No record at all: the run goes on as if there were no journal, and Write warns.
         record_.reset();
@@ -122,23 +124,63 @@ ui::Answer RunRecorder::ShownMessages::Show(const ui::Message& message) {
     return run_.realMessages_.Show(message);
 }
 
+void RunRecorder::Begin() noexcept {
+    try {
+        if (!record_) throw std::bad_alloc();
+        RunRecord begun = *record_;
+        begun.outcome = Outcome::Begun;
+        begun.status.reset();
+        begun.detail.clear();
+        begun.messages.clear();
+        begun.missed = MissedNames(missed_ | (statementsMissed_ ? static_cast<unsigned>(Missed::Statements) : 0u));
+        // The notes come with the places, found once for the append; the
+        // outcome's record goes to the same place and says the same of it.
+        PlaceNotes& notes = begunNotes_;
+        const AppendResult result = journal_.AppendRecord([&begun, &notes](const PlaceNotes& found) {
+            notes = found;
+            begun.passedOver = found.passedOver;
+            begun.divertedFrom = found.divertedFrom;
+            return FormatRecord(begun);
+        });
+        if (result.written && !result.places.empty()) {
+            place_ = result.places.front();
+            begunLanding_ = result;
+            return;
+        }
+    } catch (...) {
+        // Noted below, as any place that refused it.
+    }
+    missed_ |= static_cast<unsigned>(Missed::Begun);
+}
+
 void RunRecorder::Write() noexcept {
     if (statementsMissed_) missed_ |= static_cast<unsigned>(Missed::Statements);
     AppendResult result;
     try {
         if (!record_) throw std::bad_alloc();
         record_->missed = MissedNames(missed_);
-        // The notes come with the places, found once for the append, so
-        // that they describe the very decision that placed the record.
         RunRecord& record = *record_;
-        result = journal_.AppendRecord([&record](const PlaceNotes& notes) {
-            record.passedOver = notes.passedOver;
-            record.divertedFrom = notes.divertedFrom;
-            return FormatRecord(record);
-        });
-        if (result.written) {
-            if (result.divertedNotice) WarnDiverted(result);
-            return;
+        if (place_) {
+            // Where the begun record went: a run's two records are read together.
+            record.passedOver = begunNotes_.passedOver;
+            record.divertedFrom = begunNotes_.divertedFrom;
+            result = journal_.AppendAt(*place_, FormatRecord(record));
+            if (result.written) {
+                if (begunLanding_.divertedNotice) WarnDiverted(begunLanding_);
+                return;
+            }
+        } else {
+            // The notes come with the places, found once for the append, so
+            // that they describe the very decision that placed the record.
+            result = journal_.AppendRecord([&record](const PlaceNotes& notes) {
+                record.passedOver = notes.passedOver;
+                record.divertedFrom = notes.divertedFrom;
+                return FormatRecord(record);
+            });
+            if (result.written) {
+                if (result.divertedNotice) WarnDiverted(result);
+                return;
+            }
         }
     } catch (...) {
         // Failed before any place was tried: the user still learns where the journal is.

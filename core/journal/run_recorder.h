@@ -1,7 +1,9 @@
 // One run on its way into the journal: the dialog opens it at the run's
 // start (the confirmation, or the press that passed its check), hands the
-// host objects of the run to it for their statements to be noted, tells it
-// how the run ended, and has it written once every box of the run is closed.
+// host objects of the run to it for their statements to be noted, has it
+// write that the run has begun just before the commit (or the item change's
+// one statement), tells it how the run ended, and has the outcome written
+// once every box of the run is closed, to the place the begun record took.
 //
 // Bookkeeping never changes the run: every step here swallows its own
 // failure (out of memory, say), so that a status stays a status, every box
@@ -42,7 +44,7 @@ ui::Message NotRecordedMessage(const std::vector<std::string>& placesTried,
 ui::Message DivertedMessage(const std::vector<DivertedFrom>& divertedFrom, const std::string& recordedAt);
 
 // What the bookkeeping of a run could not note.
-enum class Missed : unsigned { Stamp = 1, Inputs = 2, Statements = 4, Messages = 8, Outcome = 16 };
+enum class Missed : unsigned { Stamp = 1, Inputs = 2, Statements = 4, Messages = 8, Outcome = 16, Begun = 32 };
 
 // The names the record gives the bits of missed, in a fixed order.
 std::vector<std::string> MissedNames(unsigned missed);
@@ -76,9 +78,17 @@ public:
     // Takes the failure's own text, so that not even the call makes a copy.
     void Interrupted(const char* description) noexcept;
 
-    // Appends the record; when no place takes it, the user is warned with
-    // the places tried, and when a later place took it than the one meant,
-    // with the places that failed. Never fails: the run's outcome stands either way.
+    // Appends the record as far as it got, as one whose outcome is not yet
+    // known, and keeps the place that took it for the outcome's record. It
+    // shows nothing: it comes between the engine and the commit, where no
+    // box may stand. A record that no place takes is noted as "begun" in the
+    // outcome's "missed", and the run goes on.
+    void Begin() noexcept;
+
+    // Appends the record (to the begun record's place, when there is one);
+    // when no place takes it, the user is warned with the places tried, and
+    // when a later place took the run's records than the one meant, with the
+    // places that failed. Never fails: the run's outcome stands either way.
     void Write() noexcept;
 
     // The record as far as it got (none: not even that could be had).
@@ -117,6 +127,12 @@ private:
     std::optional<RunRecord> record_;
     unsigned missed_ = 0;
     bool statementsMissed_ = false;
+    // Where the begun record went; the outcome's goes there too.
+    std::optional<std::string> place_;
+    // What the begun record's append found and where it landed, for the
+    // outcome's record and for the warning that comes after the last box.
+    PlaceNotes begunNotes_;
+    AppendResult begunLanding_;
     ShownMessages shown_{*this};
 };
 

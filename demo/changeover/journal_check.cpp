@@ -1,6 +1,7 @@
 #include "demo/changeover/journal_check.h"
 
 #include <cstdio>
+#include <optional>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -58,6 +59,51 @@ std::vector<JsonValue> ReadRecords(const std::string& path, std::vector<std::str
         }
     }
     return records;
+}
+
+// One run of the night: the record that it had begun, written before its
+// commit, and its outcome's, which share an id.
+struct Run {
+    std::optional<JsonValue> begun;
+    JsonValue outcome;
+};
+
+std::string IdOf(const JsonValue& record) {
+    const bool object = std::holds_alternative<std::shared_ptr<JsonValue::Object>>(record.data);
+    const JsonValue* id = object ? record.find("id") : nullptr;
+    return id && IsText(*id) ? id->text() : std::string();
+}
+
+bool IsBegun(const JsonValue& record) {
+    const bool object = std::holds_alternative<std::shared_ptr<JsonValue::Object>>(record.data);
+    const JsonValue* begun = object ? record.find("begun") : nullptr;
+    return begun && std::holds_alternative<bool>(begun->data) && std::get<bool>(begun->data) && !record.find("outcome");
+}
+
+// The records paired into runs by id, in the order the outcomes came. A
+// begun record whose outcome never came is said, and is no run of the night.
+std::vector<Run> PairRuns(std::vector<JsonValue> records, std::vector<std::string>& out) {
+    std::vector<Run> runs;
+    std::vector<std::pair<std::string, JsonValue>> open;
+    for (JsonValue& record : records) {
+        const std::string id = IdOf(record);
+        if (IsBegun(record)) {
+            if (id.empty()) out.push_back("a begun record without its run's id");
+            else open.emplace_back(id, std::move(record));
+            continue;
+        }
+        Run run{std::nullopt, std::move(record)};
+        for (auto it = open.begin(); !id.empty() && it != open.end(); ++it)
+            if (it->first == id) {
+                run.begun = std::move(it->second);
+                open.erase(it);
+                break;
+            }
+        runs.push_back(std::move(run));
+    }
+    for (const auto& [id, record] : open)
+        out.push_back("the run " + id + " (" + TextOf(record["procedure"]) + ") began and its outcome is not recorded");
+    return runs;
 }
 
 void CompareInputs(const std::string& run, const JsonValue& record, const ExpectedRecord& want,
@@ -127,8 +173,15 @@ void CompareStatements(const std::string& run, const JsonValue& record, const Lo
     }
 }
 
-void CompareRecord(const std::string& run, const JsonValue& record, const ExpectedRecord& want, const LoggedRun* seen,
+void CompareRecord(const std::string& run, const Run& records, const ExpectedRecord& want, const LoggedRun* seen,
                    std::vector<std::string>& out) {
+    const JsonValue& record = records.outcome;
+    // A run that committed wrote that it had begun first, with the inputs
+    // it then went on to commit.
+    if (!records.begun)
+        out.push_back(run + ": no begun record with its id comes before its outcome's");
+    else
+        CompareInputs(run + "'s begun record", *records.begun, want, out);
     if (TextOf(record["outcome"]) != "committed" || TextOf(record["status"]) != "0")
         out.push_back(run + ": outcome " + TextOf(record["outcome"]) + ", status " + TextOf(record["status"]) +
                       " (" + TextOf(record["detail"]) + "), expected committed, 0");
@@ -144,11 +197,13 @@ void CompareRecord(const std::string& run, const JsonValue& record, const Expect
 std::vector<std::string> JournalDifferences(const std::string& path, const std::vector<ExpectedRecord>& expected,
                                             const std::vector<LoggedRun>& logged) {
     std::vector<std::string> out;
-    const std::vector<JsonValue> records = ReadRecords(path, out);
-    if (!out.empty() && records.empty()) return out;
+    std::vector<JsonValue> lines = ReadRecords(path, out);
+    if (!out.empty() && lines.empty()) return out;
+    const std::vector<Run> records = PairRuns(std::move(lines), out);
 
     std::vector<std::string> procedures;
-    for (const auto& r : records) {
+    for (const auto& run : records) {
+        const JsonValue& r = run.outcome;
         const bool named = std::holds_alternative<std::shared_ptr<JsonValue::Object>>(r.data) && r.object().count("procedure");
         procedures.push_back(named ? TextOf(r["procedure"]) : "?");
     }
@@ -158,16 +213,16 @@ std::vector<std::string> JournalDifferences(const std::string& path, const std::
         std::string got, want;
         for (const auto& p : procedures) got += (got.empty() ? "" : ", ") + p;
         for (const auto& p : wanted) want += (want.empty() ? "" : ", ") + p;
-        out.push_back("the journal holds " + std::to_string(records.size()) + " records (" + (got.empty() ? "none" : got) +
+        out.push_back("the journal holds " + std::to_string(records.size()) + " runs (" + (got.empty() ? "none" : got) +
                       "), expected " + std::to_string(expected.size()) + " (" + want + ")");
         if (records.size() != expected.size()) return out;
     }
     if (logged.size() != records.size())
         out.push_back("the database saw " + std::to_string(logged.size()) + " runs that changed rows, the journal holds " +
-                      std::to_string(records.size()) + " records");
+                      std::to_string(records.size()) + " runs");
 
     for (std::size_t i = 0; i < records.size(); ++i) {
-        const JsonValue& record = records[i];
+        const Run& record = records[i];
         const ExpectedRecord& want = expected[i];
         const std::string run = "record " + std::to_string(i + 1) + " (" + want.procedure + ")";
         try {

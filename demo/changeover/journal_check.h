@@ -1,6 +1,7 @@
-// The journal of the runs against what the walk-through did: one record a
-// run, in order, each with the inputs chosen and exactly the statements the
-// database saw for that run.
+// The journal of the runs against what the walk-through did: one run after
+// another, in order, each a begun record written before its commit and its
+// outcome's under the same id, both with the inputs chosen, and the outcome's
+// with exactly the statements the database saw for that run.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +24,7 @@ struct ExpectedRecord {
 };
 
 // Every disagreement, one line each; empty when the journal at path holds
-// exactly the expected records and their statements are the logged runs'.
+// exactly the expected runs and their statements are the logged runs'.
 std::vector<std::string> JournalDifferences(const std::string& path, const std::vector<ExpectedRecord>& expected,
                                             const std::vector<LoggedRun>& logged);
 

@@ -2,8 +2,9 @@
 // around it: what the three procedures of the walk-through must do is
 // worked out from the rows before it, independently of the add-in, and
 // compared with the rows after it. With --journal, the add-in's journal must
-// hold one record of each run, in order, with the inputs chosen and exactly
-// the statements the server's own log saw for that run. Prints the rows per
+// hold each run, in order, as a begun record and its outcome's under one id,
+// with the inputs chosen and exactly the statements the server's own log saw
+// for that run. Prints the rows per
 // tax category before and after; exits 0 only when the command succeeded and
 // every row (and record) is as expected.
 //
@@ -34,7 +35,7 @@ constexpr int64_t kItemFrom = 1, kItemTo = 2;
 const qor::tools::RegimeRun kNormal{"κανονική.", 0, 10, {23.0, 13.0, 6.0}};
 const qor::tools::RegimeRun kReduced{"μειωμένη.", 1, 11, {16.0, 9.0, 4.0}};
 
-// The records the runs must leave; the refused user leaves none.
+// The runs the journal must hold, each as its two records; the refused user leaves none.
 std::vector<qor::tools::ExpectedRecord> ExpectedJournal() {
     const auto rates = [](const qor::tools::RegimeRun& r) {
         return std::vector<double>(r.newRates.begin(), r.newRates.end());
@@ -175,7 +176,8 @@ int Run(int argc, char** argv) {
     if (!journalPath.empty()) {
         for (const auto& d : journalDifferences) std::cout << "  journal: " << d << "\n";
         if (journalDifferences.empty())
-            std::cout << "The journal holds one record of each run, with the statements the database saw.\n";
+            std::cout << "The journal holds each run, its begun record and its outcome's, with the statements the "
+                         "database saw.\n";
     }
     return status == 0 && differences.empty() && journalDifferences.empty() ? 0 : 1;
 }

@@ -1,7 +1,7 @@
 // The journal on a real database: each run of the restore procedure leaves
 // one record beside the settings file whose statements and statuses are the
-// ones the stand-in host ran; and two processes appending at once leave
-// whole records.
+// ones the stand-in host ran, and a run that commits one more before its
+// commit; and two processes appending at once leave whole records.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -43,6 +43,26 @@ protected:
         return ParseJson(lines.front());
     }
 
+    // A committed run's two lines: the record that it has begun, written
+    // before the commit with every statement already sent, then its
+    // outcome's under the same id. The outcome's is returned.
+    JsonValue CommittedRecords() {
+        const auto lines = rig.JournalLines();
+        EXPECT_EQ(lines.size(), 2u);
+        if (lines.size() != 2) return ParseJson("null");
+        for (const std::string& line : lines) EXPECT_EQ(line.back(), '\r') << "CR LF ends a record";
+        const JsonValue begun = ParseJson(lines[0]);
+        const JsonValue ended = ParseJson(lines[1]);
+        const JsonValue* flag = begun.find("begun");
+        EXPECT_TRUE(flag && std::get<bool>(flag->data)) << lines[0];
+        EXPECT_EQ(begun.find("outcome"), nullptr) << lines[0];
+        EXPECT_EQ(begun["id"].text().size(), 32u);
+        EXPECT_EQ(begun["id"].text(), ended["id"].text());
+        EXPECT_EQ(begun["time"].text(), ended["time"].text());
+        ExpectStatementsAsRun(begun);
+        return ended;
+    }
+
     // The statements of the record are those the host ran, with their statuses.
     void ExpectStatementsAsRun(const JsonValue& record) {
         const auto& statements = record["statements"].array();
@@ -57,7 +77,7 @@ protected:
 
 TEST_F(JournalProcedure, ACommittedRunLeavesItsRecord) {
     Run();
-    const JsonValue record = OnlyRecord();
+    const JsonValue record = CommittedRecords();
     EXPECT_EQ(record["outcome"].text(), "committed");
     EXPECT_EQ(record["status"].number(), 0);
     EXPECT_EQ(ran.size(), 16u);

@@ -115,7 +115,7 @@ TEST_F(QorvatOnDatabase, PlanChangesNothingAndCountsTheRowsTheRunThenChanges) {
 
     // The run's record after the plan's, with the statements the host ran, and
     // the dialog's record of the old-rates categories.
-    const auto records = JournalRecords(journal);
+    const auto records = RunRecords(journal);
     ASSERT_EQ(records.size(), 2u);
     const JsonValue& record = records[1];
     EXPECT_EQ(record["program"].text(), "qorvat");
@@ -126,6 +126,11 @@ TEST_F(QorvatOnDatabase, PlanChangesNothingAndCountsTheRowsTheRunThenChanges) {
     EXPECT_EQ(StatementsOf(record), ran);
     EXPECT_EQ(StatusesOf(record), std::vector<int>(ran.size(), 0));
     EXPECT_EQ(StatementsOf(records[0]), planned);
+    // The record written before the commit already held every statement as sent.
+    const auto lines = JournalRecords(journal);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_TRUE(lines[1].find("begun"));
+    EXPECT_EQ(StatementsOf(lines[1]), ran);
     // The dialog's success text, then what went into the settings file, for an undo to name.
     ASSERT_EQ(record["messages"].array().size(), 2u);
     EXPECT_NE(run.out.find(record["messages"].array()[0].text()), std::string::npos);
@@ -442,7 +447,7 @@ TEST_F(QorvatOnDatabase, APasswordReachesNeitherTheOutputNorTheJournal) {
     EXPECT_EQ(refused.exitCode, 5) << refused.out << refused.err;
 
     const std::string record = ReadWholeFile(log);
-    const auto records = JournalRecords(log);
+    const auto records = RunRecords(log);
     ASSERT_EQ(records.size(), 3u) << record;
     EXPECT_EQ(records[0]["target"].text(), kDatabase);
     EXPECT_EQ(records[1]["target"].text(), kDatabase);
@@ -476,7 +481,7 @@ TEST_P(QorvatPasswords, TouchOnlyThePasswordItself) {
     const ProcessResult run = RunQorvat({"run", "switch", "--config", config.string(), "--log", log});
     ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
     const std::string record = ReadWholeFile(log);
-    const auto records = JournalRecords(log);
+    const auto records = RunRecords(log);
     ASSERT_EQ(records.size(), 1u) << record;
 
     EXPECT_NE(run.out.find("qorvat run switch\ndatabase: " + bare + "\n"), std::string::npos) << run.out;

@@ -104,7 +104,7 @@ TEST_F(QorvatHostile, ControlsInTheHostsNamesAndTheStatementsAreEscaped) {
         }
     }
     // The journal keeps the texts whole, in JSON's own escaping.
-    const auto records = JournalRecords(log);
+    const auto records = RunRecords(log);
     ASSERT_EQ(records.size(), 4u);
     EXPECT_EQ(records[0]["inputs"]["categories"].array().at(0)["text"].text(), "Κανονικό\x1b[2J");
     EXPECT_EQ(records[1]["inputs"]["keys"].text(), select);
@@ -205,7 +205,7 @@ TEST_F(QorvatHostile, APasswordWithASemicolonAndABraceConnects) {
     const ProcessResult viaConfig = RunQorvat({"run", "switch", "--config", config.string(), "--log", log});
     EXPECT_EQ(viaConfig.exitCode, 0) << viaConfig.out << viaConfig.err;
     const std::string journal = ReadWholeFile(log);
-    ASSERT_EQ(JournalRecords(log).size(), 2u) << journal;
+    ASSERT_EQ(RunRecords(log).size(), 2u) << journal;
     for (const std::string& text : {viaConfig.out, viaConfig.err, viaLine.out, viaLine.err, journal}) {
         EXPECT_EQ(text.find("p;w"), std::string::npos) << text;
         EXPECT_EQ(text.find("d{x"), std::string::npos) << text;

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +28,42 @@ std::vector<JsonValue> JournalRecords(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     for (std::string line; std::getline(in, line);) records.push_back(ParseJson(line));
     return records;
+}
+
+std::vector<JsonValue> RunRecords(const std::string& path) {
+    const std::vector<JsonValue> lines = JournalRecords(path);
+    std::vector<std::string> openIds;
+    std::vector<JsonValue> runs;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const JsonValue& record = lines[i];
+        const std::string where = path + ", line " + std::to_string(i + 1);
+        // A snapshot's record changes nothing in the books and stands alone.
+        if (record["procedure"].text() == "snapshot") {
+            runs.push_back(record);
+            continue;
+        }
+        const JsonValue* id = record.find("id");
+        if (!id || !id->isText() || id->text().size() != 32) {
+            ADD_FAILURE() << where << ": a run's record with no id of 32 digits";
+            runs.push_back(record);
+            continue;
+        }
+        if (record.find("begun")) {
+            EXPECT_EQ(record.find("outcome"), nullptr) << where;
+            openIds.push_back(id->text());
+            continue;
+        }
+        bool missedBegun = false;
+        for (const JsonValue& m : record["missed"].array()) missedBegun = missedBegun || m.text() == "begun";
+        const auto open = std::find(openIds.begin(), openIds.end(), id->text());
+        if (open != openIds.end())
+            openIds.erase(open);
+        else if (record["outcome"].text() == "committed" && !missedBegun)
+            ADD_FAILURE() << where << ": a committed run with no begun record before it";
+        runs.push_back(record);
+    }
+    for (const std::string& id : openIds) ADD_FAILURE() << path << ": the run " << id << " began and no outcome follows";
+    return runs;
 }
 
 std::string ReadWholeFile(const std::string& path) {

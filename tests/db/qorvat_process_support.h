@@ -66,5 +66,11 @@ std::string ReadWholeFile(const std::string& path);
 using qorvat::JsonValue;
 // The journal's records, one a line.
 std::vector<JsonValue> JournalRecords(const std::string& path);
+// The journal's runs, one record each, in the order their outcomes came. A
+// run that committed wrote that it had begun, before its commit, and its
+// outcome after it, under one id: each begun record must be followed by its
+// outcome's, and each committed outcome preceded by its begun record (unless
+// it notes the begun record missed); the outcome's record stands for the run.
+std::vector<JsonValue> RunRecords(const std::string& path);
 
 }  // namespace qor::dbtest

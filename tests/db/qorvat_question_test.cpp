@@ -53,7 +53,7 @@ TEST_P(QorvatAnswers, OnlyAYesRunsAndAnyOtherAnswerLeavesNoTrace) {
 
     if (GetParam().exitCode == 0) {
         EXPECT_NE(run.out.find("outcome: committed"), std::string::npos) << run.out;
-        ASSERT_EQ(JournalRecords(Log()).size(), 1u);
+        ASSERT_EQ(RunRecords(Log()).size(), 1u);
         EXPECT_EQ(Column(*Connect(), "select VATVal from InvVat where TaxCat = 0 and VATCtgr = 0").at(0), "25");
         return;
     }

@@ -533,13 +533,33 @@ TEST_F(SafetyNet, WithoutTheSnapshotsRecordTheClocksDecideAndTheReportSaysSo) {
     EXPECT_NE(report["warnings"].array()[0].text().find("no record of this snapshot"), std::string::npos) << check.out;
 }
 
+// Where the outcome's record of the journal's first run of procedure begins:
+// the run's begun record comes first, and the outcome's is the later line
+// with the same id. npos when there is none.
+std::size_t OutcomeRecordOf(const std::string& journal, const std::string& procedure) {
+    const std::size_t named = journal.find("\"procedure\":\"" + procedure + "\"");
+    if (named == std::string::npos) return named;
+    const std::size_t line = journal.rfind('\n', named) == std::string::npos ? 0 : journal.rfind('\n', named) + 1;
+    const std::string id = ParseJson(journal.substr(line, journal.find('\n', line) - line))["id"].text();
+    for (std::size_t at = journal.find('\n', line); at != std::string::npos; at = journal.find('\n', at + 1)) {
+        const std::string next = journal.substr(at + 1, journal.find('\n', at + 1) - at - 1);
+        if (next.find("\"id\":\"" + id + "\"") != std::string::npos && next.find("\"outcome\":") != std::string::npos)
+            return at + 1;
+    }
+    return std::string::npos;
+}
+
 // A record edited by hand after a clean run: its parts no longer agree, so
 // the check proves nothing (exit 1, naming the parts) and the undo refuses
-// (exit 3), whatever the rows show.
+// (exit 3), whatever the rows show. A row count edited alone is not borne
+// out by the snapshot's rows either, and is named as rows that changed.
 TEST_F(SafetyNet, ARecordWhosePartsDisagreeProvesNothing) {
     ASSERT_NO_FATAL_FAILURE(Snapshot());
     ASSERT_NO_FATAL_FAILURE(Run(kTransfer));
     const std::string journal = ReadWholeFile(Path("night.log"));
+    // The run's record is its outcome's; the begun one before it is left as written.
+    const std::size_t record = OutcomeRecordOf(journal, "run transfer");
+    ASSERT_NE(record, std::string::npos) << journal;
     // Each edit replaces the text after `after` up to the next comma.
     const struct {
         const char* name;
@@ -548,13 +568,13 @@ TEST_F(SafetyNet, ARecordWhosePartsDisagreeProvesNothing) {
         const char* said;
     } edits[] = {
         {"the rows of the statement that moves the sales documents", "update DocHdSal", "\"rows\":4321",
-         "records 4321 rows"},
+         "counted 4321 rows"},
         {"a rate in the inputs alone", "\"rates\":{\"normal\":[", "26", "binds the rate 25, and its inputs give 26"},
     };
     for (const auto& e : edits) {
         SCOPED_TRACE(e.name);
         std::string edited = journal;
-        std::size_t at = edited.find(e.after, edited.find("\"procedure\":\"run transfer\""));
+        std::size_t at = edited.find(e.after, record);
         ASSERT_NE(at, std::string::npos);
         at += std::string(e.after).size();
         if (std::string(e.value).rfind("\"rows\"", 0) == 0) at = edited.find("\"rows\":", at);
@@ -573,7 +593,7 @@ TEST_F(SafetyNet, ARecordWhosePartsDisagreeProvesNothing) {
     }
     // A record that cannot even be read as a run: its category is a text.
     std::string unreadable = journal;
-    const std::size_t code = unreadable.find("\"code\":", unreadable.find("\"procedure\":\"run transfer\""));
+    const std::size_t code = unreadable.find("\"code\":", record);
     unreadable.replace(code, unreadable.find(',', code) - code, "\"code\":\"ten\"");
     folder.Write("night.log", unreadable);
     // The check files a page as for any verdict: which record, and why it proves nothing.
@@ -595,6 +615,57 @@ TEST_F(SafetyNet, ARecordWhosePartsDisagreeProvesNothing) {
     const ProcessResult undo = Undo(1);
     EXPECT_EQ(undo.exitCode, 3) << undo.out << undo.err;
     EXPECT_NE(undo.err.find("refused: the record of run 1 cannot be borne out"), std::string::npos) << undo.err;
+}
+
+// Rows changed by other work than the run's leave the record's row counts
+// off the snapshot's: a document written between the snapshot and the run,
+// an item moved by hand after a statement's item change into its category.
+// The record's own parts still agree, so it is not blamed; the rows are named
+// as rows that changed, with the later work as the possible cause, and the
+// undo takes back nothing it cannot tell apart from that work.
+TEST_F(SafetyNet, RowsChangedByOtherWorkAreNamedAsSuchAndTheRecordIsNotBlamed) {
+    const struct {
+        const char* name;
+        const char* beforeRun;
+        std::vector<std::string> procedure;
+        const char* afterRun;
+        const char* statement;
+    } cases[] = {
+        {"a document written between the snapshot and the run",
+         "insert into DocHdSal (AA, DocNum, DocDate, ClientAA, ParamsCode, Type1, TaxCat) "
+         "values (2001, 'ΤΠ-2001', '2026-12-26', 1, 1, 1, 0)",
+         kTransfer, nullptr, "update DocHdSal"},
+        {"an item moved by hand into the statement's category after it", nullptr,
+         {"items", "--select", "select aa from material where aa in (101)", "--new-category", "2"},
+         "update material set vatctgr = 2 where aa = 102", "update material"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(LoadFreshDatabase(kDatabase));
+        std::filesystem::remove(Path("night.log"));
+        ASSERT_NO_FATAL_FAILURE(Snapshot());
+        if (c.beforeRun) RunClient(kDatabase, c.beforeRun);
+        ASSERT_NO_FATAL_FAILURE(Run(c.procedure));
+        if (c.afterRun) RunClient(kDatabase, c.afterRun);
+        const ProcessResult check = Check();
+        EXPECT_EQ(check.exitCode, 1) << check.out << check.err;
+        std::string problems;
+        const qorvat::JsonValue report = ParseJson(check.out);
+        for (const auto& p : report["problems"].array()) problems += p.text() + "\n";
+        EXPECT_EQ(problems.find("disagrees with itself"), std::string::npos) << problems;
+        const std::size_t named = problems.find("rows changed since the snapshot: ");
+        EXPECT_NE(named, std::string::npos) << problems;
+        const std::string line =
+            named == std::string::npos ? std::string() : problems.substr(named, problems.find('\n', named) - named);
+        EXPECT_NE(line.find(c.statement), std::string::npos) << line;
+        EXPECT_NE(line.find("other work than the run's"), std::string::npos) << line;
+        const auto books = CaptureHostTables(*Connect());
+        const ProcessResult undo = Undo(1);
+        EXPECT_EQ(undo.exitCode, 3) << undo.out << undo.err;
+        // The refusal's reasons go to standard error, beside the outcome on standard output.
+        EXPECT_NE(undo.err.find("rows changed since the snapshot"), std::string::npos) << undo.out << undo.err;
+        ExpectSameHostTables(books, CaptureHostTables(*Connect()));
+    }
 }
 
 TEST_F(SafetyNet, TheSnapshotHoldsTheServersChecksumsAndAKeyColumnOfItsOwn) {

@@ -1,5 +1,7 @@
 #include "safety_net_rig.h"
 
+#include <map>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -68,8 +70,18 @@ std::unique_ptr<ChildProcess> SafetyNetRig::StartUndo(const std::string& mode, i
 
 std::vector<JsonValue> SafetyNetRig::Journal() const {
     std::vector<JsonValue> runs;
-    for (JsonValue& record : JournalRecords(journalPath))
-        if (record["procedure"].text() != "snapshot") runs.push_back(std::move(record));
+    std::map<std::string, std::size_t> begun;
+    for (JsonValue& record : JournalRecords(journalPath)) {
+        if (record["procedure"].text() == "snapshot") continue;
+        const JsonValue* id = record.find("id");
+        if (const auto earlier = id ? begun.find(id->text()) : begun.end(); earlier != begun.end()) {
+            runs[earlier->second] = std::move(record);
+            begun.erase(earlier);
+            continue;
+        }
+        if (id && record.find("begun")) begun.emplace(id->text(), runs.size());
+        runs.push_back(std::move(record));
+    }
     return runs;
 }
 

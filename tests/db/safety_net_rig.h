@@ -50,7 +50,9 @@ protected:
     // The undo as a process the test may wait on, signal or read.
     std::unique_ptr<ChildProcess> StartUndo(const std::string& mode, int run) const;
 
-    // The records of the runs and undos, the snapshots' records left out.
+    // The records of the runs and undos, a run a record as qorvat numbers
+    // them: a run's outcome in place of its begun record, the snapshots'
+    // records left out.
     std::vector<JsonValue> Journal() const;
 
     // The server's checksum of each table the snapshot has one of, now, and

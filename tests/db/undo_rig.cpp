@@ -35,7 +35,8 @@ void UndoRig::TakeSnapshot() {
 }
 
 int UndoRig::Run(NightRun run) {
-    const std::size_t recordsBefore = RunLines().size();
+    const std::size_t runsBefore = Journal().size();
+    const std::size_t linesBefore = RunLines().size();
     switch (run) {
         case NightRun::NewRates:
             rig.forms.WhenShown("NewVATApplyFrm", [](HeadlessForm& f) {
@@ -67,8 +68,10 @@ int UndoRig::Run(NightRun run) {
             break;
     }
     EXPECT_TRUE(Failed().empty());
-    EXPECT_EQ(RunLines().size(), recordsBefore + 1) << "one record for the run";
-    return static_cast<int>(recordsBefore) + 1;
+    // Committed: that it began, before the commit, and its outcome; one run.
+    EXPECT_EQ(RunLines().size(), linesBefore + 2) << "a begun record and the outcome's for the run";
+    EXPECT_EQ(Journal().size(), runsBefore + 1) << "one run";
+    return static_cast<int>(runsBefore) + 1;
 }
 
 std::vector<std::string> UndoRig::RunLines() const {

@@ -2,6 +2,7 @@
 // no place will take, to see the warning.
 #pragma once
 
+#include <functional>
 #include <new>
 #include <string>
 #include <vector>
@@ -29,14 +30,40 @@ public:
     journal::AppendResult Append(const std::string& recordText) override {
         if (raises) throw std::bad_alloc();
         journal::AppendResult result;
-        if (unwritable) {
+        if (unwritable || Refuses()) {
             result.places = places;
             result.reasons = reasons;
             return result;
         }
         records.push_back(recordText);
+        placesTaken.push_back(places.front());
         result.written = true;
         result.places = {places.front()};
+        return result;
+    }
+    // The place each record went to, beside records.
+    std::vector<std::string> placesTaken;
+    // The append (from 0, the probes none) that no place takes, as a journal
+    // that another process holds just then; -1: none.
+    int refusedAppend = -1;
+    int appends = 0;
+    // Called as each append comes, before it is taken: what the run had done by then.
+    std::function<void()> onAppend;
+    bool Refuses() {
+        if (onAppend) onAppend();
+        return appends++ == refusedAppend;
+    }
+    journal::AppendResult AppendAt(const std::string& place, const std::string& recordText) override {
+        if (raises) throw std::bad_alloc();
+        journal::AppendResult result;
+        result.places = {place};
+        if (unwritable || Refuses()) {
+            result.reasons = {"locked"};
+            return result;
+        }
+        records.push_back(recordText);
+        placesTaken.push_back(place);
+        result.written = true;
         return result;
     }
     std::vector<std::string> Places() override { return places; }

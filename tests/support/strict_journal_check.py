@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Checks journal files as the strictest reader would read them.
 
-    strict_journal_check.py FILE...
+    strict_journal_check.py [--paired PROGRAM] FILE...
 
 Every line of every FILE must be one JSON object, ended by CR LF, in UTF-8
 that holds no encoded surrogate, and every string in it (keys included) must
@@ -9,6 +9,12 @@ be free of lone surrogates, which an escape like \\ud800 can bring in. NaN,
 Infinity and repeated keys are refused. Prints one line for each fault and
 exits 1 when there is any, 0 when every record passes; exits 2 when a file
 cannot be read.
+
+With --paired PROGRAM, the records of PROGRAM's runs must also pair up in
+each file as a run that commits writes them: a committed outcome has, on an
+earlier line of the same file, the record that the run had begun (its id,
+"begun": true and no outcome), unless it notes that record as missed; and
+every begun record is followed by its outcome's.
 """
 import json
 import sys
@@ -44,7 +50,7 @@ def lone_surrogate(value):
     return None
 
 
-def faults_of(data):
+def faults_of(data, records=None):
     faults = []
     if not data:
         return ["the file is empty"]
@@ -74,12 +80,48 @@ def faults_of(data):
         found = lone_surrogate(record)
         if found is not None:
             faults.append("line %d: a lone surrogate in %s" % (number, ascii(found)))
+        if records is not None:
+            records.append((number, record))
+    return faults
+
+
+def unpaired(records, program):
+    """The faults of program's runs whose two records do not pair up."""
+    faults = []
+    begun = {}
+    for number, record in records:
+        if record.get("program") != program:
+            continue
+        run = record.get("id")
+        if not isinstance(run, str) or len(run) != 32:
+            faults.append("line %d: a run's record without an id of 32 digits" % number)
+            continue
+        if "begun" in record:
+            if record["begun"] is not True or "outcome" in record:
+                faults.append("line %d: a begun record must say \"begun\": true and have no outcome" % number)
+            elif run in begun:
+                faults.append("line %d: the run %s has begun twice (line %d)" % (number, run, begun[run]))
+            else:
+                begun[run] = number
+            continue
+        if begun.pop(run, None) is None and record.get("outcome") == "committed" \
+                and "begun" not in record.get("missed", []):
+            faults.append("line %d: a committed run (%s) with no begun record before it" %
+                          (number, record.get("procedure")))
+    for run, number in sorted(begun.items(), key=lambda item: item[1]):
+        faults.append("line %d: the run %s has begun and no outcome follows" % (number, run))
     return faults
 
 
 def main(paths):
+    program = None
+    if paths[:1] == ["--paired"]:
+        if len(paths) < 2:
+            paths = []
+        else:
+            program, paths = paths[1], paths[2:]
     if not paths:
-        print("usage: strict_journal_check.py FILE...", file=sys.stderr)
+        print("usage: strict_journal_check.py [--paired PROGRAM] FILE...", file=sys.stderr)
         return 2
     failed = False
     for path in paths:
@@ -89,7 +131,11 @@ def main(paths):
         except OSError as why:
             print("%s: cannot be read (%s)" % (path, why))
             return 2
-        for fault in faults_of(data):
+        records = [] if program is not None else None
+        faults = faults_of(data, records)
+        if program is not None:
+            faults += unpaired(records, program)
+        for fault in faults:
             failed = True
             print("%s: %s" % (path, fault))
     return 1 if failed else 0

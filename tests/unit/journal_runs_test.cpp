@@ -1,5 +1,6 @@
 // The runs of the rate-change dialogs on the recording host, as the journal
-// receives them: one record per confirmed run, after its last box.
+// receives them: one record per confirmed run, after its last box, and for a
+// run that commits one more before the commit.
 #include <gtest/gtest.h>
 
 #include "addin/clsMain.h"
@@ -87,8 +88,8 @@ TEST_F(JournalRunsTest, ANewVatRunRecordsTheLevelTheRatesAndEachBoundRate) {
     });
     rig.numbers.format = {',', '.'};
     entry.NewVATApply(rig.host.session());
-    ASSERT_EQ(rig.journal.records.size(), 1u);
-    const auto record = ParseJson(rig.journal.records.front());
+    ASSERT_EQ(rig.journal.records.size(), 2u);
+    const auto record = ParseJson(rig.journal.records.back());
     EXPECT_EQ(record["sessionLevel"].number(), 777);
     EXPECT_EQ(record["outcome"].text(), "committed");
     EXPECT_EQ(record["inputs"]["rates"]["normal"].array().at(1).number(), 6.5);
@@ -97,6 +98,82 @@ TEST_F(JournalRunsTest, ANewVatRunRecordsTheLevelTheRatesAndEachBoundRate) {
         if (!s["rate"].isNull()) bound.push_back(s["rate"].number());
     EXPECT_EQ(bound, (std::vector<double>{24, 6.5}));
     EXPECT_EQ(record["statements"].array().size(), rig.host.statements.size());
+}
+
+// What the host had been asked, and which boxes shown, when each record came.
+struct AtAppend {
+    int commits;
+    std::size_t statements;
+    std::size_t boxes;
+};
+
+struct CommittingRun {
+    const char* name;
+    const char* form;
+};
+
+TEST_F(JournalRunsTest, ACommitIsPrecededByItsBegunRecordWithNoBoxBetween) {
+    const CommittingRun runs[] = {{"restore", "IDD_MAINFORM"}, {"new rates", "NewVATApplyFrm"}};
+    for (const CommittingRun& run : runs) {
+        SCOPED_TRACE(run.name);
+        DialogRig fresh;
+        clsMain freshEntry{fresh.component};
+        fresh.numbers.format = {',', '.'};
+        std::vector<AtAppend> seen;
+        fresh.journal.onAppend = [&] {
+            seen.push_back({fresh.host.countCalls("CommitWork"), fresh.host.statements.size(), fresh.messages.shown().size()});
+        };
+        fresh.forms.WhenShown(run.form, [&](HeadlessForm& f) {
+            if (std::string(run.form) == "NewVATApplyFrm") {
+                f.UserType("TxtNewVatNormalHigh", "24");
+                f.UserType("TxtNewVatNormalLow", "6,5");
+                f.UserChoose("IDC_NEW_NORMAL", 10);
+            }
+            ExecuteAndEnd(f);
+        });
+        if (std::string(run.form) == "NewVATApplyFrm") freshEntry.NewVATApply(fresh.host.session());
+        else freshEntry.ERPDoActions(fresh.host.session());
+        ASSERT_EQ(fresh.journal.records.size(), 2u);
+        ASSERT_EQ(seen.size(), 2u);
+        // The begun record: after every statement, before the commit, and
+        // only the confirmation shown by then.
+        EXPECT_EQ(seen[0].commits, 0);
+        EXPECT_EQ(seen[0].statements, fresh.host.statements.size());
+        EXPECT_EQ(seen[0].boxes, 1u);
+        EXPECT_EQ(seen[1].commits, 1);
+        const auto begun = ParseJson(fresh.journal.records[0]);
+        const auto ended = ParseJson(fresh.journal.records[1]);
+        EXPECT_EQ(begun.find("outcome"), nullptr);
+        EXPECT_TRUE(std::get<bool>(begun["begun"].data));
+        EXPECT_EQ(begun["id"].text().size(), 32u);
+        EXPECT_EQ(begun["id"].text(), ended["id"].text());
+        EXPECT_EQ(begun["statements"].array().size(), fresh.host.statements.size());
+        EXPECT_EQ(begun["inputs"]["categories"].array().size(), ended["inputs"]["categories"].array().size());
+        EXPECT_EQ(ended["outcome"].text(), "committed");
+        EXPECT_EQ(ended.find("begun"), nullptr);
+        // Both went to the one place the begun record took.
+        EXPECT_EQ(fresh.journal.placesTaken[0], fresh.journal.placesTaken[1]);
+    }
+}
+
+TEST_F(JournalRunsTest, ABegunRecordThatNoPlaceTakesIsNotedAndTheRunGoesOn) {
+    rig.journal.refusedAppend = 0;
+    Restore([&](HeadlessForm& f) { ExecuteAndEnd(f); });
+    EXPECT_EQ(rig.host.countCalls("CommitWork"), 1);
+    // No warning: the outcome's record says what was missed.
+    EXPECT_EQ(rig.messages.shown().size(), 2u);
+    ASSERT_EQ(rig.journal.records.size(), 1u);
+    const auto record = ParseJson(rig.journal.records.front());
+    EXPECT_EQ(record["outcome"].text(), "committed");
+    ASSERT_EQ(record["missed"].array().size(), 1u);
+    EXPECT_EQ(record["missed"].array()[0].text(), "begun");
+}
+
+TEST_F(JournalRunsTest, ARunThatRollsBackWritesNoBegunRecord) {
+    rig.host.statusAt = {{3, 1205}};
+    Restore([&](HeadlessForm& f) { ExecuteAndEnd(f); });
+    ASSERT_EQ(rig.journal.records.size(), 1u);
+    EXPECT_EQ(ParseJson(rig.journal.records.front())["outcome"].text(), "rolled back");
 }
 
 TEST_F(JournalRunsTest, ARaisedFailureIsRecordedAsAnInterruption) {

@@ -243,10 +243,25 @@ journal::RunRecord WholeTransfer() {
     return r;
 }
 
+// What the check finds of a record against the snapshot, before any row is
+// read: the record's disagreements with itself, then the moves whose counts
+// the snapshot's rows do not bear out.
 std::vector<std::string> DisagreementsOf(const journal::RunRecord& record) {
     const Snapshot before = Books();
     const RunClaim claim = Claim(record);
-    return Disagreements(claim, ExpectedAfter(before, claim));
+    std::vector<std::string> found = Disagreements(claim);
+    for (std::string& changed : RowsChangedUnderMoves(claim, ExpectedAfter(before, claim), Comparison{}, std::nullopt))
+        found.push_back(std::move(changed));
+    return found;
+}
+
+// A finding that puts the fault on the rows rather than on the record.
+bool BlamesTheRows(const std::string& findings, const char* said) {
+    const std::string head = "rows changed since the snapshot: ";
+    const std::size_t at = findings.find(said);
+    const std::size_t line = at == std::string::npos ? 0 : findings.rfind('\n', at) + 1;
+    return at != std::string::npos && findings.compare(line, head.size(), head) == 0 &&
+           findings.find("disagrees with itself") == std::string::npos;
 }
 
 std::size_t StatementAt(const journal::RunRecord& r, const std::string& starting) {
@@ -257,20 +272,23 @@ std::size_t StatementAt(const journal::RunRecord& r, const std::string& starting
 }
 
 // A record edited by hand, or written wrong, whose parts no longer agree:
-// each is named, and the whole record agrees with itself.
+// each is named, and the whole record agrees with itself. A row count that
+// the snapshot does not bear out is no part of the record disagreeing: it is
+// named as rows that changed.
 TEST(SafetyRecordAgreement, TheStatementsAgainstTheInputsAndTheRows) {
     EXPECT_EQ(DisagreementsOf(WholeTransfer()), std::vector<std::string>{});
     const struct {
         const char* name;
         std::function<void(journal::RunRecord&)> edit;
         const char* said;
+        bool rowsChanged = false;
     } cases[] = {
         {"a statement removed",
          [](journal::RunRecord& r) { r.statements.erase(r.statements.begin() + StatementAt(r, "update DocHdSal")); },
          "the move of DocHdSal from category 0 → 7, and no statement"},
         {"a statement's rows changed",
          [](journal::RunRecord& r) { r.statements[StatementAt(r, "update HistDocHdSal")].rows = 5; },
-         "records 5 rows, and the snapshot's rows it moves are 2"},
+         "counted 5 rows, and the snapshot's rows it moves are 2", true},
         {"a rate changed in the inputs but not in the bound rate",
          [](journal::RunRecord& r) { r.rates[0].rates[1] = 13; }, "binds the rate 14, and its inputs give 13"},
         {"a rate given in the inputs whose statement is gone",
@@ -292,6 +310,7 @@ TEST(SafetyRecordAgreement, TheStatementsAgainstTheInputsAndTheRows) {
             all = why.what();
         }
         EXPECT_NE(all.find(c.said), std::string::npos) << all;
+        if (c.rowsChanged) EXPECT_TRUE(BlamesTheRows(all, c.said)) << all;
     }
 }
 
@@ -307,6 +326,7 @@ TEST(SafetyRecordAgreement, AnItemChangeTakesTheKeysAndTheCategoryItsInputsName)
         const char* name;
         std::function<void(journal::RunRecord&)> edit;
         const char* said;
+        bool rowsChanged = false;
     } cases[] = {
         {"other keys", [](journal::RunRecord& r) { r.keys = "16"; }, "does not take the keys its inputs name (16)"},
         {"another current category", [](journal::RunRecord& r) { r.categories[0].code = 2; },
@@ -314,7 +334,7 @@ TEST(SafetyRecordAgreement, AnItemChangeTakesTheKeysAndTheCategoryItsInputsName)
         {"another new category", [](journal::RunRecord& r) { r.categories[1].code = 4; },
          "the move of material from category 1 → 4, and no statement"},
         {"rows the snapshot does not bear out", [](journal::RunRecord& r) { r.statements[0].rows = 2; },
-         "records 2 rows, and the snapshot's rows it moves are 1"},
+         "counted 2 rows, and the snapshot's rows it moves are 1", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -323,6 +343,7 @@ TEST(SafetyRecordAgreement, AnItemChangeTakesTheKeysAndTheCategoryItsInputsName)
         std::string all;
         for (const std::string& d : DisagreementsOf(r)) all += d + "\n";
         EXPECT_NE(all.find(c.said), std::string::npos) << all;
+        if (c.rowsChanged) EXPECT_TRUE(BlamesTheRows(all, c.said)) << all;
     }
 }
 

@@ -101,6 +101,21 @@ journal::AppendResult Win32Journal::AppendRecord(const journal::RecordFor& recor
     return result;
 }
 
+journal::AppendResult Win32Journal::AppendAt(const std::string& place, const std::string& recordText) {
+    const std::filesystem::path file(std::u8string(place.begin(), place.end()));
+    // The rights a journal made there would get are the place's own; the
+    // file normally exists already, made by the begun record.
+    NewJournalRights rights = NewJournalRights::Inherited;
+    for (const JournalPlace& found : FindJournalPlaces(component_).places)
+        if (found.file == file) rights = found.rights;
+    journal::AppendResult result;
+    result.places = {place};
+    journal::PlaceError error;
+    result.written = AppendWholeRecord(file, recordText, rights, error);
+    if (!result.written) result.reasons = {std::move(error.text)};
+    return result;
+}
+
 std::vector<std::string> Win32Journal::Places() {
     std::vector<std::string> texts;
     for (const JournalPlace& place : FindJournalPlaces(component_).places) texts.push_back(journal::PathText(place.file));

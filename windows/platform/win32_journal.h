@@ -55,6 +55,9 @@ public:
     // and rights that the append uses.
     journal::AppendResult Append(const std::string& recordText) override;
     journal::AppendResult AppendRecord(const journal::RecordFor& record) override;
+    // The place a run's begun record took, whatever the files say by now:
+    // a run's two records are read together.
+    journal::AppendResult AppendAt(const std::string& place, const std::string& recordText) override;
     std::vector<std::string> Places() override;
     std::vector<std::string> PassedOver() override;
 

@@ -4,6 +4,8 @@
 
 #include <fstream>
 #include <iterator>
+#include <set>
+#include <string>
 
 #include "platform/unique_handle.h"
 
@@ -73,9 +75,20 @@ int CheckRun(const std::wstring& companion, const std::wstring& database, const 
 int RecordsIn(const std::wstring& journal) {
     std::ifstream in(journal.c_str(), std::ios::binary);
     int records = 0;
-    for (std::string line; std::getline(in, line);)
-        if (line.find('{') != std::string::npos && line.find("\"procedure\":\"snapshot\"") == std::string::npos)
-            ++records;
+    std::set<std::string> begun;
+    const std::string idField = "\"id\":\"";
+    for (std::string line; std::getline(in, line);) {
+        if (line.find('{') == std::string::npos || line.find("\"procedure\":\"snapshot\"") != std::string::npos)
+            continue;
+        const std::size_t at = line.find(idField);
+        const std::string id = at == std::string::npos ? std::string() : line.substr(at + idField.size(), 32);
+        if (line.find("\"begun\":true") != std::string::npos) {
+            if (!id.empty()) begun.insert(id);
+        } else if (!id.empty() && begun.erase(id)) {
+            continue;
+        }
+        ++records;
+    }
     return records;
 }
 

@@ -35,9 +35,10 @@ int TakeSnapshot(const std::wstring& companion, const std::wstring& database, co
 int CheckRun(const std::wstring& companion, const std::wstring& database, const NightFiles& files, int run,
              const std::wstring& journal);
 
-// The records of runs in a journal file: the lines that hold one, a
-// snapshot's record (which takes no number) left out. The number of the
-// next run is one more.
+// The runs in a journal file, as qorvat journal numbers them: the lines that
+// hold a record, less a snapshot's record (which takes no number) and an
+// outcome's record whose run's begun record came before it (the two are one
+// run). The number of the next run is one more.
 int RecordsIn(const std::wstring& journal);
 
 }  // namespace qor::win32::driver

@@ -59,6 +59,27 @@ std::vector<std::string> SplitLines(const std::string& text) {
     }
 }
 
+// The run's id in a record's line; empty when it has none.
+std::string IdOf(const std::string& line) {
+    const std::string field = "\"id\":\"";
+    const std::size_t at = line.find(field);
+    if (at == std::string::npos || line.size() < at + field.size() + 33) return {};
+    const std::string id = line.substr(at + field.size(), 32);
+    return line[at + field.size() + 32] == '"' && id.find_first_not_of("0123456789abcdef") == std::string::npos ? id : "";
+}
+
+// One committed run as the add-in writes it to one place: the record that it
+// has begun, before the commit, and then its outcome's, under the same id.
+bool BegunThenCommitted(const std::string& records) {
+    if (Lines(records) != 2) return false;
+    const std::vector<std::string> lines = SplitLines(records);
+    const std::string& begun = lines[0];
+    const std::string& ended = lines[1];
+    return !IdOf(begun).empty() && IdOf(begun) == IdOf(ended) && begun.find("\"begun\":true") != std::string::npos &&
+           begun.find("\"outcome\":") == std::string::npos && ended.find("\"outcome\":\"committed\"") != std::string::npos &&
+           ended.find("\"begun\":") == std::string::npos;
+}
+
 // The warning names each place, and below it the reason, which carries the
 // system's text: the reason must begin with the call that failed and hold what.
 bool WarningNames(const std::string& text, const std::vector<std::pair<fs::path, std::vector<std::string>>>& places) {
@@ -169,8 +190,8 @@ void RunPlantedJournalPath(Context& context, const std::string& scenario, const 
         // The run's own record: what the file holds beyond what it held before.
         const bool appended = after.size() > before.size() && after.compare(0, before.size(), before) == 0;
         const std::string record = appended ? after.substr(before.size()) : std::string();
-        checks.expect(Lines(record) == 1 && record.find("\"procedure\":\"ERPDoActions\"") != std::string::npos,
-                      scenario + ": the record goes to " + win32::WideToUtf8(expected.wstring()),
+        checks.expect(BegunThenCommitted(record) && record.find("\"procedure\":\"ERPDoActions\"") != std::string::npos,
+                      scenario + ": the run's begun record and its outcome's go to " + win32::WideToUtf8(expected.wstring()),
                       appended ? record.substr(0, 200) : "the file gained no record");
         const std::size_t field = record.find("\"passedOver\":[");
         const std::string noted = field == std::string::npos ? std::string() : record.substr(field);
@@ -211,10 +232,10 @@ void RunJournalScenario(Context& context) {
         });
         ExpectShowingEnded(checks, "journal fallback", fellBack);
         const std::string moved = ReadAll(fallback);
-        checks.expect(Lines(moved) == 1 && moved.find("\"outcome\":\"committed\"") != std::string::npos &&
-                          moved.find("\"statements\":[]") != std::string::npos,
-                      "journal: the record goes to the local application data when the settings folder cannot take it",
-                      moved.substr(0, 200));
+        checks.expect(BegunThenCommitted(moved) && moved.find("\"statements\":[]") != std::string::npos,
+                      "journal: the run's begun record and its outcome's go to the local application data when the "
+                      "settings folder cannot take it",
+                      moved.substr(0, 400));
 
         // Neither place can take it: the run stands, and the user is told where the journal was tried and why.
         fs::remove(fallback, ignored);

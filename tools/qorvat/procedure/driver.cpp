@@ -27,6 +27,7 @@
 #include "server/server_identity.h"
 #include "server/stop_point.h"
 #include "server/stop_requests.h"
+#include "run_journal/run_trace.h"
 #include "standin/host_unit_of_work.h"
 #include "standin/standin_dictionary.h"
 #include "standin/standin_session.h"
@@ -120,7 +121,8 @@ Go LookFirst(const Invocation& inv, const std::optional<TransferPlan>& plan, sta
 class Finisher {
 public:
     Finisher(const Invocation& inv, std::ostream& out, std::ostream& err)
-        : inv_(inv), out_(out), err_(err), journal_(MachineJournal({std::filesystem::path(LogFilePath(inv))}, inv.logPath.empty())) {}
+        : inv_(inv), out_(out), err_(err), journal_(MachineJournal({std::filesystem::path(LogFilePath(inv))}, inv.logPath.empty())),
+          trace_(journal_, FullPath(LogFilePath(inv))) {}
 
     // A run against a database leaves a record; an offline plan touches none.
     bool Records() const { return !inv_.offline; }
@@ -137,6 +139,11 @@ public:
         return false;
     }
 
+    // Just before the commit: the run's inputs and the statements it sent.
+    void Begun(const Execution& e, const std::optional<TransferPlan>& plan) {
+        if (Records()) trace_.Begun(RunRecordOf(inv_, plan, e, stamp_), err_);
+    }
+
     // What came from outside had the given passwords hidden as it came in;
     // the report and the record each hide every attribute's password, once,
     // as they are written.
@@ -151,8 +158,7 @@ public:
         err_ << RedactPasswords(problems.str()) << std::flush;
         out_ << text.substr(outcome == std::string::npos ? text.size() : outcome) << std::flush;
         if (Records()) {
-            const journal::AppendResult result =
-                journal_.Append(journal::FormatRecord(RunRecordOf(inv_, plan, e, stamp_)));
+            const journal::AppendResult result = trace_.Ended(RunRecordOf(inv_, plan, e, stamp_));
             if (!result.written)
                 err_ << "qorvat: the record could not be written to " << FullPath(LogFilePath(inv_)) << AppendReason(result)
                      << "\n";
@@ -165,6 +171,7 @@ private:
     std::ostream& out_;
     std::ostream& err_;
     journal::FileJournal journal_;
+    RunTrace trace_;
     journal::Stamp stamp_;
 };
 
@@ -315,6 +322,7 @@ int Execute(const Invocation& inv, std::ostream& out, std::ostream& err) {
                        : commit                                 ? Ending::Committed
                        : e.outcome.verdict == Verdict::Refused ? Ending::Refused
                                                                 : Ending::RolledBack;
+            if (commit) finisher.Begun(e, plan);
             unit.End(commit ? 0 : 1);
         } catch (const std::exception& failure) {
             // The unit went away unended, and rolled back. A statement that

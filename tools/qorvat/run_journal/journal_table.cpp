@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string_view>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "base/exit_codes.h"
@@ -42,6 +43,9 @@ std::size_t Width(const std::string& text) {
         if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++width;
     return width;
 }
+
+// What the journal shows of a run that has begun and whose outcome no record tells.
+constexpr const char* kBegunOutcome = "begun, outcome not known";
 
 [[noreturn]] void NoRecord(const std::string& why) { throw std::runtime_error(why); }
 
@@ -82,6 +86,10 @@ struct ShownStatement {
 // a line is a record for both, or for neither, and has one number in both.
 struct ShownRun {
     bool snapshot = false;
+    // The record written before the commit, its outcome not yet told.
+    bool begun = false;
+    // The run's name in both its records; empty in records written before it.
+    std::string id;
     std::string time, user, computer, program, version, procedure, outcome, detail;
     // The books as the record names them: the server's name for the
     // session's database where qorvat's record has it, else the connection
@@ -160,13 +168,23 @@ ShownRun RunOf(const JsonValue& r) {
     run.program = text("program", "-");
     run.version = text("version", "");
     run.procedure = text("procedure", "-");
-    run.outcome = text("outcome", "-");
-    run.detail = text("detail", "");
+    if (const JsonValue* id = r.find("id"); id && id->isText()) run.id = id->text();
+    // A begun record goes without the outcome's fields: its outcome is
+    // another record's, or, when none came, not known.
+    if (const JsonValue* begun = r.find("begun"); begun && !r.find("outcome")) {
+        if (!std::holds_alternative<bool>(begun->data) || !std::get<bool>(begun->data)) NoRecord("the field begun is not true");
+        if (run.id.empty()) NoRecord("a begun record without its id");
+        run.begun = true;
+        run.outcome = kBegunOutcome;
+    } else {
+        run.outcome = text("outcome", "-");
+        run.detail = text("detail", "");
+        run.status = NumberField(r, "status");
+    }
     // Records written before the server's name was kept have no such field;
     // one of another kind names nothing, as the check reads it.
     if (const JsonValue* database = r.find("database"); database && database->isText()) run.database = Shown(database->text());
     if (const auto target = TextField(r, "target"); target && run.database.empty()) run.database = Shown(*target);
-    run.status = NumberField(r, "status");
     for (const JsonValue& s : ArrayField(r, "statements")) {
         ShownStatement statement;
         const std::optional<std::string> sql = TextField(s, "sql");
@@ -179,10 +197,11 @@ ShownRun RunOf(const JsonValue& r) {
         statement.error = Shown(TextField(s, "error").value_or(""));
         run.statements.push_back(std::move(statement));
     }
-    for (const JsonValue& m : ArrayField(r, "messages")) {
-        if (!m.isText()) NoRecord("a message that is not text");
-        run.messages.push_back(Shown(m.text()));
-    }
+    if (!run.begun)
+        for (const JsonValue& m : ArrayField(r, "messages")) {
+            if (!m.isText()) NoRecord("a message that is not text");
+            run.messages.push_back(Shown(m.text()));
+        }
     // Records written before the journal's places were judged have none.
     if (r.find("passedOver"))
         for (const JsonValue& p : ArrayField(r, "passedOver")) {
@@ -260,9 +279,13 @@ void PrintRun(int number, const ShownRun& r, std::ostream& out) {
     out << "database: " << (r.database.empty() ? kNoDatabase : r.database) << "\n";
     if (!r.inputs.empty()) out << "inputs:\n";
     for (const std::string& input : r.inputs) out << "  " << input << "\n";
-    out << "outcome: " << r.outcome << ", status " << Number(r.status);
+    if (r.begun)
+        out << "outcome: not known: the run recorded that it had begun and was about to commit, and no record "
+               "tells how it ended\n";
+    else
+        out << "outcome: " << r.outcome << ", status " << Number(r.status);
     if (!r.detail.empty()) out << ": " << r.detail;
-    out << "\n";
+    if (!r.begun) out << "\n";
     // A note on a statement stands under it, where its figures are read;
     // one that names no statement of the record stays a message.
     std::map<std::size_t, std::vector<std::string>> notes;
@@ -288,13 +311,16 @@ void PrintRun(int number, const ShownRun& r, std::ostream& out) {
 }
 
 // Every record of the journal in its order, read once: each gets its number
-// and what it shows, and returns false to stop. A line that is no record is
-// reported and passed over, and takes no number. False when the journal
+// and what it shows, and returns false to stop. A run's outcome record takes
+// the number of its begun record (the same id), so that a run that commits
+// has one number, as it had when it wrote one record. A line that is no
+// record is reported and passed over, and takes no number. False when the journal
 // could not be read to its end.
 template <class Each>
 bool ReadRecords(std::istream& journal, std::ostream& err, Each each) {
     std::size_t lineNumber = 0;
     int number = 0;
+    std::map<std::string, int> begun;
     for (std::string line; std::getline(journal, line);) {
         ++lineNumber;
         if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -312,7 +338,18 @@ bool ReadRecords(std::istream& journal, std::ostream& err, Each each) {
                 << ")\n";
             continue;
         }
-        if (!each(shown.snapshot ? 0 : ++number, std::move(record), shown)) return true;
+        int n = 0;
+        if (shown.snapshot) {
+            n = 0;
+        } else if (const auto earlier = shown.id.empty() ? begun.end() : begun.find(shown.id); earlier != begun.end()) {
+            n = earlier->second;
+            // A second outcome of one id is a copy, a run of its own.
+            if (!shown.begun) begun.erase(earlier);
+        } else {
+            n = ++number;
+            if (shown.begun) begun.emplace(shown.id, n);
+        }
+        if (!each(n, std::move(record), shown)) return true;
     }
     return !journal.bad();
 }
@@ -337,20 +374,31 @@ int PrintJournal(std::istream& journal, std::optional<int> run, std::ostream& ou
     std::vector<Row> rows;
     int number = 0;
     bool printed = false;
+    // A run's outcome stands in place of its begun record, in the begun
+    // record's row: the journal is read to its end for it.
+    std::map<int, std::size_t> rowOf;
+    std::optional<ShownRun> chosen;
     const bool whole = ReadRecords(journal, err, [&](int n, JsonValue, const ShownRun& record) {
         if (n == 0) {
             if (!run) rows.push_back(RowOf(n, record));
             return true;
         }
-        number = n;
-        if (run && *run == number) {
-            PrintRun(number, record, out);
-            printed = true;
-            return false;
+        number = std::max(number, n);
+        if (run && *run == n) chosen = record;
+        if (!run) {
+            if (const auto at = rowOf.find(n); at != rowOf.end()) {
+                rows[at->second] = RowOf(n, record);
+            } else {
+                rowOf.emplace(n, rows.size());
+                rows.push_back(RowOf(n, record));
+            }
         }
-        if (!run) rows.push_back(RowOf(number, record));
         return true;
     });
+    if (chosen) {
+        PrintRun(*run, *chosen, out);
+        printed = true;
+    }
     if (printed) return kExitDone;
     if (!whole) {
         err << "qorvat: the journal cannot be read to its end\n";

@@ -22,6 +22,7 @@
 #include "procedure/run_record_of.h"
 #include "procedure/statement_log.h"
 #include "run_journal/machine_journal.h"
+#include "run_journal/run_trace.h"
 #include "safety/check/check_on_server.h"
 #include "safety/check/comparison.h"
 #include "safety/check/run_claim.h"
@@ -169,6 +170,7 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err, co
     }
 
     journal::FileJournal journal = MachineJournal({std::filesystem::path(journalPath)}, req.journalPath.empty());
+    RunTrace trace(journal, journalPath);
     const journal::Stamp stamp = journal.Now();
     const journal::AppendResult probe = journal.Append("");
     if (!probe.written) {
@@ -193,7 +195,7 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err, co
         out << text.substr(0, outcome) << std::flush;
         err << RedactPasswords(std::move(problems).str()) << std::flush;
         out << text.substr(outcome == std::string::npos ? text.size() : outcome) << std::flush;
-        const journal::AppendResult written = journal.Append(journal::FormatRecord(RecordOf(e, stamp)));
+        const journal::AppendResult written = trace.Ended(RecordOf(e, stamp));
         if (!written.written)
             err << "qorvat: the record could not be written to " << TerminalText(FullPath(journalPath)) << AppendReason(written)
                 << "\n";
@@ -368,6 +370,7 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err, co
         e.ending = req.mode == Mode::Plan && sent ? Ending::Planned
                    : commit                       ? Ending::Committed
                                                   : Ending::RolledBack;
+        if (commit) trace.Begun(RecordOf(e, stamp), err);
         unit.End(commit ? 0 : 1);
     } catch (const std::exception& failure) {
         // The unit went away unended, and rolled back.

@@ -110,7 +110,11 @@ naming the table.
   --settings FILE      the add-in's settings file, beside which the journal lies
   --pass-over N[,M]    records of runs made on another company, which do not
                        stand between the snapshot and the run (repeatable);
-                       the report lists them at its top
+                       the report lists them at its top; also a run that
+                       recorded it had begun and whose outcome no record
+                       tells, which is then taken as not committed (the
+                       undo refuses one that stands after the snapshot
+                       until it is named here)
   --same-server OLD=NEW  two names of one server (repeatable), as for check
   --connect, --config, --database-kind: as for the other procedures
 

@@ -21,7 +21,8 @@ struct UndoRequest {
     std::string configPath;
     std::string settingsPath;
     std::optional<int32_t> databaseKind;
-    // --pass-over N,...: records of runs made on another company.
+    // --pass-over N,...: records of runs made on another company, and begun
+    // records with no outcome, taken as not committed.
     std::set<int> passOver;
     // --same-server OLD=NEW: two names of one server (repeatable).
     std::set<std::string> sameServers;

@@ -113,8 +113,12 @@ CheckedRun CheckedOn(const Snapshot& before, const RunClaim& run, Snapshot found
     check.found = std::move(found);
     check.comparison = Compare(before, check.expected, check.found, std::move(compared));
     // A record whose parts disagree proves nothing, however the rows look.
-    for (std::string& disagreement : Disagreements(run, check.expected))
-        check.comparison.problems.push_back(std::move(disagreement));
+    for (std::string& disagreement : Disagreements(run)) check.comparison.problems.push_back(std::move(disagreement));
+    // Counts that the snapshot's rows do not bear out leave the run's effects
+    // unproven as well; the rows are named, and the work that changed them
+    // rather than the record is the cause it gives.
+    for (std::string& changed : RowsChangedUnderMoves(run, check.expected, check.comparison, check.statementItems))
+        check.comparison.problems.push_back(std::move(changed));
     check.snapshotShowsRunDone =
         ClaimsChanges(run) && (run.kind == RunKind::Transfer ? TransferDone(before, run) : MovesNothing(before, check.expected));
     return check;

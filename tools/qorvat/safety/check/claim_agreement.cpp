@@ -75,44 +75,56 @@ std::string Place(std::size_t index, const ClaimedStatement& s) {
     return "the statement [" + std::to_string(index + 1) + "] \"" + s.sql + "\"";
 }
 
-}  // namespace
+// What the inputs call for, each with the statement that makes it, in the
+// record's order of first fit; a statement makes one at the most.
+struct Matched {
+    Wanted wanted;
+    std::optional<std::size_t> statement;
+};
 
-std::vector<std::string> Disagreements(const RunClaim& run, const ExpectedState& expected) {
-    std::vector<std::string> out;
-    const std::string head = "the record of run " + std::to_string(run.number) + " disagrees with itself: ";
+std::vector<Matched> MatchStatements(const RunClaim& run, std::vector<bool>& used) {
     std::vector<StatementStep> steps;
     for (const ClaimedStatement& s : run.statements) steps.push_back(StepOf(s.sql));
-    std::vector<bool> used(steps.size(), false);
-    std::vector<bool> movesUsed(expected.moves.size(), false);
-
+    used.assign(steps.size(), false);
+    std::vector<Matched> matched;
     for (const Wanted& w : WantedBy(run)) {
         std::size_t i = 0;
         while (i < steps.size() && (used[i] || !Fits(w, steps[i]))) ++i;
         if (i == steps.size()) {
-            out.push_back(head + "its inputs call for " + Described(w) + ", and no statement of the record makes it");
+            matched.push_back({w, std::nullopt});
             continue;
         }
         used[i] = true;
-        const ClaimedStatement& s = run.statements[i];
-        if (w.rate && (!s.rate || *s.rate != *w.rate))
-            out.push_back(head + Place(i, s) + " binds the rate " + (s.rate ? FormatNumber(*s.rate) : "none") +
-                          ", and its inputs give " + FormatNumber(*w.rate));
-        // The rows a category move counted must be those the model moves;
-        // a server counts the rows it matched or those it changed.
-        if (w.kind != StepKind::Move || !s.rows) continue;
-        std::size_t m = 0;
-        while (m < expected.moves.size() &&
-               (movesUsed[m] || !SameTable(expected.moves[m].table, w.table) || expected.moves[m].from != w.from ||
-                expected.moves[m].to != w.to))
-            ++m;
-        if (m == expected.moves.size()) continue;
-        movesUsed[m] = true;
-        const ModelMove& model = expected.moves[m];
-        if (*s.rows != model.changed && *s.rows != model.matched)
-            out.push_back(head + Place(i, s) + " records " + std::to_string(*s.rows) + " rows, and the snapshot's rows it moves are " +
-                          std::to_string(model.changed));
+        matched.push_back({w, i});
     }
-    for (std::size_t i = 0; i < steps.size(); ++i)
+    return matched;
+}
+
+std::string Listed(const std::vector<Key>& keys) {
+    std::string list;
+    for (std::size_t i = 0; i < keys.size() && i < 20; ++i) list += (i ? ", " : "") + keys[i];
+    if (keys.size() > 20) list += " ... (" + std::to_string(keys.size()) + ")";
+    return list;
+}
+
+}  // namespace
+
+std::vector<std::string> Disagreements(const RunClaim& run) {
+    std::vector<std::string> out;
+    const std::string head = "the record of run " + std::to_string(run.number) + " disagrees with itself: ";
+    std::vector<bool> used;
+    for (const Matched& m : MatchStatements(run, used)) {
+        const Wanted& w = m.wanted;
+        if (!m.statement) {
+            out.push_back(head + "its inputs call for " + Described(w) + ", and no statement of the record makes it");
+            continue;
+        }
+        const ClaimedStatement& s = run.statements[*m.statement];
+        if (w.rate && (!s.rate || *s.rate != *w.rate))
+            out.push_back(head + Place(*m.statement, s) + " binds the rate " + (s.rate ? FormatNumber(*s.rate) : "none") +
+                          ", and its inputs give " + FormatNumber(*w.rate));
+    }
+    for (std::size_t i = 0; i < used.size(); ++i)
         if (!used[i]) out.push_back(head + Place(i, run.statements[i]) + " is none that its inputs call for");
 
     // The item change names its keys: its statement must take those.
@@ -124,6 +136,44 @@ std::vector<std::string> Disagreements(const RunClaim& run, const ExpectedState&
             if (c.role == "current" && run.currentCategory && c.code != *run.currentCategory)
                 out.push_back(head + "its inputs name the current category " + std::to_string(c.code) +
                               ", and its statement takes the items of category " + std::to_string(*run.currentCategory));
+    }
+    return out;
+}
+
+std::vector<std::string> RowsChangedUnderMoves(const RunClaim& run, const ExpectedState& expected,
+                                               const Comparison& comparison, const std::optional<KeySet>& statementItems) {
+    std::vector<std::string> out;
+    std::vector<bool> used;
+    std::vector<bool> movesUsed(expected.moves.size(), false);
+    for (const Matched& matched : MatchStatements(run, used)) {
+        const Wanted& w = matched.wanted;
+        if (w.kind != StepKind::Move || !matched.statement) continue;
+        const ClaimedStatement& s = run.statements[*matched.statement];
+        if (!s.rows) continue;
+        std::size_t m = 0;
+        while (m < expected.moves.size() &&
+               (movesUsed[m] || !SameTable(expected.moves[m].table, w.table) || expected.moves[m].from != w.from ||
+                expected.moves[m].to != w.to))
+            ++m;
+        if (m == expected.moves.size()) continue;
+        movesUsed[m] = true;
+        const ModelMove& model = expected.moves[m];
+        // A server counts the rows it matched or those it changed.
+        if (*s.rows == model.changed || *s.rows == model.matched) continue;
+        std::string text = "rows changed since the snapshot: " + Place(*matched.statement, s) + " of run " +
+                           std::to_string(run.number) + " counted " + std::to_string(*s.rows) +
+                           " rows, and the snapshot's rows it moves are " + std::to_string(model.changed);
+        std::vector<Key> since;
+        if (const TableComparison* table = comparison.Table(w.table))
+            for (const KeyedRow& row : table->later)
+                if (row.category == w.to) since.push_back(row.key);
+        if (!since.empty()) text += "; rows not in the snapshot that have its category now: " + Listed(since);
+        if (statementItems && SameTable(w.table, kItemTable.name) && !statementItems->empty())
+            text += "; the items that the books show moved, taken as the statement's, are " +
+                    Listed(std::vector<Key>(statementItems->begin(), statementItems->end()));
+        text += "; other work than the run's is the possible cause: a row written between the snapshot and the run, "
+                "or one changed since by hand or by another program; the record's own parts agree";
+        out.push_back(std::move(text));
     }
     return out;
 }

@@ -1,6 +1,7 @@
 #include "safety/check/run_claim.h"
 
 #include <algorithm>
+#include <map>
 #include <cctype>
 #include <climits>
 #include <cmath>
@@ -214,7 +215,15 @@ RunClaim ClaimOf(const JsonValue& record, int number) {
 
 std::vector<JournalRun> ReadJournalRuns(std::istream& journal, std::ostream& err) {
     std::vector<JournalRun> runs;
+    std::map<int, std::size_t> at;
     ForEachRecord(journal, err, [&](int number, JsonValue record) {
+        // A run's outcome takes the place of its begun record, which came
+        // before the commit, among the runs around it.
+        if (const auto earlier = number > 0 ? at.find(number) : at.end(); earlier != at.end()) {
+            runs[earlier->second].record = std::move(record);
+            return true;
+        }
+        if (number > 0) at.emplace(number, runs.size());
         runs.push_back({number, std::move(record)});
         return true;
     });

@@ -31,6 +31,10 @@ bool OutcomeMissed(const JournalRun& r) {
     return false;
 }
 
+// A run that recorded it was about to commit, and whose outcome no record
+// tells: it may have committed.
+bool OutcomeUnknown(const JournalRun& r) { return r.number > 0 && r.record.find("begun") && !r.record.find("outcome"); }
+
 // A record whose run may have changed the books: committed, an item change
 // that failed part of the way (outside any unit of work), or one whose
 // outcome went unnoted.
@@ -110,7 +114,7 @@ SnapshotFacts FactsOf(const Snapshot& snapshot, const std::string& path, const S
 
 std::string Described(const JournalRun& r) {
     return "run " + std::to_string(r.number) + " (" + (Text(r.record, "time").empty() ? "?" : Text(r.record, "time")) +
-           ", " + Text(r.record, "procedure") + ", " + Text(r.record, "outcome") + ")";
+           ", " + Text(r.record, "procedure") + ", " + (OutcomeUnknown(r) ? "begun, outcome not known" : Text(r.record, "outcome")) + ")";
 }
 
 RunPlace PlaceRun(const std::vector<JournalRun>& runs, const SnapshotFacts& snapshot, std::optional<int> run,
@@ -124,6 +128,21 @@ RunPlace PlaceRun(const std::vector<JournalRun>& runs, const SnapshotFacts& snap
     };
     const JournalRun* taken = RecordOf(runs, snapshot);
     place.recorded = taken != nullptr;
+    // A change to the same books after the snapshot whose outcome is not
+    // known makes every expectation a guess; the administrator decides,
+    // by name, to take it as not committed.
+    std::string unknown;
+    for (auto r = taken ? runs.begin() + (taken - runs.data()) + 1 : runs.begin(); r != runs.end(); ++r)
+        if (OutcomeUnknown(*r) && OnTheSameBooks(*r, snapshot) && !passOver.count(r->number) &&
+            (taken || !RecordedBefore(*r, snapshot.serverTime)))
+            unknown += "\n  " + Described(*r);
+    if (!unknown.empty())
+        throw UsageError("the journal records changes to the same books that began to commit and whose outcome no "
+                         "record tells (the program was stopped between its commit and its outcome's record, or "
+                         "before the commit):" +
+                         unknown +
+                         "\nif the rows show that it did not commit, name it with --pass-over N to take it as not "
+                         "committed; if it did commit, the check will then show its rows as differences");
     if (!taken) {
         place.run = &SelectRun(runs, snapshot.serverTime, run);
     } else {

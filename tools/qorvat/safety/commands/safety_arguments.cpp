@@ -272,7 +272,10 @@ snapshot's, written when it was taken).
                        snapshot (undo records left out); with several, name one
   --pass-over N[,M]    records of runs made on another company (repeatable):
                        they do not stand between the snapshot and the run, and
-                       the report lists them at its top
+                       the report lists them at its top; also a run that
+                       recorded it had begun and whose outcome no record
+                       tells, which is then taken as not committed (were it
+                       committed, its rows show as differences)
   --same-server OLD=NEW  two names of one server (repeatable): OLD as the
                        snapshot names it, NEW as the server names itself now,
                        after a container's restart or a rename
@@ -292,9 +295,12 @@ snapshot and the run (an undo, an add-in's run, a qorvat run of this database;
 qorvat's runs of another database are passed over) is refused (exit 2) and
 named. Without a record of the snapshot the clocks place it, and the report
 says so. The record is set against itself: its statements against its inputs
-(categories, rates bound, keys) and each category move's rows against the
-rows the snapshot shows it moving; a record whose parts disagree is exit 1,
-and the report says which parts.
+(categories, rates bound, keys); a record whose parts disagree is exit 1, and
+the report says which parts. Each category move's rows counted are set
+against the rows the snapshot shows it moving; where they differ it is exit 1
+too, and the report names the rows as changed since the snapshot, with other
+work (a row written between the snapshot and the run, a change by hand) as
+the possible cause.
   --journal FILE       the journal of the runs; else QorERPSwitchTAXCategory.log
                        beside --settings, else in the current folder
   --out FILE           the report; else beside the snapshot, named for the run

@@ -39,7 +39,8 @@ struct CheckRequest {
     std::string codes;         // --codes: the e-books codes
     bool json = false;
     bool replace = false;  // --replace: an earlier report may be written over
-    // --pass-over N,...: records of runs made on another company.
+    // --pass-over N,...: records of runs made on another company, and begun
+    // records with no outcome, taken as not committed.
     std::set<int> passOver;
     // --same-server OLD=NEW: two names of one server (repeatable).
     std::set<std::string> sameServers;
