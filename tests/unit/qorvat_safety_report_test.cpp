@@ -10,6 +10,7 @@
 
 #include "json/json_value.h"
 #include "qorvat_safety_fixture.h"
+#include "safety/check/check_verdict.h"
 #include "safety/report/check_report.h"
 #include "safety/report/report_text.h"
 
@@ -283,6 +284,76 @@ TEST(SafetyReport, EachVerdictTellsItsOwnNextStep) {
     }
 }
 
+
+// A column no digest covered has a verdict of its own, exit 11, on the
+// terminal's first line, in the page's box and foot, and in the JSON. Where
+// it meets another verdict that already says the books are not plainly as
+// the run left them (a difference, 7, 8, 9), that verdict wins, and the
+// columns are still named on the terminal and in the box.
+TEST(SafetyReport, ColumnsNotCoveredHaveAVerdictOfTheirOwnThatTheOthersWin) {
+    struct Case {
+        const char* name;
+        std::function<void(Checked&)> also;
+        Verdict verdict;
+        int exit;
+        const char* json;
+        const char* firstLine;  // how the terminal's first line begins
+        const char* word;       // the page's verdict, in its box and its foot
+    };
+    const auto changedSince = [](Checked& c) {
+        RowDifference later{Mismatch::Column, "1", 10, 10, "another column than TaxCat differs", ""};
+        later.bearing = Bearing::ChangedSince;
+        for (TableComparison& t : c.check.comparison.tables)
+            if (t.table == "Client") t.differences.push_back(later);
+    };
+    const std::vector<Case> cases{
+        {"alone", [](Checked&) {}, Verdict::HoldsOnCoveredColumns, 11, "holdsOnCoveredColumns",
+         "the books hold on every column covered; not checked: DocHdSal.Notes (a large object)",
+         "ΕΠΙΒΕΒΑΙΩΝΕΤΑΙ ΜΟΝΟ ΣΤΙΣ ΣΤΗΛΕΣ ΠΟΥ ΕΛΕΓΧΘΗΚΑΝ"},
+        {"with changes since", changedSince, Verdict::HoldsWithChangesSince, 7, "holdsWithChangesSince",
+         "the run's effects hold, but rows changed since", "Η ΕΚΤΕΛΕΣΗ ΕΠΙΒΕΒΑΙΩΝΕΤΑΙ, ΑΛΛΑ ΑΛΛΑ ΣΤΟΙΧΕΙΑ ΑΛΛΑΞΑΝ"},
+        {"with the run done", [](Checked& c) { c.check.snapshotShowsRunDone = true; }, Verdict::ShowsRunDone, 8,
+         "snapshotShowsRunDone", "the snapshot shows the run done already",
+         "ΤΟ ΣΤΙΓΜΙΟΤΥΠΟ ΔΕΙΧΝΕΙ ΤΗΝ ΕΚΤΕΛΕΣΗ ΗΔΗ ΓΙΝΩΜΕΝΗ"},
+        {"with items a statement chose", [](Checked& c) { c.check.statementItems = KeySet{"13"}; },
+         Verdict::HoldsBarStatementItems, 9, "holdsBarStatementItems", "the books hold but for the choice of the items",
+         "ΣΥΜΦΩΝΟΥΝ ΕΚΤΟΣ ΑΠΟ ΤΗΝ ΕΠΙΛΟΓΗ ΤΩΝ ΕΙΔΩΝ"},
+        {"with a difference", [](Checked& c) {
+             for (TableComparison& t : c.check.comparison.tables)
+                 if (t.table == "Client") t.differences.push_back({Mismatch::Category, "1", 10, 3, "", ""});
+         },
+         Verdict::Differs, 1, "differs", "the books differ from what the run must have left", "ΒΡΕΘΗΚΑΝ ΔΙΑΦΟΡΕΣ"},
+    };
+    for (const Case& test : cases) {
+        Checked c = Restore([](Snapshot&) {}, "Νέοι");
+        ASSERT_EQ(c.check.GetVerdict(), Verdict::Holds) << test.name;
+        for (TableComparison& t : c.check.comparison.tables)
+            if (t.table == "DocHdSal") t.notCovered.push_back("Notes (a large object)");
+        test.also(c);
+        EXPECT_EQ(c.check.NotCovered(), std::vector<std::string>{"DocHdSal.Notes (a large object)"}) << test.name;
+        EXPECT_EQ(c.check.GetVerdict(), test.verdict) << test.name;
+        EXPECT_EQ(CheckVerdict(c.check), test.exit) << test.name;
+        const CheckReport report = ReportOf(c);
+        EXPECT_EQ(ParseJson(CheckReportJson(report))["verdict"].text(), test.json) << test.name;
+
+        const std::string summary = CheckSummary(report, "");
+        const std::string first = summary.substr(0, summary.find('\n'));
+        EXPECT_EQ(first.rfind(test.firstLine, 0), 0u) << test.name << ":\n" << summary;
+        if (test.exit != 11) {
+            EXPECT_NE(summary.find("\nnot checked, no digest covers them: DocHdSal.Notes (a large object)\n"),
+                      std::string::npos)
+                << test.name << ":\n" << summary;
+        }
+
+        const std::string html = CheckReportHtml(report);
+        const std::size_t box = At(html, "<div class=\"verdict");
+        const std::string verdictBox = html.substr(box, html.find("</div>", box) - box);
+        EXPECT_NE(verdictBox.find(test.word), std::string::npos) << test.name << ": " << verdictBox;
+        EXPECT_NE(verdictBox.find("DocHdSal.Notes (a large object)"), std::string::npos) << test.name << ": " << verdictBox;
+        EXPECT_EQ(html.find("ΕΠΙΒΕΒΑΙΩΝΕΤΑΙ:"), std::string::npos) << test.name;
+        EXPECT_NE(html.find(std::string("ρ. 1 · ") + test.word + "\""), std::string::npos) << test.name << ": the foot";
+    }
+}
 
 // An item change by keys, group 12 with it, checked on books where item 13
 // was put back by hand since: every item the report lists by its key.

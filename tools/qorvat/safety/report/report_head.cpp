@@ -87,6 +87,10 @@ void VerdictBox(std::ostringstream& out, const CheckReport& r, int verdict) {
     else
         out << "τα βιβλία δεν συμφωνούν με την εκτέλεση (" << Counted(static_cast<std::int64_t>(DifferenceCount(r)), "διαφορά", "διαφορές")
             << ").";
+    // 7, 8, 9 and a difference win over the columns not covered; the box names them still.
+    if (verdict != kExitHoldsOnCoveredColumns && !r.check.NotCovered().empty())
+        out << " Δεν ελέγχθηκαν οι στήλες " << Html(NameList(r.check.NotCovered()))
+            << ", που καμία σύνοψη δεν καλύπτει.";
     out << "</div>\n<p class=\"next\">" << NextStep(verdict) << "</p>\n";
 }
 
