@@ -118,7 +118,8 @@ exit codes: 0 undone or planned, 2 bad usage, 3 refused (nothing changed: the
             4 a statement failed or touched other rows (rolled back),
             5 no connection, 6 a host failure mid-way (rolled back)
             A check that holds on every column covered but names columns it
-            could not check (its exit 11) is taken as holding.
+            could not check (its exit 11) is taken as holding; the undo names
+            those columns before it asks.
 )";
 }
 
