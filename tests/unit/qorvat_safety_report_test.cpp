@@ -11,6 +11,7 @@
 #include "json/json_value.h"
 #include "qorvat_safety_fixture.h"
 #include "safety/check/check_verdict.h"
+#include "safety/read/row_digest.h"
 #include "safety/report/check_report.h"
 #include "safety/report/report_text.h"
 
@@ -349,10 +350,37 @@ TEST(SafetyReport, ColumnsNotCoveredHaveAVerdictOfTheirOwnThatTheOthersWin) {
         const std::size_t box = At(html, "<div class=\"verdict");
         const std::string verdictBox = html.substr(box, html.find("</div>", box) - box);
         EXPECT_NE(verdictBox.find(test.word), std::string::npos) << test.name << ": " << verdictBox;
-        EXPECT_NE(verdictBox.find("DocHdSal.Notes (a large object)"), std::string::npos) << test.name << ": " << verdictBox;
+        EXPECT_NE(verdictBox.find("DocHdSal.Notes (μεγάλο αντικείμενο)"), std::string::npos) << test.name << ": " << verdictBox;
         EXPECT_EQ(html.find("ΕΠΙΒΕΒΑΙΩΝΕΤΑΙ:"), std::string::npos) << test.name;
         EXPECT_NE(html.find(std::string("ρ. 1 · ") + test.word + "\""), std::string::npos) << test.name << ": the foot";
     }
+}
+
+// The page is Greek: every reason the digest's plan can give for a column
+// it does not cover reaches it in Greek, the column's name as it is.
+TEST(SafetyReport, EveryReasonForAColumnNotCoveredIsShownInGreek) {
+    const std::vector<ColumnType> server{{"AA", 4, "int", 0},          {"TaxCat", 5, "smallint", 0},
+                                         {"Notes", -10, "ntext", 0},   {"Stamp", -2, "timestamp", 0},
+                                         {"Id", -11, "uniqueidentifier", 0}};
+    const std::vector<ColumnType> oracle{{"AA", 3, "NUMBER", 0},    {"TAXCAT", 3, "NUMBER", 0}, {"N", -10, "NCLOB", 0},
+                                         {"L", -1, "LONG", 0},      {"C", -1, "CLOB", 0},       {"F", -4, "BFILE", 0}};
+    const std::vector<ColumnCoverage> none{{"C", Coverage::None}};
+    std::vector<std::string> reasons;
+    for (const RowDigestPlan& plan :
+         {PlanRowDigest(ServerKind::SqlServer, server, "AA", "TaxCat", {}),
+          PlanRowDigest(ServerKind::Oracle, oracle, "AA", "TaxCat", {}),
+          PlanRowDigest(ServerKind::Oracle, oracle, "AA", "TaxCat", {}, {3, HashRights{true}}),
+          PlanRowDigest(ServerKind::Oracle, oracle, "AA", "TaxCat", {}, {kSnapshotFormat, HashRights{true}, &none})})
+        reasons.insert(reasons.end(), plan.notCovered.begin(), plan.notCovered.end());
+    ASSERT_EQ(reasons.size(), 3u + 4u + 4u + 4u);
+    for (const std::string& reason : reasons) {
+        const std::string shown = report::NotCoveredList({"T." + reason});
+        EXPECT_EQ(shown.substr(0, shown.find(" (")), "T." + reason.substr(0, reason.find(" ("))) << shown;
+        EXPECT_EQ(std::regex_search(shown.substr(shown.find('(')), std::regex("\\b(a|an|the|which|no)\\b")), false)
+            << shown;
+    }
+    EXPECT_EQ(report::NotCoveredList({"T.X (a reason no plan gives)", "T.Y (a large object)"}),
+              "T.X (a reason no plan gives), T.Y (μεγάλο αντικείμενο)");
 }
 
 // An item change by keys, group 12 with it, checked on books where item 13
