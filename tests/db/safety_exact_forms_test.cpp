@@ -5,9 +5,11 @@
 // qorvat's session in MariaDB's Oracle mode and in its native one.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <tuple>
 
+#include "safety/snapshot/snapshot.h"
 #include "standin/standin_data_set.h"
 #include "standin/standin_session.h"
 #include "throwaway_server.h"
@@ -96,6 +98,36 @@ INSTANTIATE_TEST_SUITE_P(Types, ExactForms, ::testing::Combine(::testing::Values
                          [](const auto& info) {
                              return std::get<0>(info.param).name + "_" + std::get<1>(info.param).name;
                          });
+
+class CoverageRecord : public UndoRig {};
+
+// On a real MariaDB every column a site adds is covered, a large object by
+// its own hash, and the snapshot writes so per column; the check follows
+// that record, and gives its verdict on the terminal's first line.
+TEST_F(CoverageRecord, TheSnapshotRecordsHowEachColumnWasCoveredAndTheCheckFollowsIt) {
+    Sql("alter table DocHdSal add column SiteNotes text, add column SiteData json, add column SiteRate float");
+    Sql("update DocHdSal set SiteNotes = repeat('n', 5000), SiteData = '{\"a\":1}', SiteRate = 1.5");
+    ASSERT_NO_FATAL_FAILURE(TakeSnapshot());
+    const qorvat::safety::Snapshot before = qorvat::safety::LoadSnapshot(snapshotPath);
+    const qorvat::safety::TableRows* documents = before.Table("DocHdSal");
+    ASSERT_NE(documents, nullptr);
+    EXPECT_TRUE(documents->notCovered.empty());
+    std::map<std::string, qorvat::safety::Coverage> how;
+    for (const qorvat::safety::ColumnCoverage& c : documents->coverage) how[c.column] = c.how;
+    EXPECT_EQ(how.at("SiteNotes"), qorvat::safety::Coverage::Hash);
+    EXPECT_EQ(how.at("SiteData"), qorvat::safety::Coverage::Hash);
+    EXPECT_EQ(how.at("SiteRate"), qorvat::safety::Coverage::Form);
+    EXPECT_EQ(how.count("AA"), 0u);
+
+    const int run = Run(NightRun::NewRates);
+    const ProcessResult clean = Check(run);
+    ASSERT_EQ(clean.exitCode, 0) << clean.out << clean.err;
+    EXPECT_EQ(clean.out.rfind("the books hold: ", 0), 0u) << clean.out;
+    Sql("update DocHdSal set SiteNotes = concat(repeat('n', 4999), 'm') where " + std::string(kMovedDocument));
+    const ProcessResult check = Check(run);
+    EXPECT_EQ(check.exitCode, 1) << check.out << check.err;
+    EXPECT_EQ(check.out.rfind("the books differ", 0), 0u) << check.out;
+}
 
 }  // namespace
 }  // namespace qor::dbtest

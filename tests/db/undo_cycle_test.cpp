@@ -58,7 +58,8 @@ TEST_P(UndoCycle, TheChecksumOfEveryTableIsTheSnapshotsAgain) {
     // The check that looks for the run itself leaves the undo's records out: it still finds the one run.
     const ProcessResult found = Check(std::nullopt);
     EXPECT_EQ(found.exitCode, 1) << found.out << found.err;
-    EXPECT_EQ(found.out.rfind("run " + std::to_string(run) + ": ", 0), 0u) << found.out;
+    EXPECT_EQ(found.out.rfind("the books differ", 0), 0u) << found.out;
+    EXPECT_NE(found.out.find("\nrun " + std::to_string(run) + ": "), std::string::npos) << found.out;
     const ProcessResult again = Undo("run", run);
     EXPECT_EQ(again.exitCode, 3) << again.out << again.err;
     EXPECT_NE(again.err.find("refused: the check of run " + std::to_string(run) + " does not hold"), std::string::npos)

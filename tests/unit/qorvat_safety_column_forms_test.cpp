@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "safety/read/column_forms.h"
@@ -44,7 +45,7 @@ const std::vector<FormCase> kForms{
     {kMaria, {"C", 92, "time", 6}, "time_format(`C`, '%H:%i:%s.%f')"},
     {kMaria, {"C", 93, "datetime", 6}, "date_format(`C`, '%Y-%m-%d %H:%i:%s.%f')"},
     {kMaria, {"C", 93, "timestamp", 6}, "cast(unix_timestamp(`C`) as char)"},
-    // JSON and TEXT are large objects, hashed apart (large_object_forms.h).
+    // JSON and TEXT are large objects, hashed apart (LargeObjectHash).
     {kMaria, {"C", -10, "longtext", 0}, std::nullopt},
     {kMaria, {"C", -4, "blob", 0}, std::nullopt},
     // SQL Server.
@@ -160,6 +161,82 @@ TEST(SafetyColumnForms, TheFormsOfFormatThreeWhereTheyDiffer) {
     for (const FormCase& c : old)
         EXPECT_EQ(Format3Form(c.kind, ClassOf(c.kind, c.type), QuotedName(c.kind, c.type.name), c.type), c.form)
             << Named(c.kind) << " " << c.type.typeName;
+}
+
+// A large object hashed apart, where the server can hash one whole: each
+// type's form, with and without the right, and why it is not covered
+// where it is not.
+TEST(SafetyColumnForms, EachLargeObjectHashedWholeWhereTheServerCan) {
+    struct Large {
+        ServerKind kind;
+        ColumnType type;
+        bool right;
+        std::optional<std::string> hash;
+        std::string why;  // where hash is none
+    };
+    const std::optional<uint64_t> max = 0u;
+    const std::string md5 = "convert(char(32), hashbytes('MD5', ";
+    const std::string crypto = "case when \"C\" is null then null else rawtohex(dbms_crypto.hash(\"C\", 2)) end";
+    const std::vector<Large> cases{
+        // MariaDB's md5 needs no right.
+        {kMaria, {"C", -10, "longtext", 0}, false, "md5(`C`)", ""},
+        {kMaria, {"C", -4, "blob", 0}, false, "md5(`C`)", ""},
+        // SQL Server from 2016 on: the max types as they are, the old ones and xml converted first.
+        {kSql, {"C", -9, "nvarchar", 0, max}, true, md5 + "[C]), 2)", ""},
+        {kSql, {"C", 12, "varchar", 0, max}, true, md5 + "[C]), 2)", ""},
+        {kSql, {"C", -3, "varbinary", 0, max}, true, md5 + "[C]), 2)", ""},
+        {kSql, {"C", -1, "text", 0}, true, md5 + "convert(varchar(max), [C])), 2)", ""},
+        {kSql, {"C", -10, "ntext", 0}, true, md5 + "convert(nvarchar(max), [C])), 2)", ""},
+        {kSql, {"C", -4, "image", 0}, true, md5 + "convert(varbinary(max), [C])), 2)", ""},
+        {kSql, {"C", -152, "xml", 0}, true, md5 + "convert(nvarchar(max), [C])), 2)", ""},
+        {kSql, {"C", 12, "varchar", 0, max}, false, std::nullopt,
+         "a large object, which HASHBYTES takes whole only from SQL Server 2016 on"},
+        {kSql, {"C", -1, "text", 0}, false, std::nullopt,
+         "a large object, which HASHBYTES takes whole only from SQL Server 2016 on"},
+        // Oracle where the user may execute DBMS_CRYPTO; no NCLOB form, and never a LONG.
+        {kOra, {"C", -1, "CLOB", 0}, true, crypto, ""},
+        {kOra, {"C", -4, "BLOB", 0}, true, crypto, ""},
+        {kOra, {"C", -4, "BLOB", 0}, false, std::nullopt, "a large object, and no right to execute DBMS_CRYPTO.HASH"},
+        {kOra, {"C", -10, "NCLOB", 0}, true, std::nullopt, "an NCLOB, which DBMS_CRYPTO.HASH has no form for"},
+        {kOra, {"C", -1, "LONG", 0}, true, std::nullopt, "a LONG, which no function of the server hashes"},
+        {kOra, {"C", -4, "LONG RAW", 0}, true, std::nullopt, "a LONG, which no function of the server hashes"},
+    };
+    for (const Large& c : cases) {
+        const std::string what = Named(c.kind) + " " + c.type.typeName + (c.right ? " with the right" : " without it");
+        EXPECT_EQ(ClassOf(c.kind, c.type), ColumnClass::LargeObject) << what;
+        EXPECT_EQ(LargeObjectHash(c.kind, QuotedName(c.kind, c.type.name), c.type, HashRights{c.right}), c.hash) << what;
+        if (!c.hash) {
+            EXPECT_EQ(WhyLargeObjectNotHashed(c.kind, c.type), c.why) << what;
+        }
+    }
+}
+
+// Only the width tells SQL Server's max types from their short kin, which
+// are hashed as they are.
+TEST(SafetyColumnForms, OnlyTheWidthMakesASqlServerTextALargeObject) {
+    EXPECT_EQ(ClassOf(kSql, {"C", 12, "varchar", 0, 8000u}), ColumnClass::Text);
+    EXPECT_EQ(ClassOf(kSql, {"C", -3, "varbinary", 0, 8000u}), ColumnClass::Binary);
+    EXPECT_EQ(ClassOf(kSql, {"C", -2, "binary", 0, 0u}), ColumnClass::Binary);
+    EXPECT_EQ(ClassOf(kSql, {"C", 12, "varchar", 0}), ColumnClass::Text);
+    // MariaDB has no max types; a width of 0 there is a VARCHAR(0).
+    EXPECT_EQ(ClassOf(kMaria, {"C", 12, "varchar", 0, 0u}), ColumnClass::Text);
+}
+
+// What each server is asked for the right to hash a large object, and
+// what its answer grants.
+TEST(SafetyColumnForms, TheRightToHashLargeObjectsAsEachServerTellsIt) {
+    EXPECT_EQ(HashRightsQuery(kSql), "select coalesce(convert(int, serverproperty('ProductMajorVersion')), 0)");
+    EXPECT_EQ(HashRightsQuery(kOra),
+              "select count(*) from all_procedures where owner = 'SYS' and object_name = 'DBMS_CRYPTO' and "
+              "procedure_name = 'HASH'");
+    EXPECT_EQ(HashRightsQuery(kMaria), "");
+    const std::vector<std::tuple<ServerKind, std::string, bool>> answers{
+        {kMaria, "", true},   {kSql, "12", false}, {kSql, "13", true},  {kSql, "16", true},
+        {kSql, "0", false},   {kSql, "NULL", false}, {kOra, "1", true}, {kOra, "0", false},
+        {kOra, "1x", false},  {ServerKind::Other, "1", false},
+    };
+    for (const auto& [kind, answer, granted] : answers)
+        EXPECT_EQ(HashRightsOf(kind, answer).largeObjects, granted) << Named(kind) << " \"" << answer << "\"";
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ TEST(SafetyRowDigest, MariaDbJoinsEachColumnByItsLengthAndMarksNullApart) {
 TEST(SafetyRowDigest, SqlServerHashesEachColumnAndLeavesTheRowVersionOut) {
     const RowDigestPlan plan = PlanRowDigest(ServerKind::SqlServer, kDocumentColumns, "AA", "TaxCat", {});
     EXPECT_EQ(plan.notCovered,
-              (std::vector<std::string>{"Notes (a large object)",
+              (std::vector<std::string>{"Notes (a large object, which HASHBYTES takes whole only from SQL Server 2016 on)",
                                         "Stamp (a row version, which the server changes with every write)"}));
     EXPECT_EQ(plan.expression,
               "convert(char(32), hashbytes('MD5', "
@@ -63,7 +63,7 @@ TEST(SafetyRowDigest, OracleConvertsNumbersAndTimesWithoutTheSessionsSettings) {
                                           {"NAME", -9, "NVARCHAR2", 0}, {"NOTES", -10, "NCLOB", 0},
                                           {"AT", 93, "TIMESTAMP(6) WITH TIME ZONE", 6}};
     const RowDigestPlan plan = PlanRowDigest(ServerKind::Oracle, columns, "AA", "TaxCat", {});
-    EXPECT_EQ(plan.notCovered, std::vector<std::string>{"NOTES (a large object)"});
+    EXPECT_EQ(plan.notCovered, std::vector<std::string>{"NOTES (an NCLOB, which DBMS_CRYPTO.HASH has no form for)"});
     EXPECT_EQ(plan.expression,
               "rawtohex(standard_hash("
               "nvl(rawtohex(standard_hash(to_char(\"VATVALUE\", 'TM9', 'NLS_NUMERIC_CHARACTERS=''.,'''), 'MD5')), "
@@ -91,6 +91,62 @@ TEST(SafetyRowDigest, ManyColumnsAreHashedInGroupsThatCannotOverflow) {
     const std::string server = PlanRowDigest(ServerKind::SqlServer, wide, "AA", "TaxCat", {}).expression;
     EXPECT_EQ(Occurrences(server, "hashbytes("), 300u + 2u + 1u);
     EXPECT_NE(server.find("[C299]"), std::string::npos);
+}
+
+// A check follows the snapshot's record of each column's coverage, not the
+// rights it finds: a right to hash granted or taken since the snapshot
+// changes no digest. A column the record does not name (added since) is
+// planned by the rights of the day.
+TEST(SafetyRowDigest, TheSnapshotsRecordDecidesEachColumnsCoverageWhateverTheRightsNow) {
+    const std::vector<ColumnType> columns{{"AA", 3, "NUMBER", 0},  {"TAXCAT", 3, "NUMBER", 0}, {"NAME", 12, "VARCHAR2", 0},
+                                          {"NOTES", -1, "CLOB", 0}, {"MEMO", -4, "BLOB", 0}};
+    const std::string notes = "dbms_crypto.hash(\"NOTES\", 2)", memo = "dbms_crypto.hash(\"MEMO\", 2)";
+    const std::vector<ColumnCoverage> tookNone{{"NAME", Coverage::Form}, {"NOTES", Coverage::None}, {"MEMO", Coverage::None}};
+    const std::vector<ColumnCoverage> hashedBoth{{"NAME", Coverage::Form}, {"NOTES", Coverage::Hash}, {"MEMO", Coverage::Hash}};
+    const std::vector<ColumnCoverage> memoAddedSince{{"NAME", Coverage::Form}, {"NOTES", Coverage::None}};
+    struct Case {
+        const char* name;
+        bool right;
+        const std::vector<ColumnCoverage>* recorded;
+        std::vector<ColumnCoverage> coverage;
+        bool hashesNotes, hashesMemo;
+    };
+    const std::vector<Case> cases{
+        {"a snapshot with the right", true, nullptr, hashedBoth, true, true},
+        {"a snapshot without it", false, nullptr, tookNone, false, false},
+        {"a check granted the right since", true, &tookNone, tookNone, false, false},
+        {"a check whose right was taken since", false, &hashedBoth, hashedBoth, true, true},
+        {"a column added since", true, &memoAddedSince, {memoAddedSince[0], memoAddedSince[1], {"MEMO", Coverage::Hash}},
+         false, true},
+    };
+    for (const Case& c : cases) {
+        DigestRules rules{kSnapshotFormat, HashRights{c.right}, c.recorded};
+        const RowDigestPlan plan = PlanRowDigest(ServerKind::Oracle, columns, "AA", "TaxCat", {}, rules);
+        EXPECT_EQ(plan.coverage, c.coverage) << c.name;
+        EXPECT_EQ(plan.expression.find(notes) != std::string::npos, c.hashesNotes) << c.name;
+        EXPECT_EQ(plan.expression.find(memo) != std::string::npos, c.hashesMemo) << c.name;
+        EXPECT_EQ(plan.notCovered.size(), std::size_t{!c.hashesNotes} + std::size_t{!c.hashesMemo}) << c.name;
+    }
+    // A snapshot of format 3 left every large object out, whatever its rights.
+    const RowDigestPlan old = PlanRowDigest(ServerKind::Oracle, columns, "AA", "TaxCat", {}, {3, HashRights{true}});
+    EXPECT_EQ(old.notCovered, (std::vector<std::string>{"NOTES (a large object)", "MEMO (a large object)"}));
+}
+
+// A varchar(max) is hashed whole only from 2016 on: before, HASHBYTES
+// refuses it past 8000 bytes, so it is not covered rather than hashed as a
+// short text.
+TEST(SafetyRowDigest, ASqlServerMaxTextIsHashedWholeOnlyWhereTheServerCan) {
+    const std::vector<ColumnType> columns{{"AA", 4, "int", 0}, {"TaxCat", 5, "smallint", 0},
+                                          {"Note", 12, "varchar", 0, 0u}};
+    const RowDigestPlan before2016 = PlanRowDigest(ServerKind::SqlServer, columns, "AA", "TaxCat", {});
+    EXPECT_EQ(before2016.notCovered,
+              std::vector<std::string>{"Note (a large object, which HASHBYTES takes whole only from SQL Server 2016 on)"});
+    EXPECT_EQ(before2016.expression, "convert(char(32), hashbytes('MD5', ''), 2)");
+    const RowDigestPlan since = PlanRowDigest(ServerKind::SqlServer, columns, "AA", "TaxCat", {}, {4, HashRights{true}});
+    EXPECT_EQ(since.expression,
+              "convert(char(32), hashbytes('MD5', "
+              "coalesce(convert(char(32), hashbytes('MD5', convert(char(32), hashbytes('MD5', [Note]), 2)), 2), 'N')), 2)");
+    EXPECT_EQ(since.coverage, (std::vector<ColumnCoverage>{{"Note", Coverage::Hash}}));
 }
 
 TEST(SafetyRowDigest, NamesAreQuotedInEachDialectsOwnWay) {

@@ -10,6 +10,8 @@
 
 #include "json/json_value.h"
 #include "qorvat_safety_fixture.h"
+#include "safety/check/check_verdict.h"
+#include "safety/read/row_digest.h"
 #include "safety/report/check_report.h"
 #include "safety/report/report_text.h"
 
@@ -283,6 +285,103 @@ TEST(SafetyReport, EachVerdictTellsItsOwnNextStep) {
     }
 }
 
+
+// A column no digest covered has a verdict of its own, exit 11, on the
+// terminal's first line, in the page's box and foot, and in the JSON. Where
+// it meets another verdict that already says the books are not plainly as
+// the run left them (a difference, 7, 8, 9), that verdict wins, and the
+// columns are still named on the terminal and in the box.
+TEST(SafetyReport, ColumnsNotCoveredHaveAVerdictOfTheirOwnThatTheOthersWin) {
+    struct Case {
+        const char* name;
+        std::function<void(Checked&)> also;
+        Verdict verdict;
+        int exit;
+        const char* json;
+        const char* firstLine;  // how the terminal's first line begins
+        const char* word;       // the page's verdict, in its box and its foot
+    };
+    const auto changedSince = [](Checked& c) {
+        RowDifference later{Mismatch::Column, "1", 10, 10, "another column than TaxCat differs", ""};
+        later.bearing = Bearing::ChangedSince;
+        for (TableComparison& t : c.check.comparison.tables)
+            if (t.table == "Client") t.differences.push_back(later);
+    };
+    const std::vector<Case> cases{
+        {"alone", [](Checked&) {}, Verdict::HoldsOnCoveredColumns, 11, "holdsOnCoveredColumns",
+         "the books hold on every column covered; not checked: DocHdSal.Notes (a large object)",
+         "ΕΠΙΒΕΒΑΙΩΝΕΤΑΙ ΜΟΝΟ ΣΤΙΣ ΣΤΗΛΕΣ ΠΟΥ ΕΛΕΓΧΘΗΚΑΝ"},
+        {"with changes since", changedSince, Verdict::HoldsWithChangesSince, 7, "holdsWithChangesSince",
+         "the run's effects hold, but rows changed since", "Η ΕΚΤΕΛΕΣΗ ΕΠΙΒΕΒΑΙΩΝΕΤΑΙ, ΑΛΛΑ ΑΛΛΑ ΣΤΟΙΧΕΙΑ ΑΛΛΑΞΑΝ"},
+        {"with the run done", [](Checked& c) { c.check.snapshotShowsRunDone = true; }, Verdict::ShowsRunDone, 8,
+         "snapshotShowsRunDone", "the snapshot shows the run done already",
+         "ΤΟ ΣΤΙΓΜΙΟΤΥΠΟ ΔΕΙΧΝΕΙ ΤΗΝ ΕΚΤΕΛΕΣΗ ΗΔΗ ΓΙΝΩΜΕΝΗ"},
+        {"with items a statement chose", [](Checked& c) { c.check.statementItems = KeySet{"13"}; },
+         Verdict::HoldsBarStatementItems, 9, "holdsBarStatementItems", "the books hold but for the choice of the items",
+         "ΣΥΜΦΩΝΟΥΝ ΕΚΤΟΣ ΑΠΟ ΤΗΝ ΕΠΙΛΟΓΗ ΤΩΝ ΕΙΔΩΝ"},
+        {"with a difference", [](Checked& c) {
+             for (TableComparison& t : c.check.comparison.tables)
+                 if (t.table == "Client") t.differences.push_back({Mismatch::Category, "1", 10, 3, "", ""});
+         },
+         Verdict::Differs, 1, "differs", "the books differ from what the run must have left", "ΒΡΕΘΗΚΑΝ ΔΙΑΦΟΡΕΣ"},
+    };
+    for (const Case& test : cases) {
+        Checked c = Restore([](Snapshot&) {}, "Νέοι");
+        ASSERT_EQ(c.check.GetVerdict(), Verdict::Holds) << test.name;
+        for (TableComparison& t : c.check.comparison.tables)
+            if (t.table == "DocHdSal") t.notCovered.push_back("Notes (a large object)");
+        test.also(c);
+        EXPECT_EQ(c.check.NotCovered(), std::vector<std::string>{"DocHdSal.Notes (a large object)"}) << test.name;
+        EXPECT_EQ(c.check.GetVerdict(), test.verdict) << test.name;
+        EXPECT_EQ(CheckVerdict(c.check), test.exit) << test.name;
+        const CheckReport report = ReportOf(c);
+        EXPECT_EQ(ParseJson(CheckReportJson(report))["verdict"].text(), test.json) << test.name;
+
+        const std::string summary = CheckSummary(report, "");
+        const std::string first = summary.substr(0, summary.find('\n'));
+        EXPECT_EQ(first.rfind(test.firstLine, 0), 0u) << test.name << ":\n" << summary;
+        if (test.exit != 11) {
+            EXPECT_NE(summary.find("\nnot checked, no digest covers them: DocHdSal.Notes (a large object)\n"),
+                      std::string::npos)
+                << test.name << ":\n" << summary;
+        }
+
+        const std::string html = CheckReportHtml(report);
+        const std::size_t box = At(html, "<div class=\"verdict");
+        const std::string verdictBox = html.substr(box, html.find("</div>", box) - box);
+        EXPECT_NE(verdictBox.find(test.word), std::string::npos) << test.name << ": " << verdictBox;
+        EXPECT_NE(verdictBox.find("DocHdSal.Notes (μεγάλο αντικείμενο)"), std::string::npos) << test.name << ": " << verdictBox;
+        EXPECT_EQ(html.find("ΕΠΙΒΕΒΑΙΩΝΕΤΑΙ:"), std::string::npos) << test.name;
+        EXPECT_NE(html.find(std::string("ρ. 1 · ") + test.word + "\""), std::string::npos) << test.name << ": the foot";
+    }
+}
+
+// The page is Greek: every reason the digest's plan can give for a column
+// it does not cover reaches it in Greek, the column's name as it is.
+TEST(SafetyReport, EveryReasonForAColumnNotCoveredIsShownInGreek) {
+    const std::vector<ColumnType> server{{"AA", 4, "int", 0},          {"TaxCat", 5, "smallint", 0},
+                                         {"Notes", -10, "ntext", 0},   {"Stamp", -2, "timestamp", 0},
+                                         {"Id", -11, "uniqueidentifier", 0}};
+    const std::vector<ColumnType> oracle{{"AA", 3, "NUMBER", 0},    {"TAXCAT", 3, "NUMBER", 0}, {"N", -10, "NCLOB", 0},
+                                         {"L", -1, "LONG", 0},      {"C", -1, "CLOB", 0},       {"F", -4, "BFILE", 0}};
+    const std::vector<ColumnCoverage> none{{"C", Coverage::None}};
+    std::vector<std::string> reasons;
+    for (const RowDigestPlan& plan :
+         {PlanRowDigest(ServerKind::SqlServer, server, "AA", "TaxCat", {}),
+          PlanRowDigest(ServerKind::Oracle, oracle, "AA", "TaxCat", {}),
+          PlanRowDigest(ServerKind::Oracle, oracle, "AA", "TaxCat", {}, {3, HashRights{true}}),
+          PlanRowDigest(ServerKind::Oracle, oracle, "AA", "TaxCat", {}, {kSnapshotFormat, HashRights{true}, &none})})
+        reasons.insert(reasons.end(), plan.notCovered.begin(), plan.notCovered.end());
+    ASSERT_EQ(reasons.size(), 3u + 4u + 4u + 4u);
+    for (const std::string& reason : reasons) {
+        const std::string shown = report::NotCoveredList({"T." + reason});
+        EXPECT_EQ(shown.substr(0, shown.find(" (")), "T." + reason.substr(0, reason.find(" ("))) << shown;
+        EXPECT_EQ(std::regex_search(shown.substr(shown.find('(')), std::regex("\\b(a|an|the|which|no)\\b")), false)
+            << shown;
+    }
+    EXPECT_EQ(report::NotCoveredList({"T.X (a reason no plan gives)", "T.Y (a large object)"}),
+              "T.X (a reason no plan gives), T.Y (μεγάλο αντικείμενο)");
+}
 
 // An item change by keys, group 12 with it, checked on books where item 13
 // was put back by hand since: every item the report lists by its key.

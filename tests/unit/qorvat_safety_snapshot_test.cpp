@@ -49,6 +49,7 @@ TEST(SafetySnapshotFile, ReadsBackWhatItWrote) {
     documents.columns = {{"AA", 4, "int", 0}, {"VatValue", 3, "decimal", 2}, {"Notes", -10, "text", 0}};
     documents.leftOut = {"ChangedAt"};
     documents.notCovered = {"Notes (a large object)"};
+    documents.coverage = {{"VatValue", Coverage::Form}, {"Notes", Coverage::None}};
     documents.digested = true;
     // Whole keys as ranges: a run of one category, a gap, a NULL category,
     // a negative key, and more rows than one text of digests holds.
@@ -81,6 +82,7 @@ TEST(SafetySnapshotFile, ReadsBackWhatItWrote) {
     EXPECT_EQ(back.database, "qor");
     EXPECT_EQ(back.Table("DocHdSal")->columns, documents.columns);
     EXPECT_EQ(back.Table("DocHdSal")->leftOut, documents.leftOut);
+    EXPECT_EQ(back.Table("DocHdSal")->coverage, documents.coverage);
     EXPECT_TRUE(back.Table("DocHdSal")->rows == documents.rows);
     EXPECT_EQ(back.Table("DocHdSal")->rows.At("2000"), Category(1));
     EXPECT_EQ(back.Table("DocHdSal")->rows.At("-7"), std::nullopt);
@@ -298,6 +300,69 @@ TEST(SafetySnapshotFile, AFormatThreeFileIsReadAndItsFormsKept) {
     EXPECT_EQ(old.format, 3);
     EXPECT_EQ(OptionsOf(old).formsOf, 3);
     EXPECT_EQ(OptionsOf(fixture::Books()).formsOf, kSnapshotFormat);
+}
+
+// Books whose documents are digested: a column of its exact form, a large
+// object hashed apart, one not covered, and one left out by the configuration.
+Snapshot WithDigestedDocuments() {
+    Snapshot s = fixture::Books();
+    TableRows& documents = *s.Table("DocHdSal");
+    documents.columns = {{"AA", 4, "int", 0},      {"TaxCat", 5, "smallint", 0}, {"VatValue", 3, "decimal", 2},
+                         {"Notes", -10, "text", 0}, {"Stamp", -2, "timestamp", 0}, {"ChangedAt", 93, "datetime", 0}};
+    documents.leftOut = {"ChangedAt"};
+    documents.notCovered = {"Stamp (a row version, which the server changes with every write)"};
+    documents.coverage = {{"VatValue", Coverage::Form}, {"Notes", Coverage::Hash}, {"Stamp", Coverage::None}};
+    documents.digested = true;
+    for (std::size_t at = 0; at < documents.rows.size(); ++at) documents.rows.SetDigestAt(at, Digest{});
+    return s;
+}
+
+// The record of each column's coverage is what the check and the undo
+// compute the digests by: it comes back as written, and one that does not
+// name the digested columns each once, in order, is refused, as is a
+// format-4 table without it. A format-3 file has none and keeps its forms.
+TEST(SafetySnapshotFile, TheRecordOfEachColumnsCoverageIsReadStrictly) {
+    const Snapshot s = WithDigestedDocuments();
+    const std::string whole = SnapshotToJson(s);
+    const std::string record = "\"coverage\":[[\"VatValue\",\"form\"],[\"Notes\",\"hash\"],[\"Stamp\",\"none\"]]";
+    ASSERT_NE(whole.find(record), std::string::npos) << whole.substr(0, 2000);
+    const Snapshot back = SnapshotFromJson(whole);
+    EXPECT_EQ(back.Table("DocHdSal")->coverage, s.Table("DocHdSal")->coverage);
+    const SnapshotOptions options = OptionsOf(back);
+    EXPECT_TRUE(options.recorded);
+    EXPECT_EQ(options.coverage.at("DocHdSal"), s.Table("DocHdSal")->coverage);
+
+    const auto with = [&](const std::string& instead) {
+        std::string t = whole;
+        t.replace(t.find(record), record.size(), instead);
+        return Resealed(t);
+    };
+    const std::vector<std::pair<std::string, std::string>> damaged{
+        {with("\"coverage\":[[\"VatValue\",\"form\"],[\"Notes\",\"hash\"]]"), "does not name its digested columns"},
+        {with(record.substr(0, record.size() - 1) + ",[\"ChangedAt\",\"form\"]]"), "does not name its digested columns"},
+        {with("\"coverage\":[[\"Notes\",\"hash\"],[\"VatValue\",\"form\"],[\"Stamp\",\"none\"]]"),
+         "does not name its digested columns"},
+        {with("\"coverage\":[[\"VatValue\",\"form\"],[\"Notes\",\"md5\"],[\"Stamp\",\"none\"]]"),
+         "not [name, \"form\", \"hash\" or \"none\"]"},
+        {with("\"coverage\":[[\"VatValue\"],[\"Notes\",\"hash\"],[\"Stamp\",\"none\"]]"), "a column's coverage is not"},
+        {with("\"coverage\":[[\"VatValue\",\"form\",1],[\"Notes\",\"hash\"],[\"Stamp\",\"none\"]]"),
+         "a column's coverage is not"},
+        {with("\"coverageOf\":[]"), "no record of how its columns were covered"},
+    };
+    for (const auto& [text, word] : damaged) {
+        try {
+            SnapshotFromJson(text);
+            ADD_FAILURE() << "taken: " << word;
+        } catch (const std::runtime_error& why) {
+            EXPECT_NE(std::string(why.what()).find(word), std::string::npos) << why.what();
+        }
+    }
+
+    std::string old = whole;
+    old.replace(old.find("\"format\":4"), 10, "\"format\":3");
+    const Snapshot three = SnapshotFromJson(Resealed(old));
+    EXPECT_TRUE(three.Table("DocHdSal")->coverage.empty());
+    EXPECT_FALSE(OptionsOf(three).recorded);
 }
 
 TEST(SafetySnapshotFile, AFileThatChangesBetweenItsTwoReadsIsRefused) {

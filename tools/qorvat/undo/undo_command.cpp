@@ -303,6 +303,14 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err, co
         return end();
     }
 
+    // What the check could not prove is said before the question, so that
+    // the yes is given knowing it; the undo may then go on.
+    const std::vector<std::string> notCovered = check.NotCovered();
+    if (!notCovered.empty()) {
+        out << "not proven, no digest covers them:";
+        for (std::size_t i = 0; i < notCovered.size(); ++i) out << (i ? ", " : " ") << TerminalText(notCovered[i]);
+        out << "\n";
+    }
     // Asked with no unit of work open; a no ends it unrecorded, as nothing began.
     if (!consent(chosen, plan.statements.size(), [&stops] { return stops.Requested() != 0; }))
         return stops.Requested() ? stops.Requested() : kExitDeclined;

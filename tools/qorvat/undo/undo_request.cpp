@@ -137,7 +137,8 @@ exit codes: 0 undone or planned, 2 bad usage, 3 refused (nothing changed: the
             recorded), 130 or 143 stopped by Ctrl+C (SIGINT) or SIGTERM
             (rolled back)
             A check that holds on every column covered but names columns it
-            could not check is taken as holding.
+            could not check is taken as holding; the undo names those
+            columns before it asks.
 )";
 }
 

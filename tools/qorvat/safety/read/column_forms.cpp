@@ -131,10 +131,15 @@ ColumnClass ClassOf(ServerKind kind, const ColumnType& column) {
         case kChar:
         case kWChar: return ColumnClass::FixedText;
         case kVarChar:
-        case kWVarChar: return ColumnClass::Text;
+        case kWVarChar:
+            // A (n)varchar(max), width 0, is past HASHBYTES's 8000 bytes before 2016.
+            if (kind == ServerKind::SqlServer && column.size == 0u) return ColumnClass::LargeObject;
+            return ColumnClass::Text;
         case kBinary:
         case kVarBinary:
             if (kind == ServerKind::SqlServer && (type == "timestamp" || type == "rowversion")) return ColumnClass::RowVersion;
+            if (kind == ServerKind::SqlServer && column.sqlType == kVarBinary && column.size == 0u)
+                return ColumnClass::LargeObject;
             if (kind == ServerKind::MariaDB && type == "bit") return ColumnClass::Bit;
             return ColumnClass::Binary;
         case kLongVarChar:
@@ -214,6 +219,66 @@ std::optional<std::string> Format3Form(ServerKind kind, ColumnClass c, const std
         case ServerKind::Other: break;
     }
     return ExactForm(kind, c, column, type);
+}
+
+std::string HashRightsQuery(ServerKind kind) {
+    switch (kind) {
+        // Null before 2012, which is before 2016 too.
+        case ServerKind::SqlServer: return "select coalesce(convert(int, serverproperty('ProductMajorVersion')), 0)";
+        // ALL_PROCEDURES lists what the user may execute, through a grant or a role.
+        case ServerKind::Oracle:
+            return "select count(*) from all_procedures where owner = 'SYS' and object_name = 'DBMS_CRYPTO' and "
+                   "procedure_name = 'HASH'";
+        default: return "";
+    }
+}
+
+HashRights HashRightsOf(ServerKind kind, const std::string& answer) {
+    if (kind == ServerKind::MariaDB) return {true};
+    int number = 0;
+    const auto [end, error] = std::from_chars(answer.data(), answer.data() + answer.size(), number);
+    if (error != std::errc() || end != answer.data() + answer.size()) return {};
+    switch (kind) {
+        case ServerKind::SqlServer: return {number >= 13};
+        case ServerKind::Oracle: return {number > 0};
+        default: return {};
+    }
+}
+
+std::optional<std::string> LargeObjectHash(ServerKind kind, const std::string& column, const ColumnType& type,
+                                           const HashRights& rights) {
+    const std::string name = Lower(type.typeName);
+    switch (kind) {
+        case ServerKind::MariaDB: return "md5(" + column + ")";
+        case ServerKind::SqlServer: {
+            if (!rights.largeObjects) return std::nullopt;
+            // The old types and xml, which HASHBYTES takes in none of their own forms.
+            const std::string of = name == "text"                      ? "convert(varchar(max), " + column + ")"
+                                   : name == "ntext" || name == "xml" ? "convert(nvarchar(max), " + column + ")"
+                                   : name == "image"                   ? "convert(varbinary(max), " + column + ")"
+                                                                       : column;
+            return "convert(char(32), hashbytes('MD5', " + of + "), 2)";
+        }
+        case ServerKind::Oracle:
+            // 2 is DBMS_CRYPTO.HASH_MD5, which SQL cannot name; the hash of a
+            // NULL is not asked for, so that it stays NULL.
+            if (!rights.largeObjects || (name != "clob" && name != "blob")) return std::nullopt;
+            return "case when " + column + " is null then null else rawtohex(dbms_crypto.hash(" + column + ", 2)) end";
+        default: return std::nullopt;
+    }
+}
+
+std::string WhyLargeObjectNotHashed(ServerKind kind, const ColumnType& type) {
+    const std::string name = Lower(type.typeName);
+    switch (kind) {
+        case ServerKind::SqlServer: return "a large object, which HASHBYTES takes whole only from SQL Server 2016 on";
+        case ServerKind::Oracle:
+            if (name == "long" || name == "long raw") return "a LONG, which no function of the server hashes";
+            if (name == "nclob") return "an NCLOB, which DBMS_CRYPTO.HASH has no form for";
+            if (name == "clob" || name == "blob") return "a large object, and no right to execute DBMS_CRYPTO.HASH";
+            return "a large object the server cannot hash";
+        default: return "a large object";
+    }
 }
 
 CellForm FullReadForm(ServerKind kind, const ColumnType& type) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "safety/read/server_forms.h"
+#include "safety/snapshot/column_coverage.h"
 #include "safety/snapshot/column_type.h"
 
 namespace qor::qorvat::safety {
@@ -29,7 +30,7 @@ enum class ColumnClass {
     Instant,      // a point in time whose text depends on the session's zone
     ZonedTime,    // a time written with its own offset or region, which is part of the value
     Interval,     // Oracle's INTERVAL types: signed, and longer than a day
-    LargeObject,  // hashed apart where the server can (large_object_forms.h)
+    LargeObject,  // hashed apart where the server can (LargeObjectHash)
     RowVersion,   // not covered: the server changes it with every write
     Unknown,      // not covered: a type with no exact conversion
 };
@@ -65,6 +66,27 @@ struct CellForm {
     bool floatBytes = false;
 };
 CellForm FullReadForm(ServerKind kind, const ColumnType& type);
+
+// What the server lets a snapshot hash of a large object, asked once per
+// snapshot (HashRightsQuery): SQL Server's HASHBYTES takes more than 8000
+// bytes only from 2016 (major version 13) on; Oracle's DBMS_CRYPTO only
+// where the user may execute it. MariaDB's md5 is everyone's.
+struct HashRights {
+    bool largeObjects = false;
+};
+// One row, one column: on SQL Server its major version, on Oracle how many
+// DBMS_CRYPTO.HASH the user may execute; empty where there is nothing to ask.
+std::string HashRightsQuery(ServerKind kind);
+// The rights that answer says.
+HashRights HashRightsOf(ServerKind kind, const std::string& answer);
+
+// The column (quoted) hashed apart, as the hex text of its MD5, where the
+// server can hash one of its type whole; none where it cannot: a LONG, an
+// NCLOB (DBMS_CRYPTO has no form for it), or lacking the right.
+std::optional<std::string> LargeObjectHash(ServerKind kind, const std::string& column, const ColumnType& type,
+                                           const HashRights& rights);
+// Why LargeObjectHash gives none for the column, in the report's words.
+std::string WhyLargeObjectNotHashed(ServerKind kind, const ColumnType& type);
 
 // "3FB999999999999A" (8 bytes) or 4 bytes of a single, big-endian, as the
 // shortest decimal text that reads back as the same binary number:

@@ -60,10 +60,18 @@ std::string ColumnHash(ServerKind kind, const std::string& text) {
     return "coalesce(convert(char(32), hashbytes('MD5', " + text + "), 2), 'N')";
 }
 
+const ColumnCoverage* RecordOf(const DigestRules& rules, const std::string& column) {
+    if (!rules.recorded) return nullptr;
+    for (const ColumnCoverage& c : *rules.recorded)
+        if (SameColumnName(c.column, column)) return &c;
+    return nullptr;
+}
+
 }  // namespace
 
 RowDigestPlan PlanRowDigest(ServerKind kind, const std::vector<ColumnType>& columns, const std::string& keyColumn,
-                            const std::string& categoryColumn, const std::vector<std::string>& leftOut, int formsOf) {
+                            const std::string& categoryColumn, const std::vector<std::string>& leftOut,
+                            const DigestRules& rules) {
     RowDigestPlan plan;
     std::vector<std::pair<std::string, std::string>> texts;
     for (const ColumnType& column : columns) {
@@ -72,20 +80,32 @@ RowDigestPlan PlanRowDigest(ServerKind kind, const std::vector<ColumnType>& colu
             continue;
         const ColumnClass c = ClassOf(kind, column);
         const std::string quoted = QuotedName(kind, column.name);
-        const std::optional<std::string> text =
-            formsOf < 4 ? Format3Form(kind, c, quoted, column) : ExactForm(kind, c, quoted, column);
-        // A large object apart, as its own hash: joined into the row's text
-        // it passes max_allowed_packet and the whole digest becomes NULL.
-        if (!text && c == ColumnClass::LargeObject && kind == ServerKind::MariaDB && formsOf >= 4) {
-            plan.covered.push_back(column.name);
-            texts.emplace_back(quoted, "md5(" + quoted + ")");
-            continue;
+        std::optional<std::string> text;
+        std::string why = WhyNotCovered(c);
+        Coverage how = Coverage::Form;
+        const ColumnCoverage* const recorded = RecordOf(rules, column.name);
+        if (rules.formsOf < 4) {
+            text = Format3Form(kind, c, quoted, column);
+        } else if (recorded && recorded->how == Coverage::None) {
+            why = "not covered when the snapshot was taken";
+        } else if (recorded ? recorded->how == Coverage::Hash : c == ColumnClass::LargeObject) {
+            // A large object apart, as its own hash: joined into the row's
+            // text it passes MariaDB's max_allowed_packet and the whole
+            // digest becomes NULL, or HASHBYTES's 8000 bytes before 2016.
+            // As the snapshot hashed it, the right is taken as granted.
+            text = LargeObjectHash(kind, quoted, column, recorded ? HashRights{true} : rules.rights);
+            how = Coverage::Hash;
+            if (c == ColumnClass::LargeObject) why = WhyLargeObjectNotHashed(kind, column);
+        } else {
+            text = ExactForm(kind, c, quoted, column);
         }
         if (!text) {
-            plan.notCovered.push_back(column.name + " (" + WhyNotCovered(c) + ")");
+            plan.notCovered.push_back(column.name + " (" + why + ")");
+            plan.coverage.push_back({column.name, Coverage::None});
             continue;
         }
         plan.covered.push_back(column.name);
+        plan.coverage.push_back({column.name, how});
         texts.emplace_back(quoted, *text);
     }
     switch (kind) {

@@ -20,16 +20,32 @@ struct RowDigestPlan {
     // The columns left out because no digest can cover them, each with why:
     // "Notes (a large object)".
     std::vector<std::string> notCovered;
+    // How each of those columns was covered, or not, in the table's order:
+    // what the snapshot records for the check and the undo to follow.
+    std::vector<ColumnCoverage> coverage;
     // One expression of the select list that yields the digest as hex text;
     // empty where the server is none whose forms qorvat knows.
     std::string expression;
 };
 
+// What decides each column's form besides its type.
+struct DigestRules {
+    // The snapshot format whose forms are used: for 3 those it hashed,
+    // which left every large object out.
+    int formsOf = kSnapshotFormat;
+    // What a snapshot may hash of a large object on this server.
+    HashRights rights;
+    // The snapshot's record: a column named there is covered as it says,
+    // whatever the rights now, so that a right granted or taken since
+    // changes no digest. A column it does not name (added since) is
+    // planned by the type and the rights. None: no record to follow.
+    const std::vector<ColumnCoverage>* recorded = nullptr;
+};
+
 // Every column but the key, the category and those left out by name (in any
-// letter case), in the dialect's form: the exact forms, or for formsOf 3
-// those a snapshot of that format hashed.
+// letter case), in the dialect's form.
 RowDigestPlan PlanRowDigest(ServerKind kind, const std::vector<ColumnType>& columns, const std::string& keyColumn,
                             const std::string& categoryColumn, const std::vector<std::string>& leftOut,
-                            int formsOf = kSnapshotFormat);
+                            const DigestRules& rules = {});
 
 }  // namespace qor::qorvat::safety

@@ -30,6 +30,9 @@ SnapshotOptions OptionsOf(const Snapshot& snapshot) {
     for (const TableRows& t : snapshot.tables)
         if (!t.leftOut.empty()) options.leftOut[t.table] = t.leftOut;
     options.formsOf = snapshot.format;
+    options.recorded = snapshot.format >= 4;
+    for (const TableRows& t : snapshot.tables)
+        if (t.digested) options.coverage[t.table] = t.coverage;
     return options;
 }
 

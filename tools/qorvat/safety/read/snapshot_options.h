@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "safety/read/column_forms.h"
 #include "safety/read/row_sink.h"
 #include "safety/read/server_forms.h"
 #include "safety/read/table_progress.h"
@@ -36,6 +37,15 @@ struct SnapshotOptions {
     // snapshot of format 3 computes the digests and reads the tables kept in
     // full as that snapshot did.
     int formsOf = kSnapshotFormat;
+    // What the server lets a snapshot hash of a large object; asked by the
+    // read of the books itself.
+    HashRights rights{};
+    // The snapshot's record of how each digested table's columns were
+    // covered (table -> its columns), which a check or an undo follows
+    // rather than the rights it finds; recorded is false for a snapshot of
+    // format 3, which has none.
+    bool recorded = false;
+    std::map<std::string, std::vector<ColumnCoverage>> coverage{};
 };
 
 // The columns to leave out as the configuration names them

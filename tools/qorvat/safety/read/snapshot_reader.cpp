@@ -76,8 +76,11 @@ std::vector<std::string> TaxCategoryList(standin::StandinSession& session) {
 }
 
 // Everything a snapshot holds, in whatever transaction the session is in.
-Snapshot ReadBooks(standin::StandinSession& session, const SnapshotOptions& options, ServerKind kind,
+Snapshot ReadBooks(standin::StandinSession& session, const SnapshotOptions& asked, ServerKind kind,
                    const std::string& serverProduct) {
+    SnapshotOptions options = asked;
+    const std::string rightsQuery = HashRightsQuery(kind);
+    options.rights = HashRightsOf(kind, rightsQuery.empty() ? "" : ScalarText(session, rightsQuery));
     Snapshot s;
     s.target = options.target;
     s.databaseKind = session.DatabaseKind();

@@ -88,7 +88,7 @@ std::vector<std::string> LeftOutOf(const SnapshotOptions& options, const std::st
 void Describe(standin::StandinSession& session, ServerKind kind, TableRows& rows) {
     const auto described = Read(session, "select * from " + rows.table + " where 1=0");
     for (const standin::ColumnInfo& c : described->columns())
-        rows.columns.push_back({c.name, c.sqlType, c.typeName, c.scale});
+        rows.columns.push_back({c.name, c.sqlType, c.typeName, c.scale, c.size});
     rows.rows = RowSet(HasWholeKeys(kind, rows.columns, rows.keyColumn));
 }
 
@@ -167,10 +167,17 @@ void ReadDigested(standin::StandinSession& session, ServerKind kind, const Snaps
         if (std::none_of(rows.columns.begin(), rows.columns.end(),
                          [&](const ColumnType& c) { return SameColumnName(c.name, column); }))
             throw std::runtime_error("the column " + column + " to leave out of " + rows.table + " is not one of its columns");
-    const RowDigestPlan plan = PlanRowDigest(kind, rows.columns, rows.keyColumn, rows.categoryColumn, rows.leftOut, options.formsOf);
+    DigestRules rules{options.formsOf, options.rights};
+    if (options.recorded) {
+        const auto record = options.coverage.find(rows.table);
+        // A table the snapshot did not digest follows no record: it differs already.
+        if (record != options.coverage.end()) rules.recorded = &record->second;
+    }
+    const RowDigestPlan plan = PlanRowDigest(kind, rows.columns, rows.keyColumn, rows.categoryColumn, rows.leftOut, rules);
     if (plan.expression.empty())
         throw std::runtime_error("the server is not one whose rows qorvat can digest");
     rows.notCovered = plan.notCovered;
+    rows.coverage = plan.coverage;
     rows.digested = true;
     const std::string where = rows.table + "." + rows.categoryColumn;
     // Named tbl, as what `more` reads of the row may name it.

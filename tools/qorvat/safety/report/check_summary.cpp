@@ -22,16 +22,15 @@ std::string CheckSummary(const CheckReport& r, const std::string& reportPath) {
     const auto named = [&](const std::string& table, const Category& category) {
         return TerminalText(CategoryName(r.before, table, category));
     };
+    // The verdict comes first, where a glance at the terminal meets it.
     std::ostringstream out;
-    for (const std::string& record : r.passedOver) out << "passed over, made on another company: " << record << "\n";
-    const RunClaim& run = r.check.run;
-    out << "run " << run.number << ": " << run.procedure << ", " << run.time << ", " << run.user << "@" << run.computer
-        << "\n";
-    switch (r.check.GetVerdict()) {
+    const Verdict verdict = r.check.GetVerdict();
+    const std::vector<std::string> notCovered = r.check.NotCovered();
+    switch (verdict) {
         case Verdict::Holds: out << "the books hold: every row is where the run puts it\n"; break;
         case Verdict::HoldsOnCoveredColumns:
             out << "the books hold on every column covered; not checked: "
-                << TerminalText(report::NameList(r.check.NotCovered())) << "\n";
+                << TerminalText(report::NameList(notCovered)) << "\n";
             break;
         case Verdict::HoldsBarStatementItems: {
             const std::vector<ChosenItem> items = ChosenItems(r);
@@ -56,6 +55,13 @@ std::string CheckSummary(const CheckReport& r, const std::string& reportPath) {
             out << "the books differ from what the run must have left: " << DifferenceCount(r)
                 << (DifferenceCount(r) == 1 ? " difference\n" : " differences\n");
     }
+    // Where 7, 8, 9 or a difference wins over the columns not covered, they are named still.
+    if (verdict != Verdict::HoldsOnCoveredColumns && verdict != Verdict::Unfit && !notCovered.empty())
+        out << "not checked, no digest covers them: " << TerminalText(report::NameList(notCovered)) << "\n";
+    for (const std::string& record : r.passedOver) out << "passed over, made on another company: " << record << "\n";
+    const RunClaim& run = r.check.run;
+    out << "run " << run.number << ": " << run.procedure << ", " << run.time << ", " << run.user << "@" << run.computer
+        << "\n";
     for (const std::string& problem : r.check.comparison.problems) out << "  " << problem << "\n";
     for (const TableComparison& t : r.check.comparison.tables) {
         if (t.Holds() && t.later.empty()) continue;

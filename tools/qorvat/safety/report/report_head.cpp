@@ -78,7 +78,7 @@ void VerdictBox(std::ostringstream& out, const CheckReport& r, int verdict) {
         out << "τα βιβλία συμφωνούν με την εκτέλεση.";
     else if (verdict == kExitHoldsOnCoveredColumns)
         out << "κάθε γραμμή συμφωνεί με την εκτέλεση σε κάθε στήλη που ελέγχθηκε· οι στήλες "
-            << Html(NameList(r.check.NotCovered())) << " δεν ελέγχθηκαν.";
+            << Html(NotCoveredList(r.check.NotCovered())) << " δεν ελέγχθηκαν.";
     else if (verdict == kExitHoldsWithChangesSince)
         out << "κάθε αλλαγή της εκτέλεσης είναι στη θέση της· άλλες εγγραφές άλλαξαν μετά το στιγμιότυπο ("
             << Counted(static_cast<std::int64_t>(DifferenceCount(r)), "αλλαγή", "αλλαγές") << ") και φαίνονται παρακάτω.";
@@ -87,6 +87,10 @@ void VerdictBox(std::ostringstream& out, const CheckReport& r, int verdict) {
     else
         out << "τα βιβλία δεν συμφωνούν με την εκτέλεση (" << Counted(static_cast<std::int64_t>(DifferenceCount(r)), "διαφορά", "διαφορές")
             << ").";
+    // 7, 8, 9 and a difference win over the columns not covered; the box names them still.
+    if (verdict != kExitHoldsOnCoveredColumns && !r.check.NotCovered().empty())
+        out << " Δεν ελέγχθηκαν οι στήλες " << Html(NotCoveredList(r.check.NotCovered()))
+            << ", που καμία σύνοψη δεν καλύπτει.";
     out << "</div>\n<p class=\"next\">" << NextStep(verdict) << "</p>\n";
 }
 

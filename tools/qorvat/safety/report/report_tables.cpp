@@ -52,7 +52,7 @@ void TableSection(std::ostringstream& out, const CheckReport& r, const TableComp
     if (!t.leftOut.empty())
         out << "<p>Στήλες εκτός ελέγχου κατά τη ρύθμιση (τις αλλάζουν triggers της εγκατάστασης): "
             << Html(NameList(t.leftOut)) << "</p>\n";
-    if (!t.notCovered.empty()) out << "<p>Στήλες που δεν ελέγχονται: " << Html(NameList(t.notCovered)) << "</p>\n";
+    if (!t.notCovered.empty()) out << "<p>Στήλες που δεν ελέγχονται: " << Html(NotCoveredList(t.notCovered)) << "</p>\n";
     if (!t.differences.empty()) DifferencesTable(out, r, t);
     if (!t.added.empty()) {
         out << "<p class=\"lead\">Εγγραφές που πρόσθεσε η εκτέλεση (" << t.added.size() << "):</p>\n<p class=\"keys\">";

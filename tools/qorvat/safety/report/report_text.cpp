@@ -1,6 +1,7 @@
 #include "safety/report/report_text.h"
 
 #include <map>
+#include <utility>
 
 #include "journal/password_scrub.h"
 #include "journal/record_format.h"
@@ -168,6 +169,37 @@ std::string NameList(const std::vector<std::string>& names) {
     std::string list;
     for (const std::string& n : names) list += (list.empty() ? "" : ", ") + n;
     return list;
+}
+
+std::string NotCoveredList(const std::vector<std::string>& names) {
+    // The reasons the digest's plan gives (and a snapshot of format 3 wrote).
+    static const std::pair<const char*, const char*> kGreek[] = {
+        {"a large object", "μεγάλο αντικείμενο"},
+        {"a row version, which the server changes with every write",
+         "στήλη έκδοσης γραμμής, που ο διακομιστής αλλάζει σε κάθε εγγραφή"},
+        {"a type the digest has no explicit conversion for", "τύπος χωρίς ακριβή μετατροπή"},
+        {"a large object, which HASHBYTES takes whole only from SQL Server 2016 on",
+         "μεγάλο αντικείμενο, που η HASHBYTES δέχεται ολόκληρο μόνο από τον SQL Server 2016"},
+        {"a LONG, which no function of the server hashes", "LONG, που καμία συνάρτηση του διακομιστή δεν συνοψίζει"},
+        {"an NCLOB, which DBMS_CRYPTO.HASH has no form for", "NCLOB, για το οποίο η DBMS_CRYPTO.HASH δεν έχει μορφή"},
+        {"a large object, and no right to execute DBMS_CRYPTO.HASH",
+         "μεγάλο αντικείμενο, χωρίς δικαίωμα εκτέλεσης της DBMS_CRYPTO.HASH"},
+        {"a large object the server cannot hash", "μεγάλο αντικείμενο που ο διακομιστής δεν μπορεί να συνοψίσει"},
+        {"not covered when the snapshot was taken", "δεν ελέγχθηκε ούτε στο στιγμιότυπο"},
+    };
+    std::vector<std::string> greek;
+    for (const std::string& name : names) {
+        std::string shown = name;
+        for (const auto& [english, own] : kGreek) {
+            const std::string why = std::string(" (") + english + ")";
+            if (name.size() > why.size() && name.compare(name.size() - why.size(), why.size(), why) == 0) {
+                shown = name.substr(0, name.size() - why.size()) + " (" + own + ")";
+                break;
+            }
+        }
+        greek.push_back(shown);
+    }
+    return NameList(greek);
 }
 
 std::string TaxCategoryName(const Snapshot& before, const Category& category) {

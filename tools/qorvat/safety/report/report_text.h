@@ -41,6 +41,9 @@ const char* MismatchName(Mismatch kind);
 const char* VerdictName(Verdict verdict);
 // "a, b, c".
 std::string NameList(const std::vector<std::string>& names);
+// The same of the columns not covered, "DocHdSal.Notes (a large object)",
+// each reason in the page's Greek; a reason it does not know stays as written.
+std::string NotCoveredList(const std::vector<std::string>& names);
 
 // "7 Παλαιοί συντελεστές" for a tax category of the host's list.
 std::string TaxCategoryName(const Snapshot& before, const Category& category);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "safety/snapshot/column_coverage.h"
 #include "safety/snapshot/column_type.h"
 #include "safety/snapshot/document_links.h"
 #include "safety/snapshot/row_keys.h"
@@ -46,6 +47,10 @@ struct TableRows {
     // Whether the rows carry the server's digest of their other columns:
     // all tables but InvVat and APMdlAcs, which are kept in full.
     bool digested = false;
+    // Of a digested table, how the digest covered each column but the key,
+    // the category and those left out, in the table's order: what the check
+    // and the undo compute the digests by (format 4 on).
+    std::vector<ColumnCoverage> coverage{};
 };
 
 struct ItemRow {

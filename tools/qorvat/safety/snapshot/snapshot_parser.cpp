@@ -63,6 +63,43 @@ std::vector<ColumnType> ColumnsFrom(JsonPull& in) {
     return columns;
 }
 
+std::vector<ColumnCoverage> CoverageFrom(JsonPull& in) {
+    std::vector<ColumnCoverage> coverage;
+    in.BeginArray();
+    while (in.NextItem()) {
+        const std::string shape = "a column's coverage is not [name, \"form\", \"hash\" or \"none\"]";
+        in.BeginArray();
+        Next(in, shape);
+        ColumnCoverage column;
+        column.column = TextFrom(in);
+        Next(in, shape);
+        const std::optional<Coverage> how = CoverageNamed(TextFrom(in));
+        if (!how) throw std::runtime_error(shape);
+        column.how = *how;
+        if (in.NextItem()) throw std::runtime_error(shape);
+        coverage.push_back(std::move(column));
+    }
+    return coverage;
+}
+
+// The record must name each column the digest took, once, in the table's
+// order, and no other: a column it leaves out would be planned by the
+// rights of the day of the check, and one it adds would name what is not there.
+void CheckCoverage(const TableRows& table) {
+    std::vector<std::string> digested;
+    for (const ColumnType& column : table.columns) {
+        if (SameColumnName(column.name, table.keyColumn) || SameColumnName(column.name, table.categoryColumn)) continue;
+        bool leftOut = false;
+        for (const std::string& name : table.leftOut) leftOut = leftOut || SameColumnName(name, column.name);
+        if (!leftOut) digested.push_back(column.name);
+    }
+    bool same = digested.size() == table.coverage.size();
+    for (std::size_t i = 0; same && i < digested.size(); ++i) same = digested[i] == table.coverage[i].column;
+    if (!same)
+        throw std::runtime_error("the record of how the columns of " + table.table +
+                                 " were covered does not name its digested columns, each once in their order");
+}
+
 Category CategoryFrom(JsonPull& in) {
     const std::optional<int64_t> code = in.WholeNumberOrNull();
     if (!code) return std::nullopt;
@@ -177,9 +214,9 @@ void KeyedFrom(JsonPull& in, const std::string& name, ReadRows readRows) {
     if (in.NextField(field)) throw std::runtime_error(name + " have more than their rows");
 }
 
-TableRows TableFrom(JsonPull& in) {
+TableRows TableFrom(JsonPull& in, int format) {
     TableRows table;
-    bool named = false, rows = false, digests = false;
+    bool named = false, rows = false, digests = false, covered = false;
     in.BeginObject();
     std::string field;
     while (in.NextField(field)) {
@@ -194,6 +231,7 @@ TableRows TableFrom(JsonPull& in) {
             std::string column;
             while (in.NextField(column)) table.copyDefaults[column] = in.TextOrNull();
         }
+        else if (field == "coverage") table.coverage = CoverageFrom(in), covered = true;
         else if (field == "digested") table.digested = in.WholeNumber() != 0;
         else if (field == "keys") {
             if (rows) throw std::runtime_error("a table's keys are named after its rows");
@@ -209,6 +247,11 @@ TableRows TableFrom(JsonPull& in) {
     }
     if (!named) throw std::runtime_error("a table has no name");
     if (table.digested && !digests) throw std::runtime_error("a row of " + table.table + " has no digest");
+    // Format 3 kept no record; its digests are computed again by its own forms.
+    if (format < 4) table.coverage.clear();
+    else if (table.digested && !covered)
+        throw std::runtime_error("the digested table " + table.table + " has no record of how its columns were covered");
+    else if (table.digested) CheckCoverage(table);
     // The check reads the books again by the snapshot's key columns, and the
     // file may have been edited since it was written.
     if (!IsPlainName(table.keyColumn))
@@ -297,7 +340,9 @@ Snapshot SnapshotFrom(JsonPull& in) {
             while (in.NextField(table)) s.checksums[table] = TextFrom(in);
         } else if (field == "tables") {
             in.BeginArray();
-            while (in.NextItem()) s.tables.push_back(TableFrom(in));
+            // The format comes first in every file qorvat writes.
+            if (!seen.count("format")) throw std::runtime_error("the snapshot's tables stand before its format");
+            while (in.NextItem()) s.tables.push_back(TableFrom(in, s.format));
         } else if (field == "historyDocuments") {
             KeyedFrom(in, "the history's documents", [&](bool wholeKeys) {
                 s.historyDocuments = DocumentLinks(wholeKeys);

@@ -146,7 +146,13 @@ void Table(HashedOutput& out, const TableRows& table) {
     Names(out, table.leftOut);
     out << ",\"notCovered\":";
     Names(out, table.notCovered);
-    if (!table.digested) {
+    if (table.digested) {
+        out << ",\"coverage\":[";
+        for (std::size_t i = 0; i < table.coverage.size(); ++i)
+            out << (i ? ",[" : "[") << Text(table.coverage[i].column) << ",\"" << CoverageName(table.coverage[i].how)
+                << "\"]";
+        out << "]";
+    } else {
         out << ",\"copyDefaults\":";
         NamedFields(out, table.copyDefaults, CellJson);
     }
