@@ -100,7 +100,9 @@ TEST(SnapshotGuard, ARecordedSnapshotGuardsTheFirstCommittedRunAfterIt) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         int hashed = 0;
-        const safety::JournalRun* run = safety::RunGuardedBy(Journal(c.records), [&] {
+        // The runs outlive the pointer into them that the guard gives back.
+        const std::vector<safety::JournalRun> runs = Journal(c.records);
+        const safety::JournalRun* run = safety::RunGuardedBy(runs, [&] {
             ++hashed;
             return std::optional<std::string>("ab12");
         });
