@@ -271,10 +271,8 @@ int RunCheckCommand(const CheckRequest& request, const std::string& checkedBy, s
     }
 
     if (!check.refusals.empty()) {
-        for (const std::string& refusal : check.refusals)
-            err << "qorvat: the snapshot cannot prove this run: " << RedactPasswords(refusal) << "\n";
-        err << "qorvat: take a new snapshot of these books before the run\n";
-        return kExitUsage;
+        for (const std::string& refusal : check.refusals) err << FailureText("the snapshot cannot prove this run: " + refusal);
+        return Fail(err, kExitUsage, "take a new snapshot of these books before the run");
     }
     if (datedBefore) {
         check.expected.notes.push_back("η εγγραφή της εκτέλεσης φέρει ώρα πριν από το στιγμιότυπο (" + before.serverTime +
