@@ -215,6 +215,7 @@ TEST_F(QorvatHostile, APasswordWithASemicolonAndABraceConnects) {
 struct MissingFolderCase {
     std::string name;
     std::vector<std::string> arguments;  // "@": the connection; "MISSING": a file in a folder that is not there
+    int exitCode;  // 2 for a file to read; 12 for the journal, a write that cannot be done
 };
 
 void PrintTo(const MissingFolderCase& c, std::ostream* os) { *os << c.name; }
@@ -228,7 +229,7 @@ TEST_P(QorvatMissingFolder, IsRefusedAndNoFolderIsMade) {
         arguments.push_back(a == "@" ? Connection() : a == "MISSING" ? (missing / "deeper" / "file").string() : a);
     const auto before = DumpHostTables(*session);
     const ProcessResult result = RunQorvat(arguments);
-    EXPECT_EQ(result.exitCode, 2) << result.out << result.err;
+    EXPECT_EQ(result.exitCode, GetParam().exitCode) << result.out << result.err;
     EXPECT_NE(result.err.find("does not exist"), std::string::npos) << result.err;
     EXPECT_FALSE(std::filesystem::exists(missing));
     EXPECT_EQ(DumpHostTables(*Connect()), before);
@@ -239,25 +240,33 @@ TEST_P(QorvatMissingFolder, IsRefusedAndNoFolderIsMade) {
 TEST_F(QorvatHostile, AMissingFolderIsNamedByItsFullPath) {
     const std::string current =
         (std::filesystem::temp_directory_path() / ("qorvat-test-" + std::to_string(::getpid()) + ".cwd")).string();
-    for (const char* option : {"--log", "--settings"}) {
-        const ProcessResult result = RunQorvat({"run", "switch", "--connect", Connection(), option, "nowhere/x.file"});
-        EXPECT_EQ(result.exitCode, 2) << result.err;
-        EXPECT_NE(result.err.find(current + "/nowhere/x.file does not exist"), std::string::npos) << result.err;
+    struct Case {
+        const char* option;
+        int exitCode;
+        std::string named;
+    };
+    for (const Case& c : {Case{"--log", 12,
+                               "the journal " + current + "/nowhere/x.file cannot be written: its folder " + current +
+                                   "/nowhere does not exist"},
+                          Case{"--settings", 2, current + "/nowhere/x.file does not exist"}}) {
+        const ProcessResult result = RunQorvat({"run", "switch", "--connect", Connection(), c.option, "nowhere/x.file"});
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.option << result.err;
+        EXPECT_NE(result.err.find(c.named), std::string::npos) << result.err;
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Options, QorvatMissingFolder,
     ::testing::Values(
-        MissingFolderCase{"SwitchSettings", {"run", "switch", "--connect", "@", "--settings", "MISSING"}},
-        MissingFolderCase{"SwitchLog", {"run", "switch", "--connect", "@", "--log", "MISSING"}},
+        MissingFolderCase{"SwitchSettings", {"run", "switch", "--connect", "@", "--settings", "MISSING"}, 2},
+        MissingFolderCase{"SwitchLog", {"run", "switch", "--connect", "@", "--log", "MISSING"}, 12},
         MissingFolderCase{"ItemsSettings", {"run", "items", "--connect", "@", "--keys", "11", "--new-category", "3",
-                                            "--settings", "MISSING"}},
+                                            "--settings", "MISSING"}, 2},
         MissingFolderCase{"ItemsLog", {"plan", "items", "--connect", "@", "--keys", "11", "--new-category", "3",
-                                       "--log", "MISSING"}},
+                                       "--log", "MISSING"}, 12},
         MissingFolderCase{"TransferLog", {"run", "transfer", "--connect", "@", "--normal-rates", "25", "--normal-to",
-                                          "10", "--log", "MISSING"}},
-        MissingFolderCase{"OfflineSettings", {"plan", "--offline", "switch", "--settings", "MISSING"}}),
+                                          "10", "--log", "MISSING"}, 12},
+        MissingFolderCase{"OfflineSettings", {"plan", "--offline", "switch", "--settings", "MISSING"}, 2}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

@@ -135,7 +135,7 @@ TEST_F(SafetyNet, AFileThatCannotBeReadIsNamedWithTheSystemsReason) {
     const std::string nowhere = (folder.path() / "nodir" / "x.json").string();
     const ProcessResult unwritten =
         RunQorvat({"snapshot", "--config", config, "--out", nowhere, "--journal", Path("other.log")});
-    EXPECT_NE(unwritten.exitCode, 0);
+    EXPECT_EQ(unwritten.exitCode, 12) << unwritten.err;
     EXPECT_NE(unwritten.err.find("the snapshot " + nowhere + " cannot be written: its folder " +
                                  (folder.path() / "nodir").string() + " does not exist"),
               std::string::npos)
@@ -737,13 +737,17 @@ TEST_F(SafetyNet, BadUsageIsExitTwoBeforeAnythingIsRead) {
              {"snapshot", "--config", config, "--out", Path("x.json"), "--key", "Other=AA"},
              {"snapshot", "--config", config, "--out", Path("x.json"), "--key", "DocHdSal=DocNum"},
              {"snapshot", "--config", config, "--out", Path("x.json"), "--key", "material=code"},
-             // A journal that takes no record: the snapshot would have no place among the runs.
-             {"snapshot", "--config", config, "--out", Path("x.json"), "--journal", folder.path().string()},
              {"snapshot", "--config", config, "--out", Path("x.json"), "--journal", Path("a.log"), "--settings",
               Path("q.ini")}}) {
         const ProcessResult result = RunQorvat(arguments);
         EXPECT_EQ(result.exitCode, 2) << arguments.at(1) << result.err;
     }
+    // A journal that takes no record: the snapshot would have no place among
+    // the runs. The line was right, the write fails, before anything is read.
+    const ProcessResult noRecord =
+        RunQorvat({"snapshot", "--config", config, "--out", Path("x.json"), "--journal", folder.path().string()});
+    EXPECT_EQ(noRecord.exitCode, 12) << noRecord.err;
+    EXPECT_FALSE(std::filesystem::exists(Path("x.json")));
     // A key column whose values repeat, or that is not there: the read fails and says why.
     const ProcessResult repeated =
         RunQorvat({"snapshot", "--config", config, "--out", Path("x.json"), "--key", "Client=TaxCat"});

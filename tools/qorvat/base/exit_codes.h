@@ -11,6 +11,7 @@ inline constexpr int kExitConnection = 5;  // the database could not be reached
 inline constexpr int kExitHostFailure = 6; // the host raised a failure mid-way; rolled back
 inline constexpr int kExitDeclined = 10;   // the question before the run was not answered yes; nothing ran
 inline constexpr int kExitNotCovered = 11; // the check: every covered column holds; the columns named were not checked
+inline constexpr int kExitWriteFailed = 12; // a file the command writes (a journal, a snapshot, a report), or its output, could not be written
 inline constexpr int kExitInterrupted = 130; // stopped by SIGINT (Ctrl+C); rolled back
 inline constexpr int kExitTerminated = 143;  // stopped by SIGTERM (Ctrl+Break); rolled back
 

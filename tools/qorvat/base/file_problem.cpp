@@ -48,4 +48,13 @@ std::string CannotBeWritten(const std::string& what, const std::string& path, in
     return head + (systemError != 0 ? std::strerror(systemError) : "the system gave no reason");
 }
 
+std::optional<std::string> Unwritable(const std::string& what, const std::string& path) {
+    std::error_code ignored;
+    const std::filesystem::path folder = std::filesystem::path(FullPath(path)).parent_path();
+    if ((!folder.empty() && !std::filesystem::is_directory(folder, ignored)) ||
+        std::filesystem::is_directory(std::filesystem::path(path), ignored))
+        return CannotBeWritten(what, path, 0);
+    return std::nullopt;
+}
+
 }  // namespace qor::qorvat

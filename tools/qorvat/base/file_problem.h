@@ -2,6 +2,8 @@
 // its full path: what an administrator needs to mend it at 2 am.
 #pragma once
 
+#include <optional>
+#include <stdexcept>
 #include <string>
 
 namespace qor::qorvat {
@@ -23,5 +25,17 @@ std::string CannotBeRead(const std::string& what, const std::string& path);
 // place), else the system's reason for the failed write (systemError,
 // an errno taken as it failed).
 std::string CannotBeWritten(const std::string& what, const std::string& path, int systemError);
+
+// What cannot be written is no command line to mend: its own exit code, its
+// message CannotBeWritten's.
+class WriteFailed : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// CannotBeWritten's text when the file system already tells that path will
+// not take a file (its folder does not exist, or a folder stands in its
+// place), known before anything is read or run; else nothing.
+std::optional<std::string> Unwritable(const std::string& what, const std::string& path);
 
 }  // namespace qor::qorvat

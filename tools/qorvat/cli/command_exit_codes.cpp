@@ -9,10 +9,11 @@ namespace qor::qorvat {
 namespace {
 
 const std::map<std::string, std::set<int>>& Codes() {
-    // Every command's catch-all turns an unforeseen failure into 6.
+    // Every command's catch-all turns an unforeseen failure into 6, and a
+    // file it could not write (its output included) into 12.
     static const std::set<int> procedure{kExitDone,         kExitUsage,        kExitRefused,
                                          kExitFailed,       kExitConnection,   kExitHostFailure,
-                                         kExitInterrupted,  kExitTerminated};
+                                         kExitWriteFailed,  kExitInterrupted,  kExitTerminated};
     static const std::map<std::string, std::set<int>> codes = [] {
         std::map<std::string, std::set<int>> c;
         c["plan"] = procedure;
@@ -20,14 +21,15 @@ const std::map<std::string, std::set<int>>& Codes() {
         c["run"].insert(kExitDeclined);
         c["plan undo"] = c["plan"];
         c["run undo"] = c["run"];
-        c["journal"] = {kExitDone, kExitUsage};
-        c["snapshot"] = {kExitDone, kExitUsage, kExitFailed, kExitConnection, kExitHostFailure};
+        c["journal"] = {kExitDone, kExitUsage, kExitWriteFailed};
+        c["snapshot"] = {kExitDone, kExitUsage, kExitFailed, kExitConnection, kExitHostFailure, kExitWriteFailed};
         c["check"] = {safety::kExitHolds,
                       safety::kExitDiffers,
                       kExitUsage,
                       kExitFailed,
                       kExitConnection,
                       kExitHostFailure,
+                      kExitWriteFailed,
                       safety::kExitHoldsWithChangesSince,
                       safety::kExitSnapshotShowsRunDone,
                       safety::kExitHoldsBarStatementItems,

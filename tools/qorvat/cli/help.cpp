@@ -68,6 +68,8 @@ exit codes: 0 committed or planned, 2 bad usage, 3 input refused (nothing ran),
             4 a statement failed (rolled back), 5 no connection,
             6 a host failure mid-way (rolled back),
             10 the question before a run was not answered yes (nothing ran),
+            12 a file could not be written (a journal, a snapshot, a report,
+            or the output): its full path and the reason on standard error,
             130 or 143 stopped by Ctrl+C (SIGINT) or SIGTERM (rolled back);
             qorvat check also gives 1, 7, 8, 9 and 11 (qorvat check --help)
 )";
@@ -84,7 +86,8 @@ its row count, then the rows per table.
 
 exit codes: 0 planned (every statement succeeded, all rolled back), 2 bad
             usage, 3 input refused (nothing ran), 4 a statement failed,
-            5 no connection, 6 a host failure mid-way, 130 or 143 stopped by
+            5 no connection, 6 a host failure mid-way, 12 the journal (or the
+            output) could not be written, 130 or 143 stopped by
             Ctrl+C (SIGINT) or SIGTERM; a plan always rolls back
 )";
 
@@ -121,7 +124,8 @@ back and records it as interrupted; the exit code is 130 or 143.
 exit codes: 0 committed, 2 bad usage, 3 input refused (nothing ran),
             4 a statement failed (rolled back), 5 no connection,
             6 a host failure mid-way (rolled back), 10 the question was not
-            answered yes (nothing ran), 130 or 143 stopped by Ctrl+C (SIGINT)
+            answered yes (nothing ran), 12 the journal (or the output) could
+            not be written, 130 or 143 stopped by Ctrl+C (SIGINT)
             or SIGTERM (rolled back)
 )";
 
@@ -143,7 +147,7 @@ as \uXXXX. A FILE that cannot be read, or is a folder, is exit 2.
   --settings FILE  the settings file beside which the journal lies
 
 exit codes: 0 printed, 2 bad usage (a FILE that cannot be read or is a
-            folder, or no such run)
+            folder, or no such run), 12 the output could not be written
 )";
 
 constexpr const char* kSwitch = R"(usage: qorvat plan|run switch [--new-cat N] [--to-new-cat N] [--old-cat N] [--to-old-cat N] DATABASE

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "base/failure.h"
 #include "base/file_identity.h"
 #include "base/file_problem.h"
 #include "base/platform.h"
@@ -134,8 +135,8 @@ public:
         stamp_ = journal_.Now();
         const journal::AppendResult probe = journal_.Append("");
         if (probe.written) return true;
-        err_ << "qorvat: the journal " << FullPath(LogFilePath(inv_)) << " cannot be opened for appending" << AppendReason(probe)
-             << "\n";
+        Fail(err_, kExitWriteFailed,
+             "the journal " + FullPath(LogFilePath(inv_)) + " cannot be opened for appending" + AppendReason(probe));
         return false;
     }
 
@@ -159,9 +160,9 @@ public:
         out_ << text.substr(outcome == std::string::npos ? text.size() : outcome) << std::flush;
         if (Records()) {
             const journal::AppendResult result = trace_.Ended(RunRecordOf(inv_, plan, e, stamp_));
+            // The run has ended: its code says how, the one thing a script must know.
             if (!result.written)
-                err_ << "qorvat: the record could not be written to " << FullPath(LogFilePath(inv_)) << AppendReason(result)
-                     << "\n";
+                err_ << FailureText("the record could not be written to " + FullPath(LogFilePath(inv_)) + AppendReason(result));
         }
         return ExitCode(e);
     }
@@ -192,7 +193,9 @@ int Execute(const Invocation& inv, std::ostream& out, std::ostream& err) {
     try {
         // Neither the settings file nor the journal makes a folder of its own.
         if (!inv.settingsPath.empty()) RequireFolderOf("--settings", inv.settingsPath);
-        if (finisher.Records()) RequireFolderOf("the journal", LogFilePath(inv));
+        if (finisher.Records())
+            if (const std::optional<std::string> unwritable = Unwritable("the journal", LogFilePath(inv)))
+                throw WriteFailed(*unwritable);
         // The record is appended to the journal, and a committed transfer
         // writes the settings: neither into a file that another option names.
         const NamedFile config{"--config", inv.configPath};
@@ -208,11 +211,10 @@ int Execute(const Invocation& inv, std::ostream& out, std::ostream& err) {
                 throw UsageError("the settings file " + FullPath(inv.settingsPath) + " does not exist");
             defaults = LoadDefaultRates(inv.settingsPath, err);
         }
-    } catch (const UsageError& failure) {
-        err << "qorvat: " << TerminalText(RedactPasswords(failure.what(), target.secrets)) << "\n";
-        return kExitUsage;
+    } catch (const std::exception& failure) {
+        return Fail(err, failure, target.secrets);
     }
-    if (!finisher.OpenJournal()) return kExitUsage;
+    if (!finisher.OpenJournal()) return kExitWriteFailed;
 
     Execution e;
     e.mode = *inv.mode;

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "base/exit_codes.h"
+#include "base/failure.h"
 #include "base/file_problem.h"
 #include "base/invocation.h"
 #include "base/terminal_text.h"
@@ -61,8 +62,7 @@ int ShowJournal(const JournalRequest& request, std::ostream& out, std::ostream& 
         if (!in) why = "it cannot be opened";
     }
     if (!why.empty()) {
-        err << "qorvat: the journal " << TerminalText(FullPath(path)) << " cannot be read: " << why << "\n";
-        return kExitUsage;
+        return Fail(err, kExitUsage, "the journal " + FullPath(path) + " cannot be read: " + why);
     }
     return PrintJournal(in, request.run, out, err);
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/exit_codes.h"
+#include "base/failure.h"
 #include "base/shown_number.h"
 #include "base/terminal_text.h"
 #include "json/json_value.h"
@@ -400,14 +401,10 @@ int PrintJournal(std::istream& journal, std::optional<int> run, std::ostream& ou
         printed = true;
     }
     if (printed) return kExitDone;
-    if (!whole) {
-        err << "qorvat: the journal cannot be read to its end\n";
-        return kExitUsage;
-    }
-    if (run) {
-        err << "qorvat: there is no run " << *run << " in the journal; it holds " << number << "\n";
-        return kExitUsage;
-    }
+    if (!whole) return Fail(err, kExitUsage, "the journal cannot be read to its end");
+    if (run)
+        return Fail(err, kExitUsage,
+                    "there is no run " + std::to_string(*run) + " in the journal; it holds " + std::to_string(number));
     PrintTable(rows, out);
     return kExitDone;
 }

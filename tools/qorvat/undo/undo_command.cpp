@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "base/failure.h"
 #include "base/file_identity.h"
 #include "base/file_problem.h"
 #include "base/platform.h"
@@ -136,6 +137,8 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err, co
                                                         {"--config", req.configPath},
                                                         {"--settings", req.settingsPath}}))
             throw UsageError(WouldWriteOver("the journal", journalPath, *over, "name another journal with --journal"));
+        if (const std::optional<std::string> unwritable = Unwritable("the journal", journalPath))
+            throw WriteFailed(*unwritable);
         target = ResolveTarget(req.connect, req.configPath, req.databaseKind);
         before = safety::LoadSnapshot(req.beforePath);
         std::ifstream in(std::filesystem::path(journalPath), std::ios::binary);
@@ -165,8 +168,9 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err, co
                 safety::OtherTarget(before, DataSourceOf(StripPasswords(target.config.connection)), kUndoReach))
             throw UsageError(*elsewhere);
     } catch (const std::exception& failure) {
-        err << "qorvat: " << RedactPasswords(failure.what(), target.secrets) << "\n";
-        return kExitUsage;
+        // A snapshot that cannot be read or is not one: the line names the wrong file.
+        const int code = ExitCodeOf(failure);
+        return Fail(err, code == kExitHostFailure ? kExitUsage : code, failure.what(), target.secrets);
     }
 
     journal::FileJournal journal = MachineJournal({std::filesystem::path(journalPath)}, req.journalPath.empty());
@@ -174,9 +178,8 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err, co
     const journal::Stamp stamp = journal.Now();
     const journal::AppendResult probe = journal.Append("");
     if (!probe.written) {
-        err << "qorvat: the journal " << TerminalText(FullPath(journalPath)) << " cannot be opened for appending"
-            << AppendReason(probe) << "\n";
-        return kExitUsage;
+        return Fail(err, kExitWriteFailed,
+                    "the journal " + FullPath(journalPath) + " cannot be opened for appending" + AppendReason(probe));
     }
 
     UndoExecution e;
@@ -196,9 +199,9 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err, co
         err << RedactPasswords(std::move(problems).str()) << std::flush;
         out << text.substr(outcome == std::string::npos ? text.size() : outcome) << std::flush;
         const journal::AppendResult written = trace.Ended(RecordOf(e, stamp));
+        // The undo has ended: its code says how, the one thing a script must know.
         if (!written.written)
-            err << "qorvat: the record could not be written to " << TerminalText(FullPath(journalPath)) << AppendReason(written)
-                << "\n";
+            err << FailureText("the record could not be written to " + FullPath(journalPath) + AppendReason(written));
         return ExitOf(e);
     };
     if (!unproven.empty()) {

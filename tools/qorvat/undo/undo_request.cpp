@@ -132,7 +132,8 @@ exit codes: 0 undone or planned, 2 bad usage, 3 refused (nothing changed: the
             session wrote into a category the undo empties),
             4 a statement failed or touched other rows, or a category's lock
             waited past the server's timeout (rolled back), 5 no connection,
-            6 a host failure mid-way (rolled back), 10 run undo only: the
+            6 a host failure mid-way (rolled back), 12 the journal (or the
+            output) could not be written, 10 run undo only: the
             question was not answered yes (nothing changed, nothing
             recorded), 130 or 143 stopped by Ctrl+C (SIGINT) or SIGTERM
             (rolled back)

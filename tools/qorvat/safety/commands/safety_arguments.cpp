@@ -240,9 +240,11 @@ then checks the run.
   --key TABLE=COLUMN   the key column of a table whose key is not AA (repeatable;
                        not DocHdSal or material, whose rows the procedures match by AA)
 
-exit codes: 0 written and recorded, 2 bad usage (or a journal that takes no
-            record, or a file the line names in --out's place), 4 a read
-            failed (or the record could not be written after the file was),
+exit codes: 0 written and recorded, 2 bad usage (a file the line names
+            in --out's place), 12 the snapshot or the journal could not be
+            written (its folder does not exist, a folder in its place, a
+            journal that takes no record, or the record not written after
+            the file was), 4 a read failed,
             5 no connection, 6 an unforeseen failure (nothing written to the
             database)
 )";
@@ -330,7 +332,8 @@ exit codes: 0 the books hold, 1 something differs (or the record disagrees with
             row holds on every column covered, and the columns named were
             not checked, 2 bad usage
             (or no run to check, or a snapshot that is not the run's),
-            4 a read failed, 5 no connection, 6 an unforeseen failure
+            4 a read failed, 5 no connection, 6 an unforeseen failure,
+            12 the report (or the output) could not be written
 )";
 }
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/failure.h"
 #include "base/file_identity.h"
 #include "base/file_problem.h"
 #include "base/invocation.h"
@@ -45,15 +46,13 @@ std::variant<int, Connected> Connect(const DatabaseOptions& options, std::ostrea
     try {
         c.target = ResolveTarget(options.connect, options.configPath, options.databaseKind);
     } catch (const UsageError& why) {
-        err << "qorvat: " << RedactPasswords(why.what()) << "\n";
-        return kExitUsage;
+        return Fail(err, why);
     }
     c.dataSource = DataSourceOf(StripPasswords(c.target.config.connection));
     try {
         c.session = standin::StandinSession::Connect(c.target.config);
     } catch (const std::exception& why) {
-        err << "qorvat: no connection to the database: " << RedactPasswords(why.what(), c.target.secrets) << "\n";
-        return kExitConnection;
+        return Fail(err, kExitConnection, std::string("no connection to the database: ") + why.what(), c.target.secrets);
     }
     return c;
 }
@@ -63,7 +62,7 @@ void WriteFile(const std::string& path, const std::string& text) {
     std::ofstream out(std::filesystem::path(path), std::ios::binary | std::ios::trunc);
     out << text;
     out.flush();
-    if (!out) throw std::runtime_error(CannotBeWritten("the report", path, errno));
+    if (!out) throw WriteFailed(CannotBeWritten("the report", path, errno));
 }
 
 // Why the report may not be written at reportPath, known before anything is
@@ -134,16 +133,18 @@ int RunSnapshotCommand(const SnapshotRequest& request, journal::JournalPort& jou
     // written over only when asked and when no committed run needs it, and
     // any other file (the journal, a report, the configuration) is kept.
     const std::string journalPath = SnapshotJournalPath(request);
+    // A place that takes no file is known before the books are read.
+    for (const auto& [what, path] : {std::pair{"the snapshot", request.out}, std::pair{"the journal", journalPath}})
+        if (const std::optional<std::string> unwritable = Unwritable(what, path))
+            return Fail(err, kExitWriteFailed, *unwritable);
     if (const std::optional<std::string> refusal = SnapshotRefusal(request, journalPath)) {
-        err << "qorvat: " << *refusal << "\n";
-        return kExitUsage;
+        return Fail(err, kExitUsage, *refusal);
     }
     // The journal the run will use vouches for the snapshot: one that takes
     // no record is known before anything is read.
     if (const journal::AppendResult probe = journal.Append(""); !probe.written) {
-        err << "qorvat: the journal " << TerminalText(FullPath(journalPath)) << " cannot be opened for appending"
-            << AppendReason(probe) << "\n";
-        return kExitUsage;
+        return Fail(err, kExitWriteFailed,
+                    "the journal " + FullPath(journalPath) + " cannot be opened for appending" + AppendReason(probe));
     }
     auto connected = Connect(request.database, err);
     if (const int* code = std::get_if<int>(&connected)) return *code;
@@ -155,14 +156,12 @@ int RunSnapshotCommand(const SnapshotRequest& request, journal::JournalPort& jou
                                                             LeftOutColumns(c.target.config.leftOutColumns),
                                                             progress.Callback(), kRowsPerRange});
     } catch (const std::exception& why) {
-        err << "qorvat: the snapshot could not be read: " << RedactPasswords(why.what(), c.target.secrets) << "\n";
-        return kExitFailed;
+        return Fail(err, kExitFailed, std::string("the snapshot could not be read: ") + why.what(), c.target.secrets);
     }
     try {
         snapshot.server = SessionServer(*c.session, c.target.config.serverName);
     } catch (const std::exception& why) {
-        err << "qorvat: the server's name could not be read: " << RedactPasswords(why.what(), c.target.secrets) << "\n";
-        return kExitFailed;
+        return Fail(err, kExitFailed, std::string("the server's name could not be read: ") + why.what(), c.target.secrets);
     }
     journal::SnapshotTaken taken{"", snapshot.serverTime, request.out};
     try {
@@ -170,16 +169,14 @@ int RunSnapshotCommand(const SnapshotRequest& request, journal::JournalPort& jou
         // company's snapshot is not read back to be hashed again.
         taken.sha256 = SaveSnapshot(snapshot, request.out);
     } catch (const std::exception& why) {
-        err << "qorvat: " << why.what() << "\n";
-        return kExitUsage;
+        return Fail(err, why, c.target.secrets);
     }
     const journal::AppendResult written =
         journal.Append(journal::FormatRecord(SnapshotRecordOf(snapshot.target, SnapshotDatabase(snapshot), snapshot.server, taken, journal.Now())));
     if (!written.written) {
         // The snapshot is whole; without its record the check can only go by the clocks.
-        err << "qorvat: the snapshot's record could not be written to " << TerminalText(FullPath(journalPath))
-            << AppendReason(written) << "\n";
-        return kExitFailed;
+        return Fail(err, kExitWriteFailed,
+                    "the snapshot's record could not be written to " + FullPath(journalPath) + AppendReason(written));
     }
     out << "snapshot of " << c.dataSource << (snapshot.server.empty() ? "" : " on the server \"" + snapshot.server + "\"")
         << " at " << snapshot.serverTime << " (server's clock, UTC): "
@@ -204,8 +201,8 @@ int RunCheckCommand(const CheckRequest& request, const std::string& checkedBy, s
         runs = ReadJournalRuns(journal, err);
         codes = LoadEbooksCodes(codesPath);
     } catch (const std::exception& why) {
-        err << "qorvat: " << why.what() << "\n";
-        return kExitUsage;
+        // A file the line names that cannot be read, or is not what it should be.
+        return Fail(err, kExitUsage, why.what());
     }
     RunClaim claim;
     RunPlace place;
@@ -216,17 +213,17 @@ int RunCheckCommand(const CheckRequest& request, const std::string& checkedBy, s
         datedBefore = !place.recorded && RecordedBefore(*place.run, before.serverTime);
         claim = ClaimOf(place.run->record, place.run->number);
     } catch (const UsageError& why) {
-        err << "qorvat: " << why.what() << "\n(the journal " << TerminalText(FullPath(journalPath)) << ")\n";
-        return kExitUsage;
+        return Fail(err, kExitUsage, std::string(why.what()) + "\n(the journal " + FullPath(journalPath) + ")");
     } catch (const ClaimError& why) {
         unreadable = why.what();
     }
 
     const std::string reportPath =
         CheckReportPath(request, place.run->number, ReportNameTime(std::chrono::system_clock::now()));
+    if (const std::optional<std::string> unwritable = Unwritable("the report", reportPath))
+        return Fail(err, kExitWriteFailed, *unwritable);
     if (const std::optional<std::string> refusal = ReportRefusal(request, reportPath, journalPath, codesPath)) {
-        err << "qorvat: " << *refusal << "\n";
-        return kExitUsage;
+        return Fail(err, kExitUsage, *refusal);
     }
     // A record that cannot be read as its run proves nothing: the books
     // differ, and the page says which record and why, to be filed as any other.
@@ -241,8 +238,7 @@ int RunCheckCommand(const CheckRequest& request, const std::string& checkedBy, s
         try {
             WriteFile(reportPath, UnreadableRecordHtml(record));
         } catch (const std::exception& why) {
-            err << "qorvat: " << why.what() << "\n";
-            return kExitUsage;
+            return Fail(err, why);
         }
         out << (request.json ? UnreadableRecordJson(record) : RedactPasswords(UnreadableRecordSummary(record, reportPath)));
         return kExitDiffers;
@@ -261,13 +257,9 @@ int RunCheckCommand(const CheckRequest& request, const std::string& checkedBy, s
             elsewhere = OtherServer(before, SessionServer(*c.session, c.target.config.serverName), request.sameServers, reach);
         if (!elsewhere) elsewhere = OtherDatabase(before, SessionDatabase(*c.session), reach);
     } catch (const std::exception& why) {
-        err << "qorvat: the books could not be read: " << RedactPasswords(why.what(), c.target.secrets) << "\n";
-        return kExitFailed;
+        return Fail(err, kExitFailed, std::string("the books could not be read: ") + why.what(), c.target.secrets);
     }
-    if (elsewhere) {
-        err << "qorvat: " << RedactPasswords(*elsewhere, c.target.secrets) << "\n";
-        return kExitUsage;
-    }
+    if (elsewhere) return Fail(err, kExitUsage, *elsewhere, c.target.secrets);
     CheckedRun check;
     try {
         TableProgress progress(out, !request.json && StdoutIsTerminal());
@@ -275,15 +267,12 @@ int RunCheckCommand(const CheckRequest& request, const std::string& checkedBy, s
     } catch (const ClaimError& why) {
         return fileUnreadable(why.what());
     } catch (const std::exception& why) {
-        err << "qorvat: the books could not be read: " << RedactPasswords(why.what(), c.target.secrets) << "\n";
-        return kExitFailed;
+        return Fail(err, kExitFailed, std::string("the books could not be read: ") + why.what(), c.target.secrets);
     }
 
     if (!check.refusals.empty()) {
-        for (const std::string& refusal : check.refusals)
-            err << "qorvat: the snapshot cannot prove this run: " << RedactPasswords(refusal) << "\n";
-        err << "qorvat: take a new snapshot of these books before the run\n";
-        return kExitUsage;
+        for (const std::string& refusal : check.refusals) err << FailureText("the snapshot cannot prove this run: " + refusal);
+        return Fail(err, kExitUsage, "take a new snapshot of these books before the run");
     }
     if (datedBefore) {
         check.expected.notes.push_back("η εγγραφή της εκτέλεσης φέρει ώρα πριν από το στιγμιότυπο (" + before.serverTime +
@@ -317,8 +306,7 @@ int RunCheckCommand(const CheckRequest& request, const std::string& checkedBy, s
     try {
         WriteFile(reportPath, CheckReportHtml(report));
     } catch (const std::exception& why) {
-        err << "qorvat: " << why.what() << "\n";
-        return kExitUsage;
+        return Fail(err, why, c.target.secrets);
     }
     if (request.json) out << CheckReportJson(report);
     else out << RedactPasswords(CheckSummary(report, reportPath));

@@ -42,10 +42,10 @@ std::string SaveSnapshot(const Snapshot& snapshot, const std::string& path) {
     {
         errno = 0;
         std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        if (!out) throw std::runtime_error(CannotBeWritten("the snapshot", path, errno));
+        if (!out) throw WriteFailed(CannotBeWritten("the snapshot", path, errno));
         fileDigest = WriteSnapshot(snapshot, out);
         out.flush();
-        if (!out) throw std::runtime_error(CannotBeWritten("the whole snapshot", path, errno));
+        if (!out) throw WriteFailed(CannotBeWritten("the whole snapshot", path, errno));
     }
     // Written whole under another name first, so that a cut write never
     // leaves a snapshot that looks complete.
@@ -54,7 +54,7 @@ std::string SaveSnapshot(const Snapshot& snapshot, const std::string& path) {
     if (ignored) {
         const int why = ignored.value();
         std::filesystem::remove(partial, ignored);
-        throw std::runtime_error(CannotBeWritten("the snapshot", path, why));
+        throw WriteFailed(CannotBeWritten("the snapshot", path, why));
     }
     return fileDigest;
 }
