@@ -109,7 +109,7 @@ int main(int argc, char** argv) {
             std::ostream& asked = words.yes ? std::cerr : QuestionOutput();
             Confirmation confirmation(words.yes, asked, [&stopped] { return ReadStdinLine(stopped); });
             if (confirmation.Ask(what) && !stopped()) return true;
-            asked << "not run: the answer was not yes; nothing was changed and nothing recorded\n" << std::flush;
+            asked << NotRunAtTheQuestion(stopped()) << "\n" << std::flush;
             return false;
         };
         try {

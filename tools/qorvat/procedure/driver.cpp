@@ -114,7 +114,7 @@ Go LookFirst(const Invocation& inv, const std::optional<TransferPlan>& plan, sta
     Confirmation confirmation(inv.yes, asked, [&stops] { return ReadStdinLine([&stops] { return stops.Requested() != 0; }); });
     if (confirmation.Ask(RedactPasswords(preview.what), preview.unnamed) && !stops.Requested()) return Go::On;
     // Nothing ran and nothing is recorded: the run never began.
-    asked << "not run: the answer was not yes; nothing was changed and nothing recorded\n" << std::flush;
+    asked << NotRunAtTheQuestion(stops.Requested() != 0) << "\n" << std::flush;
     return Go::Declined;
 }
 
