@@ -63,7 +63,9 @@ TEST(QorvatRunReport, AnOfflinePlanIsNotSaidToRollBack) {
         e.ending = c.ending;
         const std::string report = Report(e);
         EXPECT_NE(report.find(c.outcome), std::string::npos) << c.outcome << "\n" << report;
-        if (c.offline) EXPECT_EQ(report.find("rolled back"), std::string::npos) << report;
+        if (c.offline) {
+            EXPECT_EQ(report.find("rolled back"), std::string::npos) << report;
+        }
     }
 }
 
