@@ -80,8 +80,12 @@ TEST_F(QorvatItemCodes, ACodeOfNoItemOrOfTwoIsRefusedAndNamed) {
 }
 
 // The group ΟΜ-ΓΑΛ holds two items of its category 1 and one, ΓΑΛ-003, of 2:
-// the statement moves the two; the third is already in the new category.
+// the statement moves the group and the two; the third stays, already in the
+// new category or in another than the chosen items'.
 TEST_F(QorvatItemCodes, ThePreviewNamesEachItemAndWhichStay) {
+    // One more of the group, in a category of two digits, that stays: after 2, by number.
+    RunClient(kDatabase, "insert into material (aa, code, name, vatctgr, grguideaa, GrGuide) values "
+                         "(503, 'ΓΑΛ-010', 'Κεφαλοτύρι', 10, 1, 0)");
     const struct {
         std::string category;
         std::vector<std::string> lines;  // in this order
@@ -94,7 +98,7 @@ TEST_F(QorvatItemCodes, ThePreviewNamesEachItemAndWhichStay) {
         {"3",
          {"  from 1 ", " to 3 ", " (3 items):\n", "    ΟΜ-ΓΑΛ Ομάδα γαλακτοκομικών (key 1)\n",
           "  in 2 ", ", not the category of the items chosen: left as they are (1 item):\n",
-          "    ΓΑΛ-003 Φέτα ΠΟΠ βαρέλι (key 13)\n"},
+          "    ΓΑΛ-003 Φέτα ΠΟΠ βαρέλι (key 13)\n", "  in 10, not the category of the items chosen", "    ΓΑΛ-010 Κεφαλοτύρι (key 503)\n"},
          "from 2 "},
     };
     for (const auto& c : cases) {

@@ -1,5 +1,6 @@
 #include "procedure/run_preview.h"
 
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
@@ -158,7 +159,8 @@ void PreviewItemMoves(const ItemsInput& in, std::optional<int64_t> chosen, const
         std::string heading;
         std::vector<std::string> items;
     };
-    std::map<std::string, Group> groups;  // "0 moves", "1 stays" ...: those that move first
+    // Those that move first, then those that stay by their category, a null one last.
+    std::map<std::pair<bool, int64_t>, Group> groups;
     for (const auto& row : Rows(session, "select vatctgr, aa, code, name from material where aa in (" +
                                              items::KeyStatement(in.keyList) + ") order by vatctgr, code, aa")) {
         if (row.size() != 4) continue;
@@ -167,8 +169,7 @@ void PreviewItemMoves(const ItemsInput& in, std::optional<int64_t> chosen, const
         const int64_t category = numbered ? row[0].asInteger() : 0;
         const std::string from = numbered ? Named(names.vat, static_cast<int32_t>(category)) : "no VAT category";
         const bool moves = numbered && chosen && category == *chosen && category != in.newCategory;
-        const std::string order = (moves ? "0 " : "1 ") + (numbered ? std::to_string(category) : std::string("-"));
-        Group& group = groups[order];
+        Group& group = groups[{!moves, numbered ? category : INT64_MAX}];
         if (group.heading.empty())
             group.heading = moves ? "from " + from + " to " + Named(names.vat, in.newCategory)
                             : numbered && category == in.newCategory ? "already in " + from + ", left as they are"
