@@ -147,6 +147,7 @@ const char* OutcomeName(Outcome outcome) {
         case Outcome::Failed: return "failed";
         case Outcome::Planned: return "planned";
         case Outcome::Begun: return "begun";
+        case Outcome::Taken: return "taken";
     }
     return "interrupted";
 }

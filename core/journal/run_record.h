@@ -22,8 +22,9 @@ inline constexpr const char* kAddinProgram = "QorERPSwitchTAXCategory.dll";
 // rolls back by design (the companion's preview). Begun: the record written
 // just before the commit (or the item change's one statement), so that a
 // run killed between its commit and its outcome's record still leaves a
-// trace; its outcome follows in a second record with the same id.
-enum class Outcome { Committed, RolledBack, Refused, Interrupted, Failed, Planned, Begun };
+// trace; its outcome follows in a second record with the same id. Taken:
+// a snapshot written whole; it changed nothing, so it committed nothing.
+enum class Outcome { Committed, RolledBack, Refused, Interrupted, Failed, Planned, Begun, Taken };
 
 // A chosen category: its role in the run, its code (-1: none chosen) and the
 // entry of the host's list at that code (empty when there is none).

@@ -57,7 +57,15 @@ TEST_P(QorvatAnswers, OnlyAYesRunsAndAnyOtherAnswerLeavesNoTrace) {
         EXPECT_EQ(Column(*Connect(), "select VATVal from InvVat where TaxCat = 0 and VATCtgr = 0").at(0), "25");
         return;
     }
-    EXPECT_NE(run.out.find("not run: the answer was not yes"), std::string::npos) << run.out;
+    // A stop is said to be one; only an answer is taken for a no.
+    const bool stopped = GetParam().exitCode == 130;
+    EXPECT_NE(run.out.find(stopped ? "not run: stopped at the question; nothing was changed and nothing recorded"
+                                   : "not run: the answer was not yes"),
+              std::string::npos)
+        << run.out;
+    if (stopped) {
+        EXPECT_EQ(run.out.find("the answer was not yes"), std::string::npos) << run.out;
+    }
     EXPECT_EQ(run.out.find("outcome:"), std::string::npos) << run.out;
     EXPECT_FALSE(std::filesystem::exists(Log()) && !ReadWholeFile(Log()).empty()) << ReadWholeFile(Log());
     EXPECT_EQ(DumpHostTables(*Connect()), before);
@@ -194,6 +202,8 @@ TEST_F(QorvatUndoQuestion, NamesTheRunItTakesBackAndANoLeavesNoRecord) {
 
     const ProcessResult stopped = RunQorvatOnTerminal(line, "\x03");
     EXPECT_EQ(stopped.exitCode, 130) << stopped.out;
+    EXPECT_NE(stopped.out.find("not run: stopped at the question"), std::string::npos) << stopped.out;
+    EXPECT_EQ(stopped.out.find("the answer was not yes"), std::string::npos) << stopped.out;
     EXPECT_EQ(Journal().size(), records);
 
     const ProcessResult yes = RunQorvatOnTerminal(line, "ναι");

@@ -5,7 +5,9 @@
 #include <functional>
 
 #include "addin/clsMain.h"
+#include "engine/error_contexts.h"
 #include "item_test_support.h"
+#include "items/item_messages.h"
 #include "items/item_vat_dialog.h"
 
 namespace qor {
@@ -369,6 +371,29 @@ std::string GuideText() {
     std::string text, word;
     while (file >> word) text += (text.empty() ? "" : " ") + word;
     return text;
+}
+
+// The dialogs' texts that read as typos are the system's as it shows them:
+// the guide quotes each letter for letter and says they are meant so, so
+// that nobody "fixes" the guide away from the screen or reports them.
+TEST(GuideQuotes, SaysTheSystemsOddSpellingsAreItsOwn) {
+    const std::string guide = GuideText();
+    const struct {
+        const char* word;
+        std::string text;  // the system's text holding it
+    } cases[] = {
+        {"Προβλημα", engine::context::kSwitchClient},
+        {"τηντροποποίηση", items::message::kUpdateFailed},
+    };
+    const std::size_t note = guide.find("όπως τα γράφει η εφαρμογή, μαζί με τα λάθη τους");
+    ASSERT_NE(note, std::string::npos);
+    for (const auto& c : cases) {
+        EXPECT_NE(c.text.find(c.word), std::string::npos) << c.word;
+        EXPECT_NE(guide.find(std::string("«") + c.word + "»", note), std::string::npos) << c.word;
+        std::string quoted = c.text.substr(c.text.find_first_not_of(' '));
+        quoted = quoted.substr(0, quoted.find_last_not_of(' ') + 1);
+        EXPECT_NE(guide.find(quoted), std::string::npos) << quoted;
+    }
 }
 
 // A failure the host raises inside a handler: a message with its

@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
         UsageCase{"EmptyLog", {"run", "switch", "--connect", "x", "--log", ""}, "--log needs a file"},
         UsageCase{"EmptyLogAfterEquals", {"run", "switch", "--connect", "x", "--log="}, "--log needs a file"},
         UsageCase{"EmptySettings", {"plan", "--offline", "transfer", "--settings", ""}, "--settings needs a file"},
-        UsageCase{"ItemsWithoutKeys", {"plan", "items", "--connect", "x", "--new-category", "1"}, "--keys or --select"},
+        UsageCase{"ItemsWithoutKeys", {"plan", "items", "--connect", "x", "--new-category", "1"}, "--keys, --item-codes or --select"},
         UsageCase{"ItemsBothForms",
                   {"plan", "items", "--connect", "x", "--keys", "1", "--select", "select aa from material"}, "once"},
         UsageCase{"ItemsWithoutNewCategory", {"plan", "items", "--connect", "x", "--keys", "1"}, "--new-category"},

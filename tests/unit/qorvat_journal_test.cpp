@@ -95,8 +95,8 @@ TEST(QorvatJournal, PrintsTheStatementsOfOneRun) {
               "procedure: NewVATApply\n"
               "database: —\n"
               "inputs:\n"
-              "  normalOldRatesTo 10 Παλαιοί συντελεστές κανονικού\n"
-              "  reducedOldRatesTo -1 (none)\n"
+              "  normal regime, the old-rates category: 10 Παλαιοί συντελεστές κανονικού\n"
+              "  reduced regime, the old-rates category: -1 (none)\n"
               "  rates normal 24, 13, 0\n"
               "outcome: rolled back, status 1644: Προβλημα στην ενημέρωση του πίνακα DocHdPur\n"
               "[1] update InvVat set VATVal = ? where TaxCat = 0 and VATCtgr = 0\n"
@@ -276,13 +276,57 @@ TEST(QorvatJournal, ASnapshotsRecordIsShownWithoutARunNumber) {
     std::istringstream in(text);
     std::ostringstream out, err;
     ASSERT_EQ(PrintJournal(in, std::nullopt, out, err), 0);
-    EXPECT_NE(out.str().find("\n-    2025-03-01 22:00:00  admin@ERP-01         erp       snapshot     committed    0           night.json\n"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("\n-    2025-03-01 22:00:00  admin@ERP-01         erp       snapshot     taken        0           night.json\n"), std::string::npos) << out.str();
     EXPECT_NE(out.str().find("\n1    2025-03-01 22:14:05"), std::string::npos) << out.str();
     EXPECT_NE(err.str().find("a snapshot without its sha256"), std::string::npos) << err.str();
     std::istringstream again(text);
     std::ostringstream one, oneErr;
     ASSERT_EQ(PrintJournal(again, 1, one, oneErr), 0);
     EXPECT_NE(one.str().find("procedure: NewVATApply"), std::string::npos) << one.str();
+}
+
+// A snapshot commits nothing: its record says it was taken, and one written
+// when such records said "committed" is shown as taken too.
+TEST(QorvatJournal, ASnapshotIsTakenNotCommitted) {
+    const std::string taken = journal::FormatRecord(
+        SnapshotRecordOf("erp", "erp", "", {"ab12", "2025-03-01T20:00:00.000000Z", "night.json"}, {"2025-03-01T22:00:00.000+02:00", "admin", "ERP-01"}));
+    EXPECT_NE(taken.find("\"outcome\":\"taken\""), std::string::npos) << taken;
+    std::string older = taken;
+    older.replace(older.find("\"outcome\":\"taken\""), 17, "\"outcome\":\"committed\"");
+    for (const std::string& record : {taken, older}) {
+        const Printed table = Print(record, std::nullopt);
+        EXPECT_NE(table.out.find("  snapshot   taken "), std::string::npos) << table.out;
+        EXPECT_EQ(table.out.find("committed"), std::string::npos) << table.out;
+    }
+}
+
+// Each category's role in the words the preview and the question use for
+// it, in every procedure; a role this version does not know stays as written.
+TEST(QorvatJournal, TheCategoriesAreNamedByTheirRolesInWords) {
+    const struct {
+        const char* role;
+        const char* line;
+    } cases[] = {
+        {"newRates", "  the category of the new rates: 4 Νέοι\n"},
+        {"newRatesTo", "  the category of the new rates becomes: 4 Νέοι\n"},
+        {"inUse", "  the category in use: 4 Νέοι\n"},
+        {"oldRatesTo", "  the category in use becomes: 4 Νέοι\n"},
+        {"normalInUse", "  normal regime, the category in use: 4 Νέοι\n"},
+        {"normalOldRatesTo", "  normal regime, the old-rates category: 4 Νέοι\n"},
+        {"reducedInUse", "  reduced regime, the category in use: 4 Νέοι\n"},
+        {"reducedOldRatesTo", "  reduced regime, the old-rates category: 4 Νέοι\n"},
+        {"new", "  the new VAT category: 4 Νέοι\n"},
+        {"laterRole", "  laterRole: 4 Νέοι\n"},
+    };
+    for (const auto& c : cases) {
+        RunRecord r;
+        r.time = "2025-03-03T10:00:00.000+02:00";
+        r.procedure = "run switch";
+        r.outcome = Outcome::Committed;
+        r.categories = {{c.role, 4, "Νέοι"}};
+        const Printed one = Print(journal::FormatRecord(r), 1);
+        EXPECT_NE(one.out.find(std::string("inputs:\n") + c.line), std::string::npos) << c.role << "\n" << one.out;
+    }
 }
 
 // qorvat's records name the books as the server named them for the
@@ -357,7 +401,7 @@ TEST(QorvatJournal, InputsOfAnotherKindLeaveTheRecordARecord) {
     EXPECT_NE(table.out.find("\n1  "), std::string::npos) << table.out;
     const Printed one = Print(edited, 1);
     EXPECT_EQ(one.exitCode, 0) << one.err;
-    EXPECT_NE(one.out.find("normalOldRatesTo ? Παλαιοί"), std::string::npos) << one.out;
+    EXPECT_NE(one.out.find("normal regime, the old-rates category: ? Παλαιοί"), std::string::npos) << one.out;
 }
 
 

@@ -113,6 +113,24 @@ void CheckKeyStatement(const std::string& text) {
         throw UsageError("--select takes a statement that begins with select, not \"" + text + "\"");
 }
 
+constexpr const char* kItemsOnce = "give the items once, with --keys, with --item-codes or with --select";
+
+// The host's item codes are texts: a code is what stands between the commas,
+// its blanks around it dropped, and none may be empty.
+std::vector<std::string> ParseItemCodes(const std::string& text) {
+    std::vector<std::string> codes;
+    for (std::size_t start = 0;;) {
+        const std::size_t comma = text.find(',', start);
+        std::string code = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        while (!code.empty() && IsBlank(code.front())) code.erase(code.begin());
+        while (!code.empty() && IsBlank(code.back())) code.pop_back();
+        if (code.empty()) throw UsageError("--item-codes takes item codes separated by commas, none empty, not \"" + text + "\"");
+        codes.push_back(code);
+        if (comma == std::string::npos) return codes;
+        start = comma + 1;
+    }
+}
+
 // Which options each procedure takes, besides the common ones.
 const std::map<std::string, std::set<Procedure>>& ProcedureOptions() {
     static const std::map<std::string, std::set<Procedure>> options{
@@ -122,6 +140,7 @@ const std::map<std::string, std::set<Procedure>>& ProcedureOptions() {
         {"--normal-rates", {Procedure::Transfer}},   {"--reduced-old", {Procedure::Transfer}},
         {"--reduced-to", {Procedure::Transfer}},     {"--reduced-rates", {Procedure::Transfer}},
         {"--keys", {Procedure::Items}},              {"--select", {Procedure::Items}},
+        {"--item-codes", {Procedure::Items}},
         {"--new-category", {Procedure::Items}},      {"--current-category", {Procedure::Items}},
     };
     return options;
@@ -160,12 +179,15 @@ void Apply(Invocation& inv, const std::string& option, const std::string& value)
     else if (option == "--reduced-to") inv.transfer.reduced.oldRates = ParseCode(option, value);
     else if (option == "--reduced-rates") inv.transfer.reduced.rateTexts = ParseRateList(option, value);
     else if (option == "--keys" || option == "--select") {
-        if (!inv.items.keyList.empty()) throw UsageError("give the items once, with --keys or with --select");
+        if (!inv.items.keyList.empty() || !inv.items.codes.empty()) throw UsageError(kItemsOnce);
         if (value.empty()) throw UsageError(option + " needs a value");
         if (option == "--keys") CheckKeyList(value);
         else CheckKeyStatement(value);
         inv.items.keyList = value;
         inv.items.keysAreSelect = option == "--select";
+    } else if (option == "--item-codes") {
+        if (!inv.items.keyList.empty() || !inv.items.codes.empty()) throw UsageError(kItemsOnce);
+        inv.items.codes = ParseItemCodes(value);
     } else if (option == "--new-category") inv.items.newCategory = ParseCode(option, value);
     else if (option == "--current-category") inv.items.currentCategory = ParseCode(option, value);
 }
@@ -197,7 +219,10 @@ void CheckComplete(const Invocation& inv, const std::set<std::string>& given) {
         if (inv.offline && given.count(journal))
             throw UsageError(std::string(journal) + " is for a database: an offline plan records nothing");
     if (*inv.procedure == Procedure::Items) {
-        if (inv.items.keyList.empty()) throw UsageError("items needs --keys or --select");
+        if (inv.items.keyList.empty() && inv.items.codes.empty())
+            throw UsageError("items needs --keys, --item-codes or --select");
+        if (inv.offline && !inv.items.codes.empty())
+            throw UsageError("--item-codes is read from the items of a database: offline, give --keys");
         if (!given.count("--new-category")) throw UsageError("items needs --new-category");
         if (inv.offline && !inv.items.currentCategory)
             throw UsageError("items offline needs --current-category: there is no database to read it from");

@@ -9,6 +9,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace qor::qorvat {
 
@@ -47,6 +48,9 @@ struct ItemsInput {
     // Exactly one of the two forms the host gives for a selection.
     std::string keyList;
     bool keysAreSelect = false;
+    // The items' codes as the host's users know them (--item-codes): read
+    // into keyList from the items once connected, before the question.
+    std::vector<std::string> codes;
     int16_t newCategory = -1;
     // Only without a database: the category the items are taken to share.
     std::optional<int16_t> currentCategory;

@@ -10,3 +10,11 @@ namespace qor::qorvat {
 std::string FormatNumber(double value) { return settings::FormatGeneralNumber(value, settings::NumberFormat{}); }
 
 }  // namespace qor::qorvat
+
+namespace qor::qorvat {
+
+std::string Counted(long long count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+}  // namespace qor::qorvat

@@ -92,7 +92,7 @@ Parsed ParseUndo(int argc, const char* const* argv) {
                     std::ostream& asked = yes ? err : QuestionOutput();
                     Confirmation confirmation(yes, asked, [&stopped] { return ReadStdinLine(stopped); });
                     if (confirmation.Ask(what) && !stopped()) return true;
-                    asked << "not run: the answer was not yes; nothing was changed and nothing recorded\n" << std::flush;
+                    asked << NotRunAtTheQuestion(stopped()) << "\n" << std::flush;
                     return false;
                 };
                 return undo::ExecuteUndo(request, out, err, consent);

@@ -186,10 +186,13 @@ on the database, before the question, an old-rates category that already holds
 rates (the copies would collide with them) or one that both regimes name.
 )";
 
-constexpr const char* kItems = R"(usage: qorvat plan|run items (--keys "12,15" | --select "select aa from material where ...") --new-category N DATABASE
+constexpr const char* kItems = R"(usage: qorvat plan|run items (--keys "12,15" | --item-codes "C,C" | --select "select aa from material where ...") --new-category N DATABASE
 
 Change the VAT category of the items (and of the items of selected item groups).
   --keys K,K,...        the items' keys: whole numbers separated by commas (blanks allowed)
+  --item-codes C,C,...  the items' codes, as the application shows them: read from the
+                        items before the question; refused (exit 3) when a code names no
+                        item or more than one
   --select STATEMENT    a statement that begins with select and yields the keys
 The current category is read as the item check reads it: the count of distinct
 categories must not exceed 1, then the category itself. Refused (exit 3), before

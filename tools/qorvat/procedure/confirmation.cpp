@@ -51,6 +51,11 @@ std::string MissingConsent(bool yes, bool stdinIsTerminal) {
            "\": give --yes to run without the question";
 }
 
+std::string NotRunAtTheQuestion(bool stopped) {
+    return std::string("not run: ") + (stopped ? "stopped at the question" : "the answer was not yes") +
+           "; nothing was changed and nothing recorded";
+}
+
 ConsentWords TakeYes(int argc, const char* const* argv) {
     ConsentWords words;
     for (int i = 0; i < argc; ++i) {

@@ -21,6 +21,10 @@ bool IsYesAnswer(std::string_view answer);
 // given; empty when it can go on. Judged before any connection.
 std::string MissingConsent(bool yes, bool stdinIsTerminal);
 
+// What the terminal is told when a run or an undo ends at its question: a
+// stop (Ctrl+C, SIGTERM) is said to be one, not taken for an answer.
+std::string NotRunAtTheQuestion(bool stopped);
+
 // A line with its --yes words taken out, for a command whose own parser knows
 // nothing of the question.
 struct ConsentWords {

@@ -15,6 +15,7 @@
 #include "procedure/category_names.h"
 #include "procedure/confirmation.h"
 #include "procedure/execution.h"
+#include "procedure/item_codes.h"
 #include "procedure/offline_host.h"
 #include "procedure/progress.h"
 #include "procedure/rate_notes.h"
@@ -115,7 +116,7 @@ Go LookFirst(const Invocation& inv, const std::optional<TransferPlan>& plan, sta
     Confirmation confirmation(inv.yes, asked, [&stops] { return ReadStdinLine([&stops] { return stops.Requested() != 0; }); });
     if (confirmation.Ask(RedactPasswords(preview.what), preview.unnamed) && !stops.Requested()) return Go::On;
     // Nothing ran and nothing is recorded: the run never began.
-    asked << "not run: the answer was not yes; nothing was changed and nothing recorded\n" << std::flush;
+    asked << NotRunAtTheQuestion(stops.Requested() != 0) << "\n" << std::flush;
     return Go::Declined;
 }
 
@@ -186,7 +187,10 @@ void Stopped(const StopRequests& stops, Execution& e) {
 
 }  // namespace
 
-int Execute(const Invocation& inv, std::ostream& out, std::ostream& err) {
+int Execute(const Invocation& given, std::ostream& out, std::ostream& err) {
+    // The items' codes are read to their keys once connected; the record and
+    // the statements then take the keys.
+    Invocation inv = given;
     Finisher finisher(inv, out, err);
     Target target;
     std::optional<std::array<settings::RateArray, 2>> defaults;
@@ -287,6 +291,14 @@ int Execute(const Invocation& inv, std::ostream& out, std::ostream& err) {
     try {
         e.serverDatabase = SessionDatabase(*session);
         e.server = SessionServer(*session, target.config.serverName);
+        if (!inv.items.codes.empty()) {
+            if (std::string why = ResolveItemCodes(inv.items, *session); !why.empty()) {
+                e.outcome = {Verdict::Refused, engine::kStatusRefusedInput, why};
+                e.ending = Ending::Refused;
+                return finisher.Finish(e, plan);
+            }
+            describe(plan);
+        }
         switch (LookFirst(inv, plan, *session, stops, out, err, e)) {
             case Go::On: break;
             case Go::Refused: return finisher.Finish(e, plan);

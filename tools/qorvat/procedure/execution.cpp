@@ -3,6 +3,7 @@
 #include <map>
 #include <vector>
 
+#include "base/shown_number.h"
 #include "base/terminal_text.h"
 #include "engine/statuses.h"
 
@@ -66,15 +67,17 @@ void WriteReport(std::ostream& out, std::ostream& problems, const Execution& e) 
     if (!e.journal.statements().empty()) {
         out << "rows per table:\n";
         for (const TableTotal& t : TableTotals(e.journal.statements())) {
-            out << "  " << shown(t.table) << ": " << t.statements << (t.statements == 1 ? " statement, " : " statements, ")
-                << (t.rowsKnown ? std::to_string(t.rows) : std::string("-")) << " rows\n";
+            out << "  " << shown(t.table) << ": " << Counted(t.statements, "statement", "statements") << ", "
+                << (t.rowsKnown ? Counted(t.rows, "row", "rows") : std::string("- rows")) << "\n";
         }
     }
     std::ostream& why = ExitCode(e) == kExitDone ? out : problems;
     if (!e.failure.empty()) why << "failure: " << shown(e.failure) << "\n";
     if (const std::string message = ShownMessage(e); !message.empty()) why << shown(message) << "\n";
     if (!e.settingsWritten.empty()) out << "settings: wrote " << shown(e.settingsWritten) << "\n";
-    out << "outcome: " << EndingText(e.ending) << "\n";
+    // An offline plan reached no database: there was nothing to roll back.
+    const bool ranNothing = e.offline && e.ending == Ending::Planned;
+    out << "outcome: " << (ranNothing ? "not run (offline plan: no database was touched)" : EndingText(e.ending)) << "\n";
 }
 
 }  // namespace qor::qorvat

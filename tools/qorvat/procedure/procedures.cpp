@@ -180,8 +180,14 @@ std::string DescribeTransfer(const TransferPlan& plan, const CategoryNames& name
 }
 
 std::string DescribeItems(const ItemsInput& input, const CategoryNames& names) {
-    return std::string(input.keysAreSelect ? "select \"" : "keys \"") + TerminalText(input.keyList) +
-           "\", new-category " + Named(names.vat, input.newCategory);
+    std::string items = std::string(input.keysAreSelect ? "select \"" : "keys \"") + TerminalText(input.keyList) + "\"";
+    // The codes as given, with the keys they were read to once they were.
+    if (!input.codes.empty()) {
+        std::string codes;
+        for (const std::string& code : input.codes) codes += (codes.empty() ? "" : ",") + code;
+        items = "item-codes \"" + TerminalText(codes) + "\"" + (input.keyList.empty() ? "" : " (" + items + ")");
+    }
+    return items + ", new-category " + Named(names.vat, input.newCategory);
 }
 
 }  // namespace qor::qorvat

@@ -1,9 +1,12 @@
 #include "procedure/run_preview.h"
 
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
+#include "base/shown_number.h"
 #include "base/terminal_text.h"
 #include "items/item_messages.h"
 #include "items/item_statements.h"
@@ -146,6 +149,48 @@ std::vector<std::string> ListedKeys(const std::string& list) {
     return keys;
 }
 
+// Each item the change reaches, by its code and name as the host's users
+// know it, and whether it moves: the statement moves only the items still
+// in the category of the items chosen, so an item of a group that is in
+// another category, or already in the new one, stays where it is.
+void PreviewItemMoves(const ItemsInput& in, std::optional<int64_t> chosen, const CategoryNames& names,
+                      standin::StandinSession& session, RunPreview& preview) {
+    struct Group {
+        std::string heading;
+        std::vector<std::string> items;
+    };
+    // Those that move first, then those that stay by their category, a null one last.
+    std::map<std::pair<bool, int64_t>, Group> groups;
+    for (const auto& row : Rows(session, "select vatctgr, aa, code, name from material where aa in (" +
+                                             items::KeyStatement(in.keyList) + ") order by vatctgr, code, aa")) {
+        if (row.size() != 4) continue;
+        // A null category matches no "vatctgr=" of the statement: its item stays.
+        const bool numbered = row[0].isNumber();
+        const int64_t category = numbered ? row[0].asInteger() : 0;
+        const std::string from = numbered ? Named(names.vat, static_cast<int32_t>(category)) : "no VAT category";
+        const bool moves = numbered && chosen && category == *chosen && category != in.newCategory;
+        Group& group = groups[{!moves, numbered ? category : INT64_MAX}];
+        if (group.heading.empty())
+            group.heading = moves ? "from " + from + " to " + Named(names.vat, in.newCategory)
+                            : numbered && category == in.newCategory ? "already in " + from + ", left as they are"
+                                                                     : "in " + from + ", not the category of the items chosen: left as they are";
+        const auto text = [](const Value& v) { return v.isText() ? TerminalText(v.asText()) : v.isNumber() ? std::to_string(v.asInteger()) : std::string("?"); };
+        group.items.push_back(text(row[2]) + " " + text(row[3]) + " (key " + text(row[1]) + ")");
+    }
+    std::ostringstream what;
+    what << "the item change will set the VAT category of the items "
+         << (in.keysAreSelect ? "that the statement selects" : "with the keys " + TerminalText(in.keyList))
+         << ", and of the items of the item groups among them, that are still in the category of the items chosen:\n";
+    // The first twenty of each by name, then how many more: a long list stays readable.
+    constexpr std::size_t kNamed = 20;
+    for (const auto& [order, group] : groups) {
+        what << "  " << group.heading << " (" << Counted(static_cast<long long>(group.items.size()), "item", "items") << "):\n";
+        for (std::size_t i = 0; i < group.items.size() && i < kNamed; ++i) what << "    " << group.items[i] << "\n";
+        if (group.items.size() > kNamed) what << "    ... and " << group.items.size() - kNamed << " more\n";
+    }
+    preview.what = what.str();
+}
+
 void PreviewItems(const ItemsInput& in, const CategoryNames& names, standin::StandinSession& session,
                   RunPreview& preview) {
     const std::string selected = items::KeyStatement(in.keyList);
@@ -175,11 +220,14 @@ void PreviewItems(const ItemsInput& in, const CategoryNames& names, standin::Sta
     // The engine's own check, asked before the question rather than after
     // it: the items chosen, not those of their groups, share one category.
     std::vector<std::string> held;
+    std::optional<int64_t> chosenCategory;
     for (const auto& row : Rows(session, "select vatctgr, count(1) from material where aa in (" + in.keyList +
                                              ") group by vatctgr order by vatctgr"))
-        if (row.size() == 2 && row[0].isNumber())
+        if (row.size() == 2 && row[0].isNumber()) {
+            chosenCategory = row[0].asInteger();
             held.push_back(Named(names.vat, static_cast<int32_t>(row[0].asInteger())) + " (" +
-                           std::to_string(row[1].asInteger()) + (row[1].asInteger() == 1 ? " item)" : " items)"));
+                           Counted(row[1].asInteger(), "item", "items") + ")");
+        }
     if (held.size() > 1) {
         std::string list;
         for (const std::string& h : held) list += (list.empty() ? "" : ", ") + h;
@@ -188,18 +236,7 @@ void PreviewItems(const ItemsInput& in, const CategoryNames& names, standin::Sta
                           "; nothing was changed";
         return;
     }
-    std::ostringstream what;
-    what << "the item change will set the VAT category of the items "
-         << (in.keysAreSelect ? "that the statement selects" : "with the keys " + TerminalText(in.keyList))
-         << ", and of the items of the item groups among them,\n";
-    for (const auto& row : Rows(session, "select vatctgr, count(1) from material where aa in (" + selected +
-                                             ") group by vatctgr order by vatctgr")) {
-        if (row.size() != 2) continue;
-        const std::string from = row[0].isNumber() ? Named(names.vat, static_cast<int32_t>(row[0].asInteger())) : "none";
-        what << "  from " << from << " (" << row[1].asInteger() << (row[1].asInteger() == 1 ? " item" : " items")
-             << ") to " << Named(names.vat, in.newCategory) << "\n";
-    }
-    preview.what = what.str();
+    PreviewItemMoves(in, chosenCategory, names, session, preview);
 }
 
 }  // namespace

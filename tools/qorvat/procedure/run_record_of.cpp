@@ -80,7 +80,7 @@ journal::RunRecord SnapshotRecordOf(const std::string& target, const std::string
     record.database = database;
     record.server = server;
     record.snapshot = snapshot;
-    record.outcome = journal::Outcome::Committed;
+    record.outcome = journal::Outcome::Taken;
     record.status = 0;
     return record;
 }

@@ -19,19 +19,13 @@
 #include "base/shown_number.h"
 #include "base/terminal_text.h"
 #include "json/json_value.h"
+#include "run_journal/journal_inputs.h"
 #include "run_journal/statement_note.h"
 
 namespace qor::qorvat {
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-// "2025-03-01T22:14:05.120+02:00" as "2025-03-01 22:14:05", the time of the
-// machine that ran it.
-std::string ShownTime(const std::string& iso) {
-    if (iso.size() < 19 || iso[10] != 'T') return iso;
-    return iso.substr(0, 10) + " " + iso.substr(11, 8);
-}
 
 // A text of a record as a terminal may show it. Bytes that are no UTF-8
 // never get here: the reader refuses them.
@@ -103,62 +97,10 @@ struct ShownRun {
     // The journal's places this record was tried in before the one that
     // holds it, each with why it failed: "PLACE: held (detail)".
     std::vector<std::string> divertedFrom;
-    // What the run was given: "normalOldRatesTo 10 Παλαιοί ...", "rates normal 24, 13, 6", "keys 12,15".
+    // What the run was given: "normal regime, the old-rates category: 10 Παλαιοί ...",
+    // "rates normal 24, 13, 6", "keys 12,15".
     std::vector<std::string> inputs;
 };
-
-// A field of the inputs as shown: "?" where it is of another kind. The inputs
-// only inform the reader; they never decide what is a record, so that adding
-// them to the view numbers the journal's runs as before.
-std::optional<std::string> ShownText(const JsonValue& object, const char* name) {
-    const JsonValue* value = object.find(name);
-    if (!value || value->isNull()) return std::nullopt;
-    return value->isText() ? Shown(value->text()) : std::string("?");
-}
-
-std::optional<std::string> ShownNumber(const JsonValue& object, const char* name) {
-    const JsonValue* value = object.find(name);
-    if (!value || value->isNull()) return std::nullopt;
-    return value->isNumber() ? FormatNumber(value->number()) : std::string("?");
-}
-
-// A record's inputs as lines, where it has them (every record written by
-// this code does; a record edited by hand may not, and still shows its run).
-std::vector<std::string> InputsOf(const JsonValue& r) {
-    std::vector<std::string> lines;
-    const JsonValue* inputs = r.find("inputs");
-    if (!inputs || !inputs->isObject()) return lines;
-    if (const JsonValue* categories = inputs->find("categories"); categories && categories->isArray()) {
-        for (const JsonValue& c : categories->array()) {
-            const JsonValue* codeValue = c.find("code");
-            const bool none = codeValue && codeValue->isNumber() && codeValue->number() < 0;
-            const std::optional<std::string> text = ShownText(c, "text");
-            std::string line = ShownText(c, "role").value_or("?") + " " + ShownNumber(c, "code").value_or("-");
-            if (none) line += " (none)";
-            else if (text && !text->empty()) line += " " + *text;
-            lines.push_back(line);
-        }
-    }
-    if (const JsonValue* rates = inputs->find("rates"); rates && rates->isObject()) {
-        for (const std::string& regime : rates->keys) {
-            std::string line = "rates " + Shown(regime);
-            const JsonValue& list = (*rates)[regime];
-            if (list.isArray())
-                for (std::size_t i = 0; i < list.array().size(); ++i)
-                    line += (i ? ", " : " ") + (list.array()[i].isNumber() ? FormatNumber(list.array()[i].number()) : "-");
-            lines.push_back(line);
-        }
-    }
-    for (const char* field : {"keys", "keyStatement"})
-        if (const JsonValue* value = inputs->find(field); value && value->isText()) lines.push_back(field + (" " + Shown(value->text())));
-    if (const JsonValue* undoes = inputs->find("undoes"); undoes && undoes->isObject()) {
-        const std::optional<std::string> time = ShownText(*undoes, "time");
-        lines.push_back("undoes run " + ShownNumber(*undoes, "run").value_or("-") + ", " +
-                        ShownText(*undoes, "procedure").value_or("-") + ", " +
-                        (time && *time != "?" ? ShownTime((*undoes)["time"].text()) : time.value_or("-")));
-    }
-    return lines;
-}
 
 ShownRun RunOf(const JsonValue& r) {
     const auto text = [&](const char* name, const char* none) { return Shown(TextField(r, name).value_or(none)); };
@@ -222,6 +164,9 @@ ShownRun RunOf(const JsonValue& r) {
         for (const char* name : {"sha256", "serverTime"})
             if (!TextField(taken, name)) NoRecord(std::string("a snapshot without its ") + name);
         run.snapshot = true;
+        // A snapshot changes nothing and so commits nothing; records written
+        // before it said "taken" say "committed" for the same thing.
+        if (run.outcome == "committed") run.outcome = "taken";
         run.messages.insert(run.messages.begin(), Shown(TextField(taken, "file").value_or("")));
     }
     run.inputs = InputsOf(r);

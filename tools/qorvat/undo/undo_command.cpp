@@ -14,6 +14,7 @@
 #include "base/file_problem.h"
 #include "base/platform.h"
 #include "base/redaction.h"
+#include "base/shown_number.h"
 #include "base/terminal_text.h"
 #include "journal/record_format.h"
 #include "json/json_value.h"
@@ -98,8 +99,8 @@ bool Send(const UndoPlan& plan, HostBusinessObject& pLockedObj, standin::Standin
             return false;
         }
         if (entry.rows != s.rows) {
-            e.failed = "[" + std::to_string(e.statements.size()) + "] touched " + std::to_string(entry.rows) +
-                       " rows of " + s.table + ", not the " + std::to_string(s.rows) +
+            e.failed = "[" + std::to_string(e.statements.size()) + "] touched " + Counted(entry.rows, "row", "rows") +
+                       " of " + s.table + ", not the " + std::to_string(s.rows) +
                        " it names: the rows changed after they were read";
             return false;
         }

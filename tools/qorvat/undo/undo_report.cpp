@@ -3,6 +3,7 @@
 #include <tuple>
 
 #include "base/redaction.h"
+#include "base/shown_number.h"
 #include "base/terminal_text.h"
 #include "procedure/run_record_of.h"
 #include "procedure/statement_log.h"
@@ -95,8 +96,8 @@ void WriteUndoReport(std::ostream& out, std::ostream& problems, const UndoExecut
         // The rows that are known, always as a number: a statement without
         // its count has failed, and the failure says so below.
         for (const TableTotal& t : TableTotals(e.statements))
-            out << "  " << t.table << ": " << t.statements << (t.statements == 1 ? " statement, " : " statements, ")
-                << t.rows << " rows\n";
+            out << "  " << t.table << ": " << Counted(t.statements, "statement", "statements") << ", "
+                << Counted(t.rows, "row", "rows") << "\n";
     }
     for (const auto& [table, keys] : e.later)
         out << "written after the run, left as they are: " << shown(table) << " " << keys.size() << " (keys "

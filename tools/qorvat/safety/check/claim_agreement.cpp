@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "base/shown_number.h"
 #include "procedure/statement_log.h"
 #include "safety/check/statement_steps.h"
 
@@ -161,8 +162,8 @@ std::vector<std::string> RowsChangedUnderMoves(const RunClaim& run, const Expect
         // A server counts the rows it matched or those it changed.
         if (*s.rows == model.changed || *s.rows == model.matched) continue;
         std::string text = "rows changed since the snapshot: " + Place(*matched.statement, s) + " of run " +
-                           std::to_string(run.number) + " counted " + std::to_string(*s.rows) +
-                           " rows, and the snapshot's rows it moves are " + std::to_string(model.changed);
+                           std::to_string(run.number) + " counted " + Counted(*s.rows, "row", "rows") +
+                           ", and the snapshot's rows it moves are " + std::to_string(model.changed);
         std::vector<Key> since;
         if (const TableComparison* table = comparison.Table(w.table))
             for (const KeyedRow& row : table->later)

@@ -14,6 +14,7 @@
 #include "base/platform.h"
 #include "base/redaction.h"
 #include "base/report_mark.h"
+#include "base/shown_number.h"
 #include "base/terminal_text.h"
 #include "journal/file_journal.h"
 #include "journal/record_format.h"
@@ -180,10 +181,10 @@ int RunSnapshotCommand(const SnapshotRequest& request, journal::JournalPort& jou
     }
     out << "snapshot of " << c.dataSource << (snapshot.server.empty() ? "" : " on the server \"" + snapshot.server + "\"")
         << " at " << snapshot.serverTime << " (server's clock, UTC): "
-        << RowCount(snapshot) << " rows in " << snapshot.tables.size() << " tables";
-    if (!snapshot.checksums.empty()) out << ", the server's checksum of " << snapshot.checksums.size() << " tables";
+        << Counted(RowCount(snapshot), "row", "rows") << " in " << Counted(snapshot.tables.size(), "table", "tables");
+    if (!snapshot.checksums.empty()) out << ", the server's checksum of " << Counted(snapshot.checksums.size(), "table", "tables");
     out << "\n";
-    for (const TableRows& t : snapshot.tables) out << "  " << t.table << ": " << t.rows.size() << " rows\n";
+    for (const TableRows& t : snapshot.tables) out << "  " << t.table << ": " << Counted(t.rows.size(), "row", "rows") << "\n";
     out << "written to " << request.out << ", SHA-256 " << taken.sha256 << ", recorded in " << journalPath << "\n";
     return kExitDone;
 }

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "base/shown_number.h"
+
 namespace qor::qorvat::safety {
 
 ReadProgress TableProgress::Callback() {
@@ -12,7 +14,7 @@ ReadProgress TableProgress::Callback() {
         char elapsed[32];
         std::snprintf(elapsed, sizeof elapsed, "%.1f s", seconds);
         out_ << "\r" << std::string(60, ' ') << "\rreading " << table << " (" << number << " of " << of << "), "
-             << (rows ? std::to_string(rows) + " rows, " : std::string()) << elapsed << std::flush;
+             << (rows ? Counted(rows, "row", "rows") + ", " : std::string()) << elapsed << std::flush;
         shown_ = true;
     };
 }
