@@ -120,6 +120,8 @@ std::vector<std::string> NamedItemsRefusals(const std::set<std::string>& named, 
     }
     const std::vector<std::string> listed(check.statementItems->begin(), check.statementItems->end());
     const std::string list = listed.empty() ? std::string("none") : ShownList(listed);
+    // Where the rows show no item moved as the statement would, there is no guess to take on its word.
+    if (named.empty() && listed.empty()) return {};
     if (named.empty())
         return {"run " + number + " chose its items by a statement and recorded none of them; the check takes as its "
                 "the items that moved as it would have moved them since the snapshot (" + list +
