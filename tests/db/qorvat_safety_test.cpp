@@ -86,7 +86,6 @@ TEST_F(SafetyNet, EachProcedureRunThroughQorvatIsBorneOutByTheBooks) {
     struct Procedure {
         const char* name;
         std::vector<std::string> words;
-        // Items chosen by a statement hold at best bar that choice, which no server can make again.
         int exitCode = 0;
         const char* verdict = "holds";
     };
@@ -94,10 +93,8 @@ TEST_F(SafetyNet, EachProcedureRunThroughQorvatIsBorneOutByTheBooks) {
         {"restore", {"switch"}},
         {"new rates, both regimes", kTransfer},
         {"items by key, with a group", {"items", "--keys", "1, 101", "--new-category", "2"}},
-        {"items by statement",
-         {"items", "--select", "select aa from material where aa in (2, 15)", "--new-category", "3"},
-         9,
-         "holdsBarStatementItems"},
+        // The statement's items are in its record, as its run locked them.
+        {"items by statement", {"items", "--select", "select aa from material where aa in (2, 15)", "--new-category", "3"}},
     };
     for (const auto& [name, procedure, exitCode, verdict] : procedures) {
         SCOPED_TRACE(name);
@@ -630,6 +627,9 @@ TEST_F(SafetyNet, RowsChangedByOtherWorkAreNamedAsSuchAndTheRecordIsNotBlamed) {
         std::vector<std::string> procedure;
         const char* afterRun;
         const char* statement;
+        // The record goes without the keys its statement took, as the add-in's
+        // does: the check takes the statement's items from the rows.
+        bool withoutKeys = false;
     } cases[] = {
         {"a document written between the snapshot and the run",
          "insert into DocHdSal (AA, DocNum, DocDate, ClientAA, ParamsCode, Type1, TaxCat) "
@@ -637,7 +637,7 @@ TEST_F(SafetyNet, RowsChangedByOtherWorkAreNamedAsSuchAndTheRecordIsNotBlamed) {
          kTransfer, nullptr, "update DocHdSal"},
         {"an item moved by hand into the statement's category after it", nullptr,
          {"items", "--select", "select aa from material where aa in (101)", "--new-category", "2"},
-         "update material set vatctgr = 2 where aa = 102", "update material"},
+         "update material set vatctgr = 2 where aa = 102", "update material", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -647,6 +647,12 @@ TEST_F(SafetyNet, RowsChangedByOtherWorkAreNamedAsSuchAndTheRecordIsNotBlamed) {
         if (c.beforeRun) RunClient(kDatabase, c.beforeRun);
         ASSERT_NO_FATAL_FAILURE(Run(c.procedure));
         if (c.afterRun) RunClient(kDatabase, c.afterRun);
+        if (c.withoutKeys) {
+            const std::string journal = ReadWholeFile(Path("night.log"));
+            const std::string stripped = std::regex_replace(journal, std::regex(R"(,"keys":\[[^\]]*\])"), "");
+            ASSERT_NE(stripped, journal) << "the run recorded its keys";
+            std::ofstream(Path("night.log"), std::ios::binary | std::ios::trunc) << stripped;
+        }
         const ProcessResult check = Check();
         EXPECT_EQ(check.exitCode, 1) << check.out << check.err;
         std::string problems;

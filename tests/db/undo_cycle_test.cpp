@@ -126,7 +126,7 @@ TEST_F(UndoOfTheNewRates, PutsEachHistoryRowBackUnderItsOwnCategory) {
 struct CompanionRun {
     std::string name;
     std::vector<std::string> words;
-    // The check's verdict: items chosen by a statement hold at best bar that choice.
+    // The check's verdict.
     int checked = 0;
 };
 
@@ -155,20 +155,26 @@ INSTANTIATE_TEST_SUITE_P(
                                                              "--old-cat", "0", "--to-old-cat", "9"}},
                       CompanionRun{"ItemsByAStatement", {"run", "items", "--select",
                                                          "select aa from material where aa > 100", "--new-category",
-                                                         "0"},
-                                    9}),
+                                                         "0"}}),
     [](const auto& info) { return info.param.name; });
 
-// An item change whose statement chooses other items once the run is done:
-// run again on today's rows it would choose none. The check proves every
-// other row, lists the items that moved from the old category to the new as
-// the statement's, and says so apart from "the books hold"; the undo, which
-// takes its keys from the snapshot, accepts it and gives the snapshot back.
+// The add-in's item change whose statement chooses other items once the run
+// is done: run again on today's rows it would choose none, and its record
+// names no keys. The check proves every other row, lists the items that
+// moved from the old category to the new as the statement's, and says so
+// apart from "the books hold"; the undo takes back the items named from that
+// list and gives the snapshot back.
 TEST_F(UndoOfACompanionRun, ItemsChosenByAStatementHoldBarTheirChoice) {
     ASSERT_NO_FATAL_FAILURE(TakeSnapshot());
-    const ProcessResult run = RunQorvat(
-        RunWords({"run", "items", "--select", "select aa from material where vatctgr = 1", "--new-category", "3"}));
-    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    Reconnect([](standin::StandinConfig& c) {
+        c.selectedKeys = "select aa from material where vatctgr = 1";
+        c.selectedCount = 1;
+    });
+    rig.forms.WhenShown("UpdateVATCategFrm", [](headless::HeadlessForm& f) {
+        EXPECT_TRUE(f.UserChoose("cmbNewVATCateg", 3));
+        EXPECT_TRUE(f.UserClick("cmdVATCategChange"));
+    });
+    ASSERT_EQ(rig.entry.UpdateVATCateg(session, session->Selection(), nullptr), 0);
 
     const ProcessResult check = Check(1);
     EXPECT_EQ(check.exitCode, 9) << check.out << check.err;
@@ -188,7 +194,7 @@ TEST_F(UndoOfACompanionRun, ItemsChosenByAStatementHoldBarTheirChoice) {
     EXPECT_EQ(Check(1).exitCode, 1);
     Sql("update material set vatctgr = 2 where aa = 16");
 
-    const ProcessResult undo = Undo("run", 1);
+    const ProcessResult undo = RunQorvat(UndoWords("run", 1, {"--items", "1,11,12,101,102"}));
     ASSERT_EQ(undo.exitCode, 0) << undo.out << undo.err;
     EXPECT_NE(undo.out.find("check of the run: holds but for the choice of the items"), std::string::npos) << undo.out;
     EXPECT_EQ(ChecksumsNow(), SnapshotChecksums());

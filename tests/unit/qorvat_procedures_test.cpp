@@ -22,7 +22,7 @@ struct ItemsRun {
         ItemsInput input;
         input.keyList = "11,12";
         input.newCategory = 2;
-        return RunItems(input, *session, journal);
+        return RunItems(input, *session, journal, ServerKind::Oracle);
     }
 };
 

@@ -278,6 +278,41 @@ TEST(SafetyExpectedItems, AStatementsItemsAreThoseThatMovedFromTheOldCategoryToT
     EXPECT_FALSE(listed.HoldsBarStatementItems());
 }
 
+// qorvat's run records the keys its statement took, read under a lock: the
+// check proves them in full, and a hand move among the same categories is a
+// difference, never one of the statement's items.
+TEST(SafetyExpectedItems, AStatementsRecordedKeysAreProvenInFull) {
+    const Snapshot before = Books();
+    const std::string keys = "select aa from material where vatctgr = 1";
+    const struct {
+        const char* name;
+        std::vector<std::string> recorded;
+        std::map<Key, Category> moved;
+        bool holds;
+    } cases[] = {
+        {"as recorded", {"15", "16"}, {{"15", 3}, {"16", 3}}, true},
+        {"another item moved in by hand", {"15", "16"}, {{"15", 3}, {"16", 3}, {"14", 3}}, false},
+        {"a recorded item moved back by hand", {"15", "16"}, {{"15", 3}}, false},
+        {"none taken, one moved by hand", {}, {{"15", 3}}, false},
+        {"none taken", {}, {}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        journal::RunRecord record = ItemRecord(keys.c_str(), 1, 3);
+        record.statements = {Ran(items::UpdateStatement(3, 1, items::KeyStatement(keys)))};
+        record.statements[0].keys = c.recorded;
+        record.statements[0].rows = static_cast<int64_t>(c.recorded.size());
+        const RunClaim claim = Claim(record);
+        EXPECT_FALSE(ChoseItemsByStatement(claim));
+        Snapshot found = before;
+        for (const auto& [key, category] : c.moved) found.Table("material")->rows.Set(key, category);
+        const CheckedRun check = CheckAgainstBooksRead(before, claim, found);
+        EXPECT_EQ(check.statementItems, std::nullopt);
+        EXPECT_EQ(check.Holds(), c.holds);
+        EXPECT_FALSE(check.HoldsBarStatementItems());
+    }
+}
+
 TEST(SafetyExpectedKeys, KeysOfAListOnlyWholeNumbers) {
     EXPECT_EQ(KeysOfList("12, 15 ,-3"), (KeySet{"-3", "12", "15"}));
     EXPECT_EQ(KeysOfList("12,,15"), std::nullopt);

@@ -335,6 +335,8 @@ TEST(SafetyRecordAgreement, AnItemChangeTakesTheKeysAndTheCategoryItsInputsName)
          "the move of material from category 1 → 4, and no statement"},
         {"rows the snapshot does not bear out", [](journal::RunRecord& r) { r.statements[0].rows = 2; },
          "counted 2 rows, and the snapshot's rows it moves are 1", true},
+        {"more keys recorded than rows taken", [](journal::RunRecord& r) { r.statements[0].keys = {"15", "16"}; },
+         "records 1 rows and names 2 keys of the rows it took"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -53,11 +53,11 @@ int32_t OfflineKind(const Invocation& inv) {
 }
 
 Outcome RunProcedure(const Invocation& inv, const std::optional<TransferPlan>& plan, HostSession& session,
-                     HostBusinessObject& pLockedObj, StatementLog& journal) {
+                     HostBusinessObject& pLockedObj, StatementLog& journal, ServerKind kind) {
     switch (inv.procedure.value()) {
         case Procedure::Switch: return RunSwitch(inv.switchInput, pLockedObj);
         case Procedure::Transfer: return RunTransfer(*plan, pLockedObj);
-        case Procedure::Items: return RunItems(inv.items, session, journal);
+        case Procedure::Items: return RunItems(inv.items, session, journal, kind);
     }
     return {};
 }
@@ -69,7 +69,8 @@ void OfflinePass(const Invocation& inv, const std::optional<TransferPlan>& plan,
         session->AnswerQueries({Value(int32_t{1}), Value(int32_t{inv.items.currentCategory.value_or(0)})});
     const std::shared_ptr<HostBusinessObject> locked = session->LockedObject();
     e.databaseKind = kind;
-    e.outcome = RunProcedure(inv, plan, *session, *locked, e.journal);
+    e.outcome = RunProcedure(inv, plan, *session, *locked, e.journal,
+                             inv.dialect == Dialect::SqlServer ? ServerKind::SqlServer : ServerKind::Other);
 }
 
 StatementEntry EntryOf(const standin::StatementRecord& record, const Target& target) {
@@ -313,6 +314,7 @@ int Execute(const Invocation& given, std::ostream& out, std::ostream& err) {
     }
 
     {
+        const ServerKind kind = ServerKindOf(ServerProduct(*session));
         const bool terminal = StdoutIsTerminal();
         std::optional<LockWatch> watch;
         if (terminal) watch.emplace(*session, target.config);
@@ -329,7 +331,7 @@ int Execute(const Invocation& given, std::ostream& out, std::ostream& err) {
         try {
             stop.Here();
             standin::HostUnitOfWork unit(*session);
-            e.outcome = RunProcedure(inv, plan, *session, unit.pLockedObj(), e.journal);
+            e.outcome = RunProcedure(inv, plan, *session, unit.pLockedObj(), e.journal, kind);
             stop.Here();
             const bool commit = inv.mode == Mode::Run && e.outcome.verdict == Verdict::Success;
             e.ending = inv.mode == Mode::Plan                   ? Ending::Planned

@@ -6,7 +6,9 @@ namespace {
 class OfflineDataSet : public HostDataSet {
 public:
     explicit OfflineDataSet(std::optional<Value> row) : row_(std::move(row)) {}
+    // The first Fetch moves to the one row, the next past it.
     int16_t Fetch() override {
+        if (fetched_) row_.reset();
         fetched_ = true;
         return 0;
     }

@@ -47,6 +47,22 @@ std::string DescribeRates(const settings::RateArray& rates) {
 
 using items::OpenFirstRow;
 
+// The items the update will take, read with a lock that holds them until
+// the unit of work ends: SQL Server's UPDLOCK and HOLDLOCK, elsewhere FOR
+// UPDATE.
+std::string LockedItemsQuery(ServerKind kind, int16_t current, const std::string& keyStatement) {
+    const std::string where = " where vatctgr=" + std::to_string(current) + " and aa in (" + keyStatement + ")";
+    if (kind == ServerKind::SqlServer) return "select aa from material with (UPDLOCK, HOLDLOCK)" + where + " order by aa";
+    return "select aa from material" + where + " order by aa for update";
+}
+
+// An item's key as the server writes it; none for one that is no whole number.
+std::optional<std::string> KeyText(const Value& value) {
+    const std::optional<double> number = items::AsNumber(value);
+    if (!number || *number != static_cast<double>(static_cast<int64_t>(*number))) return std::nullopt;
+    return std::to_string(static_cast<int64_t>(*number));
+}
+
 std::string Shown(const Value& value) {
     if (value.isNull()) return "null";
     if (value.isEmpty()) return "empty";
@@ -124,7 +140,7 @@ Outcome RunTransfer(const TransferPlan& plan, HostBusinessObject& pLockedObj) {
     return EngineOutcome(0, szErrorString, dialogs::kNormalRegimeWord);
 }
 
-Outcome RunItems(const ItemsInput& input, HostSession& session, StatementLog& journal) {
+Outcome RunItems(const ItemsInput& input, HostSession& session, StatementLog& journal, ServerKind kind) {
     const std::string countQuery = items::CategoryCountQuery(input.keyList);
     {
         std::shared_ptr<HostDataSet> count = OpenFirstRow(session, countQuery);
@@ -152,9 +168,48 @@ Outcome RunItems(const ItemsInput& input, HostSession& session, StatementLog& jo
     if (input.newCategory < 0 || input.newCategory == current)
         return {Verdict::Refused, engine::kStatusRefusedInput, std::string(kChooseOtherCategory) + " (--new-category)"};
 
+    // The rows the update will take, read under a lock inside the run's unit
+    // of work: no other session can move one in or out of them before the
+    // update, so these keys are exactly the items it changes, and the check
+    // and the undo know them from the record instead of guessing them from
+    // the rows.
+    const std::string keyStatement = items::KeyStatement(input.keyList);
+    const std::string lockQuery = LockedItemsQuery(kind, current, keyStatement);
+    std::vector<std::string> keys;
+    {
+        std::shared_ptr<HostDataSet> rows = session.OpenQuery(lockQuery, Value());
+        if (rows->Fetch() != 0) {
+            journal.AddRead({lockQuery, "no rows"});
+            return {Verdict::Failed, -1, kReadProblem};
+        }
+        for (; rows->AtEnd(0) == 0; rows->Fetch()) {
+            const std::optional<std::string> key = KeyText(rows->FieldValue(0));
+            if (!key) {
+                journal.AddRead({lockQuery, "a key that is no whole number"});
+                return {Verdict::Failed, -1, kReadProblem};
+            }
+            keys.push_back(*key);
+        }
+    }
+    std::string shown;
+    for (const std::string& key : keys) shown += (shown.empty() ? "" : ",") + key;
+    journal.AddRead({lockQuery, shown.empty() ? "no rows" : shown});
+
     int32_t unused = 0;
-    const int32_t status = session.ExecuteSql(
-        items::UpdateStatement(input.newCategory, current, items::KeyStatement(input.keyList)), Value::null(), unused);
+    const std::size_t before = journal.statements().size();
+    const int32_t status =
+        session.ExecuteSql(items::UpdateStatement(input.newCategory, current, keyStatement), Value::null(), unused);
+    if (journal.statements().size() > before) {
+        journal.SetKeysOfLast(keys);
+        // Held by the lock, the update can take no other rows than those read;
+        // a count that differs means the two did not see the same rows, and
+        // the record would name the wrong ones.
+        const int64_t rows = journal.statements().back().rows;
+        if (status == 0 && rows >= 0 && rows != static_cast<int64_t>(keys.size()))
+            return {Verdict::Failed, -1,
+                    std::string(kItemUpdateFailed) + " (the update took " + std::to_string(rows) +
+                        " rows, the locked read " + std::to_string(keys.size()) + ")"};
+    }
     if (status != 0) return {Verdict::Failed, status, kItemUpdateFailed};
     return {Verdict::Success, 0, kItemsDone};
 }

@@ -13,6 +13,7 @@
 #include "host/host_model.h"
 #include "procedure/category_names.h"
 #include "procedure/statement_log.h"
+#include "server/server_kind.h"
 #include "settings/settings_file.h"
 
 namespace qor::qorvat {
@@ -54,8 +55,11 @@ TransferPlan PrepareTransfer(const TransferInput& input, const std::optional<std
 Outcome RunSwitch(const SwitchInput& input, HostBusinessObject& pLockedObj);
 Outcome RunTransfer(const TransferPlan& plan, HostBusinessObject& pLockedObj);
 // The current category is read as the item check reads it (the reads go to
-// the journal), then the update runs through the session.
-Outcome RunItems(const ItemsInput& input, HostSession& session, StatementLog& journal);
+// the journal); inside the caller's unit of work the keys the update will
+// take are read under a lock for kind's server, then the update runs through
+// the session, its row count is held against those keys, and its entry in
+// the journal carries them.
+Outcome RunItems(const ItemsInput& input, HostSession& session, StatementLog& journal, ServerKind kind);
 
 // One line naming the inputs, for the output and the log: each category by
 // its code and, where the host's list has it, its name.

@@ -34,6 +34,10 @@ class StatementLog {
 public:
     void Add(StatementEntry entry);
     void AddRead(ReadEntry entry) { reads_.push_back(std::move(entry)); }
+    // The keys of the rows the last statement took, where they were read apart from it.
+    void SetKeysOfLast(std::vector<std::string> keys) {
+        if (!statements_.empty()) statements_.back().keys = std::move(keys);
+    }
     const std::vector<StatementEntry>& statements() const { return statements_; }
     const std::vector<ReadEntry>& reads() const { return reads_; }
     // Called after each statement is added.

@@ -30,6 +30,7 @@
 #include "safety/check/run_claim.h"
 #include "safety/check/same_books.h"
 #include "safety/check/snapshot_place.h"
+#include "safety/check/statement_steps.h"
 #include "safety/read/snapshot_reader.h"
 #include "safety/snapshot/snapshot.h"
 #include "server/database_target.h"
@@ -106,6 +107,67 @@ bool Send(const UndoPlan& plan, HostBusinessObject& pLockedObj, standin::Standin
         }
     }
     return true;
+}
+
+// The items of a statement whose record names none are the check's guess
+// from the rows: another change of the same items would be taken for the
+// run's. The undo takes back only those the administrator names, each one
+// the check lists; none named, it refuses.
+std::vector<std::string> NamedItemsRefusals(const std::set<std::string>& named, const safety::CheckedRun& check, int run) {
+    const std::string number = std::to_string(run);
+    if (!check.statementItems) {
+        if (named.empty()) return {};
+        return {"--items is for an item change that chose its items by a statement and recorded none; run " + number +
+                " is no such run, and its own record says what it changed"};
+    }
+    const std::vector<std::string> listed(check.statementItems->begin(), check.statementItems->end());
+    const std::string list = listed.empty() ? std::string("none") : ShownList(listed);
+    // Where the rows show no item moved as the statement would, there is no guess to take on its word.
+    if (named.empty() && listed.empty()) return {};
+    if (named.empty())
+        return {"run " + number + " chose its items by a statement and recorded none of them; the check takes as its "
+                "the items that moved as it would have moved them since the snapshot (" + list +
+                "), and a change by hand would pass as the run's: name the ones to take back with --items K,K"};
+    std::vector<std::string> refusals;
+    for (const std::string& key : named)
+        if (!check.statementItems->count(key))
+            refusals.push_back("--items names " + key + ", which is not among the items the check lists as run " + number +
+                               "'s (" + list + ")");
+    return refusals;
+}
+
+// The statement's items that were not named stay as they are: their
+// snapshot category is taken as the one they have now, so no statement
+// moves them, and the proof before the commit leaves them out as it leaves
+// the rows changed since. Gives each one's key.
+std::vector<std::string> LeaveUnnamedItems(UndoInputs& inputs, safety::CheckedRun& check,
+                                           const std::set<std::string>& named) {
+    std::vector<std::string> left;
+    safety::TableComparison* compared = nullptr;
+    for (safety::TableComparison& t : check.comparison.tables)
+        if (safety::SameTable(t.table, safety::kItemTable.name)) compared = &t;
+    for (CategoryRows& t : inputs.tables) {
+        if (!safety::SameTable(t.table, safety::kItemTable.name)) continue;
+        for (const safety::Key& key : *check.statementItems) {
+            if (named.count(key)) continue;
+            const std::optional<int64_t> number = t.names.NumberOf(key);
+            if (!number) continue;
+            const auto now = t.now.find(*number);
+            if (now == t.now.end()) continue;
+            const Category category = now->second;
+            t.before[*number] = category;
+            if (compared) {
+                safety::RowDifference d;
+                d.key = key;
+                d.expected = d.found = category ? safety::Category(static_cast<int32_t>(*category)) : safety::Category();
+                d.detail = "not named by --items";
+                d.bearing = safety::Bearing::ChangedSince;
+                compared->differences.push_back(std::move(d));
+            }
+            left.push_back(key + " (not named by --items)");
+        }
+    }
+    return left;
 }
 
 std::string Unproven(int run, const safety::ClaimError& failure) {
@@ -280,10 +342,15 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err, co
             e.refusals = CheckRefusals(check.comparison, chosen.number);
             return end();
         }
+        e.refusals = NamedItemsRefusals(req.items, check, chosen.number);
+        if (!e.refusals.empty()) return end();
         for (const safety::TableComparison& table : check.comparison.tables)
             for (const safety::RowDifference& d : table.differences)
                 e.changedSince[table.table].push_back(d.key + (d.kind == safety::Mismatch::Missing ? " (gone)" : " (" + d.detail + ")"));
-        const UndoInputs inputs = UndoInputsOf(before, BooksFoundBy(check), claim);
+        UndoInputs inputs = UndoInputsOf(before, BooksFoundBy(check), claim);
+        if (check.statementItems)
+            for (std::string& left : LeaveUnnamedItems(inputs, check, req.items))
+                e.changedSince[safety::kItemTable.name].push_back(std::move(left));
         // The proof before the commit needs the check's differences alone:
         // the books it read and the state it worked out go before the plan.
         check.found = {};

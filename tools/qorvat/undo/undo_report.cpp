@@ -86,7 +86,7 @@ void WriteUndoReport(std::ostream& out, std::ostream& problems, const UndoExecut
     if (e.checkHolds)
         out << "check of the run: "
             << (!*e.checkHolds          ? "does not hold"
-                : e.barStatementItems ? "holds but for the choice of the items, which the undo takes from the snapshot"
+                : e.barStatementItems ? "holds but for the choice of the items, which the undo takes from --items"
                                       : "holds")
             << "\n";
     std::size_t n = 0;

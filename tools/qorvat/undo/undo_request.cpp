@@ -1,5 +1,6 @@
 #include "undo/undo_request.h"
 
+#include <algorithm>
 #include <limits>
 #include <set>
 
@@ -15,6 +16,19 @@ Int WholeNumber(const std::string& option, const std::string& value, Int least) 
     if (!number || *number < least)
         throw UsageError(option + " needs a whole number from " + std::to_string(least) + ", not \"" + value + "\"");
     return *number;
+}
+
+// "K,K": each key as the check lists it, blanks around it left out.
+void AddItems(const std::string& value, std::set<std::string>& items) {
+    std::size_t at = 0;
+    while (at <= value.size()) {
+        const std::size_t comma = std::min(value.find(',', at), value.size());
+        const std::string word = value.substr(at, comma - at);
+        const std::size_t first = word.find_first_not_of(" \t");
+        if (first == std::string::npos) throw UsageError("--items needs keys separated by commas, not \"" + value + "\"");
+        items.insert(word.substr(first, word.find_last_not_of(" \t") - first + 1));
+        at = comma + 1;
+    }
 }
 
 }  // namespace
@@ -41,7 +55,7 @@ UndoRequest ParseUndoArguments(int argc, const char* const* argv) {
         const OptionWord option = SplitOption(word);
         static const std::set<std::string> known{"--before",   "--run",      "--journal",      "--connect",
                                                  "--config",   "--settings", "--database-kind", "--pass-over",
-                                                 "--same-server"};
+                                                 "--same-server", "--items"};
         if (!known.count(option.name)) {
             if (option.name == "--log")
                 throw UsageError("--log is not for undo: its record goes to the --journal that holds the run");
@@ -53,6 +67,7 @@ UndoRequest ParseUndoArguments(int argc, const char* const* argv) {
         if (value.empty()) throw UsageError(option.name + " needs a value");
         if (option.name == "--pass-over") safety::AddPassOver(value, request.passOver);
         else if (option.name == "--same-server") safety::AddSameServer(value, request.sameServers);
+        else if (option.name == "--items") AddItems(value, request.items);
         else if (option.name == "--before") request.beforePath = value;
         else if (option.name == "--run") request.run = WholeNumber<int>(option.name, value, 1);
         else if (option.name == "--journal") request.journalPath = value;
@@ -76,8 +91,8 @@ std::string UndoJournalPath(const UndoRequest& request) {
 }
 
 const char* UndoHelpText() {
-    return R"(usage: qorvat plan undo --before SNAP.json --run N [--journal FILE] (--config FILE | --connect STRING)
-       qorvat run undo  --before SNAP.json --run N [--journal FILE] (--config FILE | --connect STRING)
+    return R"(usage: qorvat plan undo --before SNAP.json --run N [--journal FILE] [--items K,K] (--config FILE | --connect STRING)
+       qorvat run undo  --before SNAP.json --run N [--journal FILE] [--items K,K] (--config FILE | --connect STRING)
 
 Takes back one committed run of any of the three procedures (the add-in's or
 qorvat's), from the snapshot taken before it (qorvat snapshot), not from
@@ -115,6 +130,15 @@ naming the table.
                        tells, which is then taken as not committed (the
                        undo refuses one that stands after the snapshot
                        until it is named here)
+  --items K[,K]        an item change that chose its items by a statement
+                       and recorded no keys (the add-in's: qorvat's own run
+                       records the keys it locked) leaves the check to take
+                       them from the rows, which another change of the same
+                       items would pass off as the run's (check exit 9). Its
+                       undo takes back only the items named here, each on
+                       the check's list, and leaves the others as they are;
+                       without --items it refuses (exit 3). Not for any
+                       other run.
   --same-server OLD=NEW  two names of one server (repeatable), as for check
   --connect, --config, --database-kind: as for the other procedures
 
@@ -128,8 +152,9 @@ the same name) is refused (exit 2), naming both; a record that names another
 server is another company's.
 
 exit codes: 0 undone or planned, 2 bad usage, 3 refused (nothing changed: the
-            check does not hold, the record cannot be borne out, or another
-            session wrote into a category the undo empties),
+            check does not hold, the record cannot be borne out, another
+            session wrote into a category the undo empties, or the items
+            of a statement that recorded none are not named by --items),
             4 a statement failed or touched other rows, or a category's lock
             waited past the server's timeout (rolled back), 5 no connection,
             6 a host failure mid-way (rolled back), 12 the journal (or the

@@ -24,6 +24,9 @@ struct UndoRequest {
     // --pass-over N,...: records of runs made on another company, and begun
     // records with no outcome, taken as not committed.
     std::set<int> passOver;
+    // --items K,K: of the items a run chose by a statement without recording
+    // which, the ones to take back (each on the check's list).
+    std::set<std::string> items;
     // --same-server OLD=NEW: two names of one server (repeatable).
     std::set<std::string> sameServers;
 };

@@ -133,6 +133,14 @@ std::vector<std::string> Disagreements(const RunClaim& run) {
         for (std::size_t i = 0; i < run.statements.size(); ++i)
             if (run.statements[i].sql.find(run.keys) == std::string::npos)
                 out.push_back(head + Place(i, run.statements[i]) + " does not take the keys its inputs name (" + run.keys + ")");
+        // The keys its run read under the lock are the rows the statement
+        // took: as many as it counts.
+        for (std::size_t i = 0; i < run.statements.size(); ++i) {
+            const ClaimedStatement& s = run.statements[i];
+            if (!s.keys.empty() && s.rows && *s.rows != static_cast<int64_t>(s.keys.size()))
+                out.push_back(head + Place(i, s) + " records " + std::to_string(*s.rows) + " rows and names " +
+                              std::to_string(s.keys.size()) + " keys of the rows it took");
+        }
         for (const ClaimedCategory& c : run.categories)
             if (c.role == "current" && run.currentCategory && c.code != *run.currentCategory)
                 out.push_back(head + "its inputs name the current category " + std::to_string(c.code) +

@@ -127,6 +127,14 @@ void Transfer(const Snapshot& before, const RunClaim& run, Books& books) {
 
 void Items(const Snapshot& before, const RunClaim& run, const std::optional<KeySet>& selectedItems, Books& books) {
     if (!run.ran) return;
+    if (run.itemKeys) {
+        // The rows the statement took, as its run read them under its lock:
+        // group members included, each still in the category it left.
+        const KeySet taken(run.itemKeys->begin(), run.itemKeys->end());
+        MoveWhere(books, kItemTable.name, run.currentCategory.value_or(-1), run.newCategory,
+                  [&](const Key& key, const Category& category) { return taken.count(key) && category == run.currentCategory; });
+        return;
+    }
     KeySet selected;
     if (const std::optional<KeySet> listed = KeysOfList(run.keys)) {
         selected = *listed;
@@ -173,7 +181,9 @@ const TableRows* ExpectedState::Table(const std::string& name) const {
     return nullptr;
 }
 
-bool ChoseItemsByStatement(const RunClaim& run) { return run.kind == RunKind::Items && !KeysOfList(run.keys); }
+bool ChoseItemsByStatement(const RunClaim& run) {
+    return run.kind == RunKind::Items && !run.itemKeys && !KeysOfList(run.keys);
+}
 
 KeySet StatementItems(const Snapshot& before, const RunClaim& run, const Snapshot& found) {
     KeySet chosen;

@@ -59,7 +59,8 @@ struct ExpectedState {
 // the text is not one (a SELECT that yields them).
 std::optional<KeySet> KeysOfList(const std::string& keys);
 
-// An item change whose key list is a statement (a SELECT), not keys.
+// An item change whose key list is a statement (a SELECT), not keys, and
+// whose record does not name the items that statement took.
 bool ChoseItemsByStatement(const RunClaim& run);
 
 // The items that such a change chose, as the rows show them. No server can

@@ -180,6 +180,11 @@ RunClaim ClaimOf(const JsonValue& record, int number) {
         statement.rate = NumberOf(s.find("rate"));
         statement.rows = WholeOf(NumberOf(s.find("rows")), 0, INT64_MAX / 2);
         statement.status = WholeOf(NumberOf(s.find("status")), INT32_MIN, INT32_MAX);
+        if (const JsonValue* keys = s.find("keys"))
+            for (const JsonValue& key : ListOf(*keys, "keys of a statement")) {
+                if (!key.isText()) throw ClaimError("a key of a statement is no text");
+                statement.keys.push_back(TextOr(&key));
+            }
         claim.statements.push_back(std::move(statement));
     }
 
@@ -206,6 +211,7 @@ RunClaim ClaimOf(const JsonValue& record, int number) {
                 if (const StatementStep step = StepOf(statement.sql);
                     step.kind == StepKind::Move && SameTable(step.table, "material")) {
                     claim.currentCategory = step.from;
+                    if (!statement.keys.empty() || statement.rows == int64_t{0}) claim.itemKeys = statement.keys;
                     break;
                 }
             break;

@@ -46,6 +46,8 @@ struct ClaimedStatement {
     std::optional<double> rate;
     std::optional<int64_t> rows;
     std::optional<int64_t> status;
+    // The keys of the rows it took, where its run read them apart from it.
+    std::vector<std::string> keys;
 };
 
 struct RunClaim {
@@ -65,6 +67,11 @@ struct RunClaim {
     std::string keys;
     std::optional<int32_t> currentCategory;
     int32_t newCategory = -1;
+    // The items the change's statement took, as its run recorded them (qorvat
+    // reads them under a lock before its update), or as a statement that
+    // took no row shows them; none where the record does not say (the
+    // add-in's statement).
+    std::optional<std::vector<std::string>> itemKeys;
 
     // Whether any statement of the run changed the books (a switch of a
     // category onto itself runs none).

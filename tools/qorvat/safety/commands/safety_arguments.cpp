@@ -327,8 +327,10 @@ exit codes: 0 the books hold, 1 something differs (or the record disagrees with
             itself), 7 the run's changes hold but other rows or columns
             changed since the snapshot (each listed), 8 the snapshot already
             shows the run done (it was taken after it), 9 every row holds but
-            the items that an item change chose by a statement, which are
-            listed, each moved from the old category to the new, 11 every
+            the items that an item change chose by a statement and did not
+            record (the add-in's), which are listed, each moved from the old
+            category to the new (the undo then takes back only those named
+            by its --items), 11 every
             row holds on every column covered, and the columns named were
             not checked, 2 bad usage
             (or no run to check, or a snapshot that is not the run's),
