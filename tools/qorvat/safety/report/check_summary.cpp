@@ -89,7 +89,7 @@ std::string CheckSummary(const CheckReport& r, const std::string& reportPath) {
                         break;
                 }
                 if (d.bearing == Bearing::ChangedSince) out << " [changed since the snapshot]";
-                for (const std::string& cause : r.after) out << " [possible cause: " << TerminalText(cause) << "]";
+                for (const std::string& cause : PossibleCauses(r, t.table, d)) out << " [possible cause: " << TerminalText(cause) << "]";
             }
             if (shown > 0 && shown <= 5) out << ")";
         }
