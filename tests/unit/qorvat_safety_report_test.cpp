@@ -229,6 +229,37 @@ TEST(SafetyReport, TheHeadCountsTheDifferencesByTableAndCategoryAndTheRowsFollow
     EXPECT_EQ(ParseJson(CheckReportJson(report))["differences"].number(), 38);
 }
 
+// The page speaks the accountant's Greek: the host's names of the VAT
+// categories, no English or server names in brackets beside the Greek,
+// decimals with a comma and the sign kept with its number, and the server
+// by its host as well as its product.
+TEST(SafetyReport, ThePageSpeaksGreekWithTheHostsNames) {
+    Checked c = Restore(
+        [](Snapshot& s) {
+            s.Table("material")->rows.Set("12", 3);
+            s.Table("material")->rows.Set("15", std::nullopt);
+            SetColumn(s.rateRows["7"], "VATVal", "25.5");
+        },
+        "Νέοι");
+    c.before.vatCategories = {"Υψηλός", "Χαμηλός", "Υπερμειωμένος", "Απαλλαγή"};
+    c.before.server = "host vm, port 0, data directory /var/lib/erp";
+    const std::string html = CheckReportHtml(ReportOf(c));
+    const std::string text = std::regex_replace(html.substr(html.find("<body>")), std::regex("<[^>]*>"), " ");
+    // What the page says: a VAT category by the host's name, in the rows and
+    // the counts, none in Greek alone, the outcome in Greek, a decimal rate
+    // with a comma and its sign, the server by its host.
+    for (const char* said : {"αναμένεται 1 Χαμηλός, βρέθηκε 3 Απαλλαγή", "2 Υπερμειωμένος", "χωρίς κατηγορία",
+                             "οριστικοποιήθηκε", "25,5%", "MariaDB, host vm, port 0, data directory /var/lib/erp"})
+        EXPECT_NE(text.find(said), std::string::npos) << said << "\n" << text;
+    // What it never says: a category without its name, the server's word for
+    // none, the English outcome or procedure, a decimal point in a rate, a
+    // sign parted from its number.
+    for (const char* absent : {"χωρίς όνομα)", "NULL", "committed", "ERPDoActions", "25.5", " %"})
+        EXPECT_EQ(text.find(absent), std::string::npos) << absent << "\n" << text;
+    for (const TableComparison& t : c.check.comparison.tables)
+        EXPECT_FALSE(std::regex_search(text, std::regex("\\b" + t.table + "\\b"))) << t.table;
+}
+
 // What one spoilt row or rate does to the head, the count and the table,
 // each counted once and told in the number it takes.
 TEST(SafetyReport, EachDifferenceIsCountedOnceInItsNumber) {
@@ -348,7 +379,7 @@ TEST(SafetyReport, EachVerdictTellsItsOwnNextStep) {
              for (TableComparison& t : c.check.comparison.tables)
                  if (t.table == "Client") t.differences.push_back(later);
          },
-         "Η ΕΚΤΕΛΕΣΗ ΕΠΙΒΕΒΑΙΩΝΕΤΑΙ, ΑΛΛΑ ΑΛΛΑ ΣΤΟΙΧΕΙΑ ΑΛΛΑΞΑΝ", "πριν εξετάσετε τις εγγραφές που άλλαξαν"},
+         "Η ΕΚΤΕΛΕΣΗ ΕΠΙΒΕΒΑΙΩΝΕΤΑΙ· ΑΛΛΑΞΑΝ ΚΑΙ ΑΛΛΑ ΣΤΟΙΧΕΙΑ ΑΠΟ ΤΟ ΣΤΙΓΜΙΟΤΥΠΟ", "πριν εξετάσετε τις εγγραφές που άλλαξαν"},
         {"run done", [](Checked& c) { c.check.snapshotShowsRunDone = true; },
          "ΤΟ ΣΤΙΓΜΙΟΤΥΠΟ ΔΕΙΧΝΕΙ ΤΗΝ ΕΚΤΕΛΕΣΗ ΗΔΗ ΓΙΝΩΜΕΝΗ", "μην αναιρέσετε με αυτό το στιγμιότυπο"},
     };
@@ -392,7 +423,7 @@ TEST(SafetyReport, ColumnsNotCoveredHaveAVerdictOfTheirOwnThatTheOthersWin) {
          "the books hold on every column covered; not checked: DocHdSal.Notes (a large object)",
          "ΕΠΙΒΕΒΑΙΩΝΕΤΑΙ ΜΟΝΟ ΣΤΙΣ ΣΤΗΛΕΣ ΠΟΥ ΕΛΕΓΧΘΗΚΑΝ"},
         {"with changes since", changedSince, Verdict::HoldsWithChangesSince, 7, "holdsWithChangesSince",
-         "the run's effects hold, but rows changed since", "Η ΕΚΤΕΛΕΣΗ ΕΠΙΒΕΒΑΙΩΝΕΤΑΙ, ΑΛΛΑ ΑΛΛΑ ΣΤΟΙΧΕΙΑ ΑΛΛΑΞΑΝ"},
+         "the run's effects hold, but rows changed since", "Η ΕΚΤΕΛΕΣΗ ΕΠΙΒΕΒΑΙΩΝΕΤΑΙ· ΑΛΛΑΞΑΝ ΚΑΙ ΑΛΛΑ ΣΤΟΙΧΕΙΑ ΑΠΟ ΤΟ ΣΤΙΓΜΙΟΤΥΠΟ"},
         {"with the run done", [](Checked& c) { c.check.snapshotShowsRunDone = true; }, Verdict::ShowsRunDone, 8,
          "snapshotShowsRunDone", "the snapshot shows the run done already",
          "ΤΟ ΣΤΙΓΜΙΟΤΥΠΟ ΔΕΙΧΝΕΙ ΤΗΝ ΕΚΤΕΛΕΣΗ ΗΔΗ ΓΙΝΩΜΕΝΗ"},

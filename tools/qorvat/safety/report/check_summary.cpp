@@ -101,7 +101,7 @@ std::string CheckSummary(const CheckReport& r, const std::string& reportPath) {
     for (const RateLine& line : r.check.comparison.rates)
         if (line.differs)
             out << "  rate of category " << TerminalText(TaxCategoryName(r.before, line.category)) << ", VAT category "
-                << TerminalText(VatCategoryTitle(line.vatCategory)) << ": " << line.expectedText.value_or("none") << " expected, "
+                << TerminalText(VatCategoryTitle(r.before, line.vatCategory)) << ": " << line.expectedText.value_or("none") << " expected, "
                 << line.foundText.value_or("none") << " found\n";
     if (!r.items.notRead.empty()) out << "the items' codes and names were not read: " << TerminalText(r.items.notRead) << "\n";
     for (const std::string& w : r.warnings) out << "warning: " << w << "\n";

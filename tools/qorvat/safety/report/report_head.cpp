@@ -125,8 +125,7 @@ void CheckFacts(std::ostringstream& out, const CheckReport& r) {
     cell("Εκτέλεση", "αρ. " + std::to_string(run.number) + ", " + ProcedureTitle(run.kind) + ", " +
                          ShownTime(run.time) + ", " + run.user + "@" + run.computer);
     cell("Βάση της εταιρείας", now.target.empty() ? r.before.target : now.target);
-    cell("Διακομιστής", now.serverProduct.empty() ? r.before.serverProduct : now.serverProduct);
-    cell("Όνομα του διακομιστή", r.before.server.empty() ? "— (το στιγμιότυπο δεν ονομάζει διακομιστή)" : r.before.server);
+    cell("Διακομιστής", ServerTitle(r.before));
     cell("Ώρα του ελέγχου", ShownTime(now.serverTime));
     cell("Έλεγχος από", r.checkedBy.empty() ? "—" : r.checkedBy);
     out << "</table>\n";
@@ -188,7 +187,7 @@ void DifferenceDigest(std::ostringstream& out, const CheckReport& r) {
     for (const RateLine& line : r.check.comparison.rates) {
         if (!line.differs || RateCountedByItsRow(r, line)) continue;
         out << "<li><span class=\"mark\">ΔΙΑΦΟΡΑ</span> συντελεστής της κατηγορίας "
-            << Html(TaxCategoryName(r.before, line.category)) << ", " << Html(VatCategoryTitle(line.vatCategory))
+            << Html(TaxCategoryName(r.before, line.category)) << ", " << Html(VatCategoryTitle(r.before, line.vatCategory))
             << ": αναμένεται " << Html(Rate(line.expectedText, line.expected)) << ", βρέθηκε "
             << Html(Rate(line.foundText, line.found)) << "</li>\n";
     }
@@ -211,7 +210,7 @@ const char* VerdictWord(int verdict) {
     switch (verdict) {
         case kExitHolds: return "ΕΠΙΒΕΒΑΙΩΝΕΤΑΙ";
         case kExitHoldsBarStatementItems: return "ΣΥΜΦΩΝΟΥΝ ΕΚΤΟΣ ΑΠΟ ΤΗΝ ΕΠΙΛΟΓΗ ΤΩΝ ΕΙΔΩΝ";
-        case kExitHoldsWithChangesSince: return "Η ΕΚΤΕΛΕΣΗ ΕΠΙΒΕΒΑΙΩΝΕΤΑΙ, ΑΛΛΑ ΑΛΛΑ ΣΤΟΙΧΕΙΑ ΑΛΛΑΞΑΝ";
+        case kExitHoldsWithChangesSince: return "Η ΕΚΤΕΛΕΣΗ ΕΠΙΒΕΒΑΙΩΝΕΤΑΙ· ΑΛΛΑΞΑΝ ΚΑΙ ΑΛΛΑ ΣΤΟΙΧΕΙΑ ΑΠΟ ΤΟ ΣΤΙΓΜΙΟΤΥΠΟ";
         case kExitHoldsOnCoveredColumns: return "ΕΠΙΒΕΒΑΙΩΝΕΤΑΙ ΜΟΝΟ ΣΤΙΣ ΣΤΗΛΕΣ ΠΟΥ ΕΛΕΓΧΘΗΚΑΝ";
         case kExitSnapshotShowsRunDone: return "ΤΟ ΣΤΙΓΜΙΟΤΥΠΟ ΔΕΙΧΝΕΙ ΤΗΝ ΕΚΤΕΛΕΣΗ ΗΔΗ ΓΙΝΩΜΕΝΗ";
         default: return "ΒΡΕΘΗΚΑΝ ΔΙΑΦΟΡΕΣ";

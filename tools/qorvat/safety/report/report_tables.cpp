@@ -38,8 +38,8 @@ void DifferencesTable(std::ostringstream& out, const CheckReport& r, const Table
 }
 
 void TableSection(std::ostringstream& out, const CheckReport& r, const TableComparison& t) {
-    out << "<h3>" << Html(TableTitle(t.table)) << " (" << Html(t.table) << "; " << Html(ColumnTitle(t.categoryColumn))
-        << " ανά " << Html(ColumnTitle(t.keyColumn)) << "): ";
+    out << "<h3>" << Html(TableTitle(t.table)) << " (" << Html(ColumnTitle(t.categoryColumn)) << " ανά "
+        << Html(ColumnTitle(t.keyColumn)) << "): ";
     if (t.Holds()) out << "<span class=\"ok\">συμφωνεί</span>";
     else
         out << "<span class=\"mark\">ΔΙΑΦΟΡΑ σε "
