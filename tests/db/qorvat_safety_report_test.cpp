@@ -93,8 +93,13 @@ TEST_F(CheckReportInABrowser, PrintsTheVerdictAndTheMarkedDifference) {
     ASSERT_NE(verdict, std::string::npos) << text;
     EXPECT_LT(verdict, text.find("Η εκτέλεση"));
     // The document's row, marked, with the category it must have and the one
-    // it has: in the list under the verdict and in its table.
-    EXPECT_EQ(LinesWith(text, {"ΔΙΑΦΟΡΑ", "1002", "αναμένεται 10 Παλαιοί συντελεστές κανονικού"}).size(), 1u) << text;
+    // it has: counted in the list under the verdict, by its key in its table.
+    const std::size_t run = text.find("Η εκτέλεση");
+    EXPECT_EQ(LinesWith(text.substr(0, run), {"ΔΙΑΦΟΡΑ Παραστατικά πωλήσεων, αναμένεται 10 Παλαιοί συντελεστές κανονικού"})
+                  .size(),
+              1u)
+        << text;
+    EXPECT_TRUE(LinesWith(text.substr(0, run), {"1002"}).empty()) << text;
     EXPECT_EQ(LinesWith(text, {"ΔΙΑΦΟΡΑ", "1002", "10 Παλαιοί συντελεστές κανονικού", "0 Κανονικό καθεστώς",
                                "άλλη κατηγορία"})
                   .size(),

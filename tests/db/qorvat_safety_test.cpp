@@ -349,6 +349,30 @@ TEST_F(SafetyNet, OneSnapshotGuardsOneRun) {
     EXPECT_EQ(none.exitCode, 2);
 }
 
+// The undo of a run whose rows a later run moved again waits on the undo of
+// that run: its plan says which, and so does the page of the check.
+TEST_F(SafetyNet, ThePlanOfAnUndoNamesTheLaterRunInItsWay) {
+    ASSERT_NO_FATAL_FAILURE(Snapshot());
+    ASSERT_NO_FATAL_FAILURE(Run({"switch"}));
+    ASSERT_NO_FATAL_FAILURE(Run({"items", "--keys", "15", "--new-category", "2"}));
+    const ProcessResult plan = RunQorvat(UndoWords("plan", 1));
+    EXPECT_EQ(plan.exitCode, 3) << plan.out << plan.err;
+    const std::size_t named = plan.err.find("refused: run 2 (");
+    ASSERT_NE(named, std::string::npos) << plan.err;
+    const std::string line = plan.err.substr(named, plan.err.find('\n', named) - named);
+    for (const char* said : {"run items", "came after run 1", "material, category 2: 1 row", "undo run 2 first",
+                             "qorvat plan undo --run 2"})
+        EXPECT_NE(line.find(said), std::string::npos) << said << "\n" << line;
+    // It comes before the check's own groups of keys.
+    EXPECT_LT(named, plan.err.find("the check of run 1 does not hold")) << plan.err;
+    EXPECT_EQ(Check({"--run", "1"}).exitCode, 1);
+    std::string page;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(Path("night.json")).parent_path()))
+        if (entry.path().filename().string().rfind("night.run-1.", 0) == 0) page = ReadWholeFile(entry.path().string());
+    EXPECT_NE(page.find("αναιρέστε πρώτα εκείνη"), std::string::npos) << page;
+    EXPECT_LT(page.find("qorvat plan undo --run 2)"), page.find("<h2>Η εκτέλεση")) << page;
+}
+
 // Two item changes of one item after one snapshot: the second took the item
 // from the category the first gave it, which the snapshot's row does not
 // have. Its check alone does not hold, and its undo leaves the first's work.

@@ -38,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The run set category 0's high rate to 23.
         HandChange{"ARateTheRunSet", "update InvVat set VATVal = 23.004 where TaxCat = 0 and VATCtgr = 0",
-                   "rate of category 0 Κανονικό καθεστώς, VAT category Κανονικός (0): 23 expected, 23.004 found"},
+                   "rate of category 0 Κανονικό καθεστώς, VAT category 0 Κανονικός: 23 expected, 23.004 found"},
         // Category 5 the run left as it was.
         HandChange{"ARateTheRunLeft", "update InvVat set VATVal = 24.996 where TaxCat = 5 and VATCtgr = 0",
                    "24.996"}),

@@ -179,10 +179,11 @@ TEST_F(UndoOfACompanionRun, ItemsChosenByAStatementHoldBarTheirChoice) {
     const ProcessResult check = Check(1);
     EXPECT_EQ(check.exitCode, 9) << check.out << check.err;
     EXPECT_NE(check.out.find("the books hold but for the choice of the items"), std::string::npos) << check.out;
-    EXPECT_NE(check.out.find("(1 ΟΜ-ΓΑΛ Ομάδα γαλακτοκομικών: Μειωμένος (1) -> 3 (χωρίς όνομα), 11 ΓΑΛ-001 Γάλα φρέσκο "
-                             "πλήρες 1 λίτρο: Μειωμένος (1) -> 3 (χωρίς όνομα), 12 ΓΑΛ-002 Γιαούρτι στραγγιστό 1 κιλό: "
-                             "Μειωμένος (1) -> 3 (χωρίς όνομα), 101 ΕΙΔ-101 Καφές ελληνικός 200 γρ.: Μειωμένος (1) -> 3 "
-                             "(χωρίς όνομα), 102 ΕΙΔ-102 Ζάχαρη λευκή 1 κιλό: Μειωμένος (1) -> 3 (χωρίς όνομα))"),
+    // Each VAT category by the host's name, as the plan of the run showed it.
+    EXPECT_NE(check.out.find("(1 ΟΜ-ΓΑΛ Ομάδα γαλακτοκομικών: 1 Μειωμένος -> 3 Απαλλαγή, 11 ΓΑΛ-001 Γάλα φρέσκο "
+                             "πλήρες 1 λίτρο: 1 Μειωμένος -> 3 Απαλλαγή, 12 ΓΑΛ-002 Γιαούρτι στραγγιστό 1 κιλό: "
+                             "1 Μειωμένος -> 3 Απαλλαγή, 101 ΕΙΔ-101 Καφές ελληνικός 200 γρ.: 1 Μειωμένος -> 3 "
+                             "Απαλλαγή, 102 ΕΙΔ-102 Ζάχαρη λευκή 1 κιλό: 1 Μειωμένος -> 3 Απαλλαγή)"),
               std::string::npos)
         << check.out;
     const std::string page = ReadWholeFile((folder.path() / "report.html").string());

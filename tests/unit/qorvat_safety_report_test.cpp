@@ -120,7 +120,8 @@ TEST(SafetyReport, RowsChangedSinceNameTheLaterRunsBesideThem) {
         "Νέοι", digested);
     CheckReport report = ReportOf(c);
     const std::string later = "run 3 (2026-12-26T01:00:00.000+02:00, run items, committed)";
-    report.after = {later, "run 4 (2026-12-26T02:00:00.000+02:00, run undo, committed)"};
+    const std::string undo = "run 4 (2026-12-26T02:00:00.000+02:00, run undo, committed)";
+    report.after = {later, undo};
 
     const std::string html = CheckReportHtml(report);
     const auto row = [&](const std::string& key) {
@@ -137,7 +138,8 @@ TEST(SafetyReport, RowsChangedSinceNameTheLaterRunsBesideThem) {
     for (const JsonValue& table : json["tables"].array())
         for (const JsonValue& d : table["differences"].array())
             for (const JsonValue& cause : d["possibleCauses"].array()) causes[d["key"].text()].push_back(cause.text());
-    EXPECT_EQ(causes, (std::map<std::string, std::vector<std::string>>{{"1", report.after}, {"Νέοι", report.after}}));
+    const std::vector<std::string> both{later, undo};
+    EXPECT_EQ(causes, (std::map<std::string, std::vector<std::string>>{{"1", both}, {"Νέοι", both}}));
 
     const std::string summary = CheckSummary(report, "");
     EXPECT_NE(summary.find("[changed since the snapshot] [possible cause: " + later + "] [possible cause: run 4 ("),
@@ -147,6 +149,115 @@ TEST(SafetyReport, RowsChangedSinceNameTheLaterRunsBesideThem) {
     report.after.clear();
     EXPECT_EQ(CheckReportHtml(report).find("πιθανή αιτία"), std::string::npos);
     EXPECT_EQ(CheckSummary(report, "").find("possible cause"), std::string::npos);
+}
+
+// A later run is named beside a row only when one of its statements wrote
+// that row's table in the category the run left it in or the one it holds;
+// a record whose statements cannot be read may have written anything.
+TEST(SafetyReport, ALaterRunIsACauseOnlyOfTheRowsOfItsTablesAndCategories) {
+    // Client 1 stood in 0, which the run sent to 10; it is found in 3.
+    const Checked c = Restore([](Snapshot& s) { s.Table("Client")->rows.Set("1", 3); }, "Νέοι");
+    struct Case {
+        const char* name;
+        std::vector<std::string> statements;  // none: the record lists none
+        bool withStatements;
+        bool named;
+    };
+    const std::vector<Case> cases{
+        {"moves the clients into the category found", {"update Client set TaxCat = 3 where TaxCat = 10"}, true, true},
+        {"moves the clients out of the category expected", {"update Client set TaxCat = 4 where TaxCat = 10"}, true, true},
+        {"changes clients by key, categories untold", {"delete from Client where AA in (1)"}, true, true},
+        {"moves other categories of the clients", {"update Client set TaxCat = 4 where TaxCat = 1"}, true, false},
+        {"moves the same categories of the suppliers", {"update Supplier set TaxCat = 3 where TaxCat = 10"}, true, false},
+        {"ran no statement", {}, true, false},
+        {"lists no statements to read", {}, false, true},
+    };
+    for (const Case& k : cases) {
+        journal::RunRecord record = Record("ERPDoActions", "2026-12-26T01:00:00.000+02:00");
+        for (const std::string& sql : k.statements) record.statements.push_back(Ran(sql));
+        JsonValue parsed = ParseJson(journal::FormatRecord(record));
+        if (!k.withStatements) std::get<std::shared_ptr<JsonValue::Object>>(parsed.data)->erase("statements");
+        CheckReport report = ReportOf(c);
+        report.after = {LaterRunOf(JournalRun{3, parsed}, "run 3 (later)")};
+        const std::string html = CheckReportHtml(report);
+        EXPECT_EQ(html.find("μεταγενέστερη εκτέλεση: run 3 (later)") != std::string::npos, k.named) << k.name;
+        // The next step then tells to undo that run first.
+        EXPECT_EQ(html.find("αναιρέστε πρώτα εκείνη") != std::string::npos, k.named) << k.name;
+        EXPECT_EQ(html.find("qorvat plan undo --run 3)") != std::string::npos, k.named) << k.name;
+        EXPECT_EQ(CheckSummary(report, "").find("[possible cause: run 3 (later)]") != std::string::npos, k.named)
+            << k.name;
+        const JsonValue json = ParseJson(CheckReportJson(report));
+        std::size_t causes = 0;
+        for (const JsonValue& table : json["tables"].array())
+            for (const JsonValue& d : table["differences"].array()) causes += d["possibleCauses"].array().size();
+        EXPECT_EQ(causes, k.named ? 1u : 0u) << k.name;
+    }
+}
+
+// Many rows of one move are one counted line at the head, beside the later
+// runs that may have moved them; the rows follow in their table, and the
+// JSON keeps every one.
+TEST(SafetyReport, TheHeadCountsTheDifferencesByTableAndCategoryAndTheRowsFollow) {
+    const auto clients = [](Snapshot& s, int category) {
+        for (int i = 0; i < 36; ++i) s.Table("Client")->rows.Set("c" + std::to_string(i), category);
+    };
+    const Checked c = Restore(
+        [&](Snapshot& s) {
+            clients(s, 3);
+            s.Table("Client")->rows.Set("1", 3);
+            s.Table("DocHdSal")->rows.Set("101", 4);
+        },
+        "Νέοι", [&](Snapshot& s) { clients(s, 0); });
+    CheckReport report = ReportOf(c);
+    journal::RunRecord record = Record("ERPDoActions", "2026-12-26T01:00:00.000+02:00");
+    record.statements = {Ran("update Client set TaxCat = 3 where TaxCat = 10")};
+    report.after = {LaterRunOf(JournalRun{3, ParseJson(journal::FormatRecord(record))}, "run 3 (later)")};
+    const std::string html = CheckReportHtml(report);
+    const std::size_t run = At(html, "<h2>Η εκτέλεση");
+    const std::string head = html.substr(0, run);
+    EXPECT_LT(At(html, "Μεταγενέστερες εκτελέσεις στα ίδια βιβλία, μετά από αυτήν: run 3 (later)"), run);
+    const std::vector<std::string> lines{
+        "Πελάτες, αναμένεται 10 (χωρίς όνομα στον κατάλογο), βρέθηκε 3 Ενδοκοινοτικό: 37 εγγραφές "
+        "<span class=\"warn\">(πιθανή αιτία, μεταγενέστερη εκτέλεση: run 3 (later))</span></li>",
+        "Παραστατικά πωλήσεων, αναμένεται 10 (χωρίς όνομα στον κατάλογο), βρέθηκε 4 Τρίτες χώρες: 1 εγγραφή</li>"};
+    for (const std::string& line : lines) EXPECT_NE(head.find(line), std::string::npos) << line << "\n" << head;
+    std::size_t items = 0;
+    for (std::size_t at = head.find("<li>"); at != std::string::npos; at = head.find("<li>", at + 1)) ++items;
+    EXPECT_EQ(items, lines.size()) << head;
+    EXPECT_EQ(head.find("c35"), std::string::npos);
+    EXPECT_GT(At(html, "<td class=\"key\">c35</td>"), run);
+    EXPECT_EQ(ParseJson(CheckReportJson(report))["differences"].number(), 38);
+}
+
+// The page speaks the accountant's Greek: the host's names of the VAT
+// categories, no English or server names in brackets beside the Greek,
+// decimals with a comma and the sign kept with its number, and the server
+// by its host as well as its product.
+TEST(SafetyReport, ThePageSpeaksGreekWithTheHostsNames) {
+    Checked c = Restore(
+        [](Snapshot& s) {
+            s.Table("material")->rows.Set("12", 3);
+            s.Table("material")->rows.Set("15", std::nullopt);
+            SetColumn(s.rateRows["7"], "VATVal", "25.5");
+        },
+        "Νέοι");
+    c.before.vatCategories = {"Υψηλός", "Χαμηλός", "Υπερμειωμένος", "Απαλλαγή"};
+    c.before.server = "host vm, port 0, data directory /var/lib/erp";
+    const std::string html = CheckReportHtml(ReportOf(c));
+    const std::string text = std::regex_replace(html.substr(html.find("<body>")), std::regex("<[^>]*>"), " ");
+    // What the page says: a VAT category by the host's name, in the rows and
+    // the counts, none in Greek alone, the outcome in Greek, a decimal rate
+    // with a comma and its sign, the server by its host.
+    for (const char* said : {"αναμένεται 1 Χαμηλός, βρέθηκε 3 Απαλλαγή", "2 Υπερμειωμένος", "χωρίς κατηγορία",
+                             "οριστικοποιήθηκε", "25,5%", "MariaDB, host vm, port 0, data directory /var/lib/erp"})
+        EXPECT_NE(text.find(said), std::string::npos) << said << "\n" << text;
+    // What it never says: a category without its name, the server's word for
+    // none, the English outcome or procedure, a decimal point in a rate, a
+    // sign parted from its number.
+    for (const char* absent : {"χωρίς όνομα)", "NULL", "committed", "ERPDoActions", "25.5", " %"})
+        EXPECT_EQ(text.find(absent), std::string::npos) << absent << "\n" << text;
+    for (const TableComparison& t : c.check.comparison.tables)
+        EXPECT_FALSE(std::regex_search(text, std::regex("\\b" + t.table + "\\b"))) << t.table;
 }
 
 // What one spoilt row or rate does to the head, the count and the table,
@@ -268,7 +379,7 @@ TEST(SafetyReport, EachVerdictTellsItsOwnNextStep) {
              for (TableComparison& t : c.check.comparison.tables)
                  if (t.table == "Client") t.differences.push_back(later);
          },
-         "Η ΕΚΤΕΛΕΣΗ ΕΠΙΒΕΒΑΙΩΝΕΤΑΙ, ΑΛΛΑ ΑΛΛΑ ΣΤΟΙΧΕΙΑ ΑΛΛΑΞΑΝ", "πριν εξετάσετε τις εγγραφές που άλλαξαν"},
+         "Η ΕΚΤΕΛΕΣΗ ΕΠΙΒΕΒΑΙΩΝΕΤΑΙ· ΑΛΛΑΞΑΝ ΚΑΙ ΑΛΛΑ ΣΤΟΙΧΕΙΑ ΑΠΟ ΤΟ ΣΤΙΓΜΙΟΤΥΠΟ", "πριν εξετάσετε τις εγγραφές που άλλαξαν"},
         {"run done", [](Checked& c) { c.check.snapshotShowsRunDone = true; },
          "ΤΟ ΣΤΙΓΜΙΟΤΥΠΟ ΔΕΙΧΝΕΙ ΤΗΝ ΕΚΤΕΛΕΣΗ ΗΔΗ ΓΙΝΩΜΕΝΗ", "μην αναιρέσετε με αυτό το στιγμιότυπο"},
     };
@@ -312,7 +423,7 @@ TEST(SafetyReport, ColumnsNotCoveredHaveAVerdictOfTheirOwnThatTheOthersWin) {
          "the books hold on every column covered; not checked: DocHdSal.Notes (a large object)",
          "ΕΠΙΒΕΒΑΙΩΝΕΤΑΙ ΜΟΝΟ ΣΤΙΣ ΣΤΗΛΕΣ ΠΟΥ ΕΛΕΓΧΘΗΚΑΝ"},
         {"with changes since", changedSince, Verdict::HoldsWithChangesSince, 7, "holdsWithChangesSince",
-         "the run's effects hold, but rows changed since", "Η ΕΚΤΕΛΕΣΗ ΕΠΙΒΕΒΑΙΩΝΕΤΑΙ, ΑΛΛΑ ΑΛΛΑ ΣΤΟΙΧΕΙΑ ΑΛΛΑΞΑΝ"},
+         "the run's effects hold, but rows changed since", "Η ΕΚΤΕΛΕΣΗ ΕΠΙΒΕΒΑΙΩΝΕΤΑΙ· ΑΛΛΑΞΑΝ ΚΑΙ ΑΛΛΑ ΣΤΟΙΧΕΙΑ ΑΠΟ ΤΟ ΣΤΙΓΜΙΟΤΥΠΟ"},
         {"with the run done", [](Checked& c) { c.check.snapshotShowsRunDone = true; }, Verdict::ShowsRunDone, 8,
          "snapshotShowsRunDone", "the snapshot shows the run done already",
          "ΤΟ ΣΤΙΓΜΙΟΤΥΠΟ ΔΕΙΧΝΕΙ ΤΗΝ ΕΚΤΕΛΕΣΗ ΗΔΗ ΓΙΝΩΜΕΝΗ"},

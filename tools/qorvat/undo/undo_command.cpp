@@ -189,6 +189,7 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err, co
     safety::JournalRun chosen;
     safety::RunClaim claim;
     std::vector<std::string> passedOver;
+    std::vector<safety::LaterRun> later;  // that may have written the rows the undo would put back
     // A record the rows cannot bear out is a refusal of the undo, recorded
     // as one, not a command line to mend.
     std::string unproven;
@@ -216,6 +217,7 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err, co
         }();
         chosen = *place.run;
         passedOver = safety::PassedOver(place);
+        for (const safety::JournalRun* r : place.after) later.push_back(safety::LaterRunOf(*r, safety::Described(*r)));
         try {
             claim = safety::ClaimOf(chosen.record, chosen.number);
         } catch (const safety::ClaimError& failure) {
@@ -339,7 +341,7 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err, co
             return end();
         }
         if (!*e.checkHolds) {
-            e.refusals = CheckRefusals(check.comparison, chosen.number);
+            e.refusals = CheckRefusals(check.comparison, chosen.number, later);
             return end();
         }
         e.refusals = NamedItemsRefusals(req.items, check, chosen.number);
@@ -370,7 +372,8 @@ int ExecuteUndo(const UndoRequest& req, std::ostream& out, std::ostream& err, co
     e.later = plan.later;
     e.names = plan.names;
     if (!plan.refusals.empty()) {
-        e.refusals = plan.refusals;
+        e.refusals = LaterRunsInTheWay(check.comparison, chosen.number, later);
+        e.refusals.insert(e.refusals.end(), plan.refusals.begin(), plan.refusals.end());
         return end();
     }
 

@@ -1,5 +1,6 @@
 #include "undo/undo_report.h"
 
+#include <algorithm>
 #include <tuple>
 
 #include "base/redaction.h"
@@ -39,8 +40,35 @@ const char* EndingText(const UndoExecution& e) {
 
 }  // namespace
 
-std::vector<std::string> CheckRefusals(const safety::Comparison& comparison, int run) {
+std::vector<std::string> LaterRunsInTheWay(const safety::Comparison& comparison, int run,
+                                           const std::vector<safety::LaterRun>& later) {
     std::vector<std::string> reasons;
+    for (const safety::LaterRun& next : later) {
+        // The rows it may have written, by table and category, in the order the check found them.
+        std::vector<std::pair<std::string, std::size_t>> wrote;
+        for (const safety::TableComparison& table : comparison.tables)
+            for (const safety::RowDifference& d : table.differences) {
+                if (!next.Touches(table.table, d.expected, d.found)) continue;
+                const std::string where = table.table + ", category " + safety::CategoryText(d.found ? d.found : d.expected);
+                auto at = std::find_if(wrote.begin(), wrote.end(), [&](const auto& w) { return w.first == where; });
+                if (at == wrote.end()) at = wrote.insert(wrote.end(), {where, 0});
+                ++at->second;
+            }
+        if (wrote.empty()) continue;
+        std::string rows;
+        for (const auto& [where, count] : wrote)
+            rows += (rows.empty() ? "" : "; ") + where + ": " + std::to_string(count) + (count == 1 ? " row" : " rows");
+        const std::string number = next.number ? std::to_string(next.number) : std::string("N");
+        reasons.push_back(next.described + " came after run " + std::to_string(run) + " and wrote rows that differ (" +
+                          rows + "): undo run " + number + " first, with the snapshot taken before it (qorvat plan undo --run " +
+                          number + " --before ITS-SNAPSHOT), and then run " + std::to_string(run));
+    }
+    return reasons;
+}
+
+std::vector<std::string> CheckRefusals(const safety::Comparison& comparison, int run,
+                                       const std::vector<safety::LaterRun>& later) {
+    std::vector<std::string> reasons = LaterRunsInTheWay(comparison, run, later);
     const std::string head = "the check of run " + std::to_string(run) + " does not hold: ";
     for (const std::string& problem : comparison.problems) reasons.push_back(head + problem);
     for (const safety::TableComparison& table : comparison.tables) {

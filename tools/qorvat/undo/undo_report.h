@@ -14,6 +14,7 @@
 #include "journal/record_format.h"
 #include "procedure/execution.h"
 #include "safety/check/comparison.h"
+#include "safety/check/later_runs.h"
 #include "undo/key_condition.h"
 
 namespace qor::qorvat::undo {
@@ -57,8 +58,15 @@ struct UndoExecution {
 };
 
 int ExitOf(const UndoExecution& e);
-// The check's differences, grouped as the undo names them: table, category, keys.
-std::vector<std::string> CheckRefusals(const safety::Comparison& comparison, int run);
+// The check's differences, grouped as the undo names them: table, category,
+// keys; first, each later run whose statements wrote a table and category
+// that differ, as the undo to make before this one.
+std::vector<std::string> CheckRefusals(const safety::Comparison& comparison, int run,
+                                       const std::vector<safety::LaterRun>& later = {});
+// The later runs that wrote rows that differ, each as the undo to make first;
+// empty when none did.
+std::vector<std::string> LaterRunsInTheWay(const safety::Comparison& comparison, int run,
+                                           const std::vector<safety::LaterRun>& later);
 // The refusals and failures of an undo that did not end well go to
 // problems (standard error), the rest to out.
 void WriteUndoReport(std::ostream& out, std::ostream& problems, const UndoExecution& e);

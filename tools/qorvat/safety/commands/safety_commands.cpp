@@ -288,7 +288,7 @@ int RunCheckCommand(const CheckRequest& request, const std::string& checkedBy, s
     PlacementNotes(place, check.expected.notes);
     CheckReport report{before, check, EbooksLinesOf(check, codes), codesPath, PlacementWarnings(place),
                        PassedOver(place), checkedBy, {}, {}};
-    for (const JournalRun* later : place.after) report.after.push_back(Described(*later));
+    for (const JournalRun* later : place.after) report.after.push_back(LaterRunOf(*later, Described(*later)));
     if (before.server.empty())
         report.warnings.push_back("the snapshot (format " + std::to_string(before.format) +
                                   ") names no server: only the database's name said these are its books");

@@ -68,10 +68,10 @@ private:
     standin::StandinSession& session_;
 };
 
-std::vector<std::string> TaxCategoryList(standin::StandinSession& session) {
+std::vector<std::string> CategoryList(standin::StandinSession& session, const char* name) {
     const auto dictionary = session.Dictionary();
     const auto fields = dictionary ? dictionary->Fields() : nullptr;
-    const auto field = fields ? fields->Item("TradePerson.TaxCat") : nullptr;
+    const auto field = fields ? fields->Item(name) : nullptr;
     return field ? dialogs::SplitValueList(field->ValueList()) : std::vector<std::string>{};
 }
 
@@ -85,7 +85,8 @@ Snapshot ReadBooks(standin::StandinSession& session, const SnapshotOptions& aske
     s.target = options.target;
     s.databaseKind = session.DatabaseKind();
     s.serverProduct = serverProduct;
-    s.taxCategories = TaxCategoryList(session);
+    s.taxCategories = CategoryList(session, "TradePerson.TaxCat");
+    s.vatCategories = CategoryList(session, "SKMaterial.VATCtgr");
     const std::string timeQuery = ServerTimeQuery(kind);
     if (timeQuery.empty())
         throw std::runtime_error("the server \"" + s.serverProduct + "\" is not one whose clock qorvat can read");

@@ -7,6 +7,13 @@
 
 namespace qor::qorvat::safety {
 
+std::vector<std::string> PossibleCauses(const CheckReport& r, const std::string& table, const RowDifference& d) {
+    std::vector<std::string> causes;
+    for (const LaterRun& later : r.after)
+        if (later.Touches(table, d.expected, d.found)) causes.push_back(later.described);
+    return causes;
+}
+
 std::string CheckReportHtml(const CheckReport& r) {
     std::ostringstream out;
     out << "<!DOCTYPE html>\n<html lang=\"el\">\n<head>\n<meta charset=\"utf-8\">\n" << kReportMark << "\n<title>Έλεγχος εκτέλεσης "

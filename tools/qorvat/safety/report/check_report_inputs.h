@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "safety/check/checked_run.h"
+#include "safety/check/later_runs.h"
 #include "safety/report/ebooks_codes.h"
 #include "safety/report/item_names.h"
 
@@ -43,12 +44,16 @@ struct CheckReport {
     // The code and name of each item the report lists, as the books have
     // them at the check (ItemsTheReportLists).
     ItemNames items;
-    // The journal's records after the run that changed the same books, as
-    // Described names them, beside each row that differs as its possible
-    // causes: a row changed by hand and one a later run moved look alike,
-    // and the later runs are where the accountant looks first.
-    std::vector<std::string> after;
+    // The journal's records after the run that changed the same books, each
+    // beside the rows that differ in a table and category its statements
+    // wrote, as their possible causes: a row changed by hand and one a later
+    // run moved look alike, and the later runs are where the accountant
+    // looks first.
+    std::vector<LaterRun> after;
 };
+
+// The later runs that may have changed a row that differs, as Described names them.
+std::vector<std::string> PossibleCauses(const CheckReport& r, const std::string& table, const RowDifference& d);
 
 // A run's record that cannot be read as the run it names (a statement or
 // an input edited away, a field of the wrong kind): it proves nothing, the

@@ -62,7 +62,8 @@ std::string CheckReportJson(const CheckReport& r) {
                 << ",\"found\":" << category(d.found) << ",\"detail\":" << JsonText(d.detail)
                 << ",\"source\":" << (d.source.empty() ? "null" : JsonText(d.source))
                 << ",\"since\":" << (d.bearing == Bearing::ChangedSince ? "true" : "false") << ",\"possibleCauses\":[";
-            for (std::size_t c = 0; c < r.after.size(); ++c) out << (c ? "," : "") << JsonText(r.after[c]);
+            const std::vector<std::string> causes = PossibleCauses(r, t.table, d);
+            for (std::size_t c = 0; c < causes.size(); ++c) out << (c ? "," : "") << JsonText(causes[c]);
             out << "]}";
         }
         const auto keyed = [&](const std::vector<KeyedRow>& rows) {

@@ -89,7 +89,7 @@ std::string CheckSummary(const CheckReport& r, const std::string& reportPath) {
                         break;
                 }
                 if (d.bearing == Bearing::ChangedSince) out << " [changed since the snapshot]";
-                for (const std::string& cause : r.after) out << " [possible cause: " << TerminalText(cause) << "]";
+                for (const std::string& cause : PossibleCauses(r, t.table, d)) out << " [possible cause: " << TerminalText(cause) << "]";
             }
             if (shown > 0 && shown <= 5) out << ")";
         }
@@ -101,7 +101,7 @@ std::string CheckSummary(const CheckReport& r, const std::string& reportPath) {
     for (const RateLine& line : r.check.comparison.rates)
         if (line.differs)
             out << "  rate of category " << TerminalText(TaxCategoryName(r.before, line.category)) << ", VAT category "
-                << TerminalText(VatCategoryTitle(line.vatCategory)) << ": " << line.expectedText.value_or("none") << " expected, "
+                << TerminalText(VatCategoryTitle(r.before, line.vatCategory)) << ": " << line.expectedText.value_or("none") << " expected, "
                 << line.foundText.value_or("none") << " found\n";
     if (!r.items.notRead.empty()) out << "the items' codes and names were not read: " << TerminalText(r.items.notRead) << "\n";
     for (const std::string& w : r.warnings) out << "warning: " << w << "\n";

@@ -57,7 +57,7 @@ void EbooksSection(std::ostringstream& out, const CheckReport& r) {
         << TableStart({"Φορολογική κατηγορία", "Καθεστώς", "Κατηγορία ΦΠΑ", "Συντελεστής", "Κωδικός"});
     for (const EbooksLine& e : r.ebooks)
         out << "<tr><td>" << Html(TaxCategoryName(r.before, e.category)) << "</td><td>" << RegimeTitle(e.regime)
-            << "</td><td>" << Html(VatCategoryTitle(e.vatCategory)) << "</td><td class=\"n\">" << Html(Rate(e.rate))
+            << "</td><td>" << Html(VatCategoryTitle(r.before, e.vatCategory)) << "</td><td class=\"n\">" << Html(Rate(e.rate))
             << "</td><td class=\"n\">"
             << (e.code ? Html(*e.code) : std::string("<span class=\"warn\">χωρίς κωδικό (προειδοποίηση)</span>"))
             << "</td></tr>\n";

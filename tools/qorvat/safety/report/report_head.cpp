@@ -1,6 +1,8 @@
 // The head of the check's page: what the verdict is, what to do next, which
 // run on which books, and the first differences, so that the first page
 // says what is wrong.
+#include <algorithm>
+
 #include "safety/check/check_verdict.h"
 #include "safety/report/report_parts.h"
 #include "safety/report/report_text.h"
@@ -67,6 +69,24 @@ const char* NextStep(int verdict) {
     }
 }
 
+// The later runs that wrote rows that differ: an undo of this run waits on
+// theirs, and the page says so where it tells the undo as the next step.
+std::string InTheWay(const CheckReport& r, int verdict) {
+    if (verdict != kExitDiffers) return "";
+    std::string text;
+    for (const LaterRun& later : r.after) {
+        bool wrote = false;
+        for (const TableComparison& t : r.check.comparison.tables)
+            for (const RowDifference& d : t.differences) wrote = wrote || later.Touches(t.table, d.expected, d.found);
+        if (!wrote) continue;
+        const std::string number = later.number ? std::to_string(later.number) : "N";
+        text += " Η μεταγενέστερη εκτέλεση " + Html(later.described) +
+                " άλλαξε εγγραφές που διαφέρουν: αναιρέστε πρώτα εκείνη, με το στιγμιότυπο που πάρθηκε πριν από αυτήν "
+                "(qorvat plan undo --run " + number + "), και μετά αυτήν.";
+    }
+    return text;
+}
+
 void VerdictBox(std::ostringstream& out, const CheckReport& r, int verdict) {
     out << "<div class=\"verdict " << VerdictClass(verdict) << "\">" << VerdictWord(verdict) << ": ";
     if (verdict == kExitHoldsBarStatementItems)
@@ -91,7 +111,7 @@ void VerdictBox(std::ostringstream& out, const CheckReport& r, int verdict) {
     if (verdict != kExitHoldsOnCoveredColumns && !r.check.NotCovered().empty())
         out << " Δεν ελέγχθηκαν οι στήλες " << Html(NotCoveredList(r.check.NotCovered()))
             << ", που καμία σύνοψη δεν καλύπτει.";
-    out << "</div>\n<p class=\"next\">" << NextStep(verdict) << "</p>\n";
+    out << "</div>\n<p class=\"next\">" << NextStep(verdict) << InTheWay(r, verdict) << "</p>\n";
 }
 
 // The run, the books and the check in one table at the top.
@@ -105,45 +125,83 @@ void CheckFacts(std::ostringstream& out, const CheckReport& r) {
     cell("Εκτέλεση", "αρ. " + std::to_string(run.number) + ", " + ProcedureTitle(run.kind) + ", " +
                          ShownTime(run.time) + ", " + run.user + "@" + run.computer);
     cell("Βάση της εταιρείας", now.target.empty() ? r.before.target : now.target);
-    cell("Διακομιστής", now.serverProduct.empty() ? r.before.serverProduct : now.serverProduct);
-    cell("Όνομα του διακομιστή", r.before.server.empty() ? "— (το στιγμιότυπο δεν ονομάζει διακομιστή)" : r.before.server);
+    cell("Διακομιστής", ServerTitle(r.before));
     cell("Ώρα του ελέγχου", ShownTime(now.serverTime));
     cell("Έλεγχος από", r.checkedBy.empty() ? "—" : r.checkedBy);
     out << "</table>\n";
 }
 
-void DigestLine(std::ostringstream& out, const CheckReport& r, const TableComparison& t, const RowDifference& d) {
-    out << "<li><span class=\"mark\">ΔΙΑΦΟΡΑ</span> " << Html(TableTitle(t.table)) << ", ";
-    if (d.kind == Mismatch::CopyMissing)
-        out << "λείπει το αντίγραφο της εγγραφής " << Html(d.source) << " στην κατηγορία "
-            << Html(CategoryName(r.before, t.table, d.expected));
-    else if (d.kind == Mismatch::Missing)
-        out << "κλειδί " << Html(RowName(r, t.table, d.key)) << ": η εγγραφή λείπει";
-    else if (d.kind == Mismatch::Content || d.kind == Mismatch::Column)
-        out << "κλειδί " << Html(RowName(r, t.table, d.key)) << ": " << Html(WhatDiffers(t, d));
-    else
-        out << "κλειδί " << Html(RowName(r, t.table, d.key)) << ": αναμένεται " << Html(CategoryName(r.before, t.table, d.expected))
-            << ", βρέθηκε " << Html(CategoryName(r.before, t.table, d.found))
+// The differences of one table, kind and pair of categories, counted: 37
+// rows of one move read as one line, and the rows follow in the tables.
+struct DifferenceGroup {
+    const TableComparison* table;
+    const RowDifference* first;
+    std::size_t rows = 0;
+    std::vector<std::string> causes;
+};
+
+bool SameGroup(const DifferenceGroup& g, const TableComparison& t, const RowDifference& d) {
+    const RowDifference& f = *g.first;
+    return g.table == &t && f.kind == d.kind && f.expected == d.expected && f.bearing == d.bearing &&
+           (d.kind != Mismatch::Category || f.found == d.found);
+}
+
+std::vector<DifferenceGroup> DifferenceGroups(const CheckReport& r) {
+    std::vector<DifferenceGroup> groups;
+    for (const TableComparison& t : r.check.comparison.tables)
+        for (const RowDifference& d : t.differences) {
+            auto group = std::find_if(groups.begin(), groups.end(), [&](const DifferenceGroup& g) { return SameGroup(g, t, d); });
+            if (group == groups.end()) group = groups.insert(groups.end(), DifferenceGroup{&t, &d, 0, {}});
+            ++group->rows;
+            for (const std::string& cause : PossibleCauses(r, t.table, d))
+                if (std::find(group->causes.begin(), group->causes.end(), cause) == group->causes.end())
+                    group->causes.push_back(cause);
+        }
+    return groups;
+}
+
+void GroupLine(std::ostringstream& out, const CheckReport& r, const DifferenceGroup& g) {
+    const std::string& table = g.table->table;
+    const RowDifference& d = *g.first;
+    out << "<li><span class=\"mark\">ΔΙΑΦΟΡΑ</span> " << Html(TableTitle(table)) << ", ";
+    if (d.kind == Mismatch::Category)
+        out << "αναμένεται " << Html(CategoryName(r.before, table, d.expected)) << ", βρέθηκε "
+            << Html(CategoryName(r.before, table, d.found))
             << (d.bearing == Bearing::ChangedSince ? " (αλλαγή μετά το στιγμιότυπο)" : "");
-    out << CausesText(r) << "</li>\n";
+    else
+        out << "κατηγορία " << Html(CategoryName(r.before, table, d.expected)) << ": " << MismatchTitle(d.kind)
+            << (d.bearing == Bearing::ChangedSince ? " (αλλαγή μετά το στιγμιότυπο)" : "");
+    out << ": " << Counted(static_cast<std::int64_t>(g.rows), "εγγραφή", "εγγραφές");
+    if (!g.causes.empty()) {
+        out << " <span class=\"warn\">(πιθανή αιτία, μεταγενέστερη εκτέλεση: ";
+        for (std::size_t i = 0; i < g.causes.size(); ++i) out << (i ? "· " : "") << Html(g.causes[i]);
+        out << ")</span>";
+    }
+    out << "</li>\n";
 }
 
 void DifferenceDigest(std::ostringstream& out, const CheckReport& r) {
-    constexpr std::size_t kShown = 20;
-    std::size_t total = 0;
+    const std::vector<DifferenceGroup> groups = DifferenceGroups(r);
     out << "<ul>\n";
-    for (const TableComparison& t : r.check.comparison.tables)
-        for (const RowDifference& d : t.differences)
-            if (total++ < kShown) DigestLine(out, r, t, d);
+    for (const DifferenceGroup& g : groups) GroupLine(out, r, g);
     for (const RateLine& line : r.check.comparison.rates) {
-        if (!line.differs || RateCountedByItsRow(r, line) || total++ >= kShown) continue;
+        if (!line.differs || RateCountedByItsRow(r, line)) continue;
         out << "<li><span class=\"mark\">ΔΙΑΦΟΡΑ</span> συντελεστής της κατηγορίας "
-            << Html(TaxCategoryName(r.before, line.category)) << ", " << Html(VatCategoryTitle(line.vatCategory))
+            << Html(TaxCategoryName(r.before, line.category)) << ", " << Html(VatCategoryTitle(r.before, line.vatCategory))
             << ": αναμένεται " << Html(Rate(line.expectedText, line.expected)) << ", βρέθηκε "
             << Html(Rate(line.foundText, line.found)) << "</li>\n";
     }
-    if (total > kShown) out << "<li>και " << (total - kShown) << " ακόμη: δείτε τους πίνακες παρακάτω</li>\n";
     out << "</ul>\n";
+    if (!groups.empty()) out << "<p class=\"lead\">Κάθε εγγραφή με το κλειδί της φαίνεται στον πίνακά της, παρακάτω.</p>\n";
+}
+
+// The later runs on the same books, at the top: the first place to look
+// for a row changed since, and the runs an undo of this one waits on.
+void LaterRuns(std::ostringstream& out, const CheckReport& r) {
+    if (r.after.empty()) return;
+    out << "<p class=\"warn\">Μεταγενέστερες εκτελέσεις στα ίδια βιβλία, μετά από αυτήν: ";
+    for (std::size_t i = 0; i < r.after.size(); ++i) out << (i ? "· " : "") << Html(r.after[i].described);
+    out << ".</p>\n";
 }
 
 }  // namespace
@@ -152,7 +210,7 @@ const char* VerdictWord(int verdict) {
     switch (verdict) {
         case kExitHolds: return "ΕΠΙΒΕΒΑΙΩΝΕΤΑΙ";
         case kExitHoldsBarStatementItems: return "ΣΥΜΦΩΝΟΥΝ ΕΚΤΟΣ ΑΠΟ ΤΗΝ ΕΠΙΛΟΓΗ ΤΩΝ ΕΙΔΩΝ";
-        case kExitHoldsWithChangesSince: return "Η ΕΚΤΕΛΕΣΗ ΕΠΙΒΕΒΑΙΩΝΕΤΑΙ, ΑΛΛΑ ΑΛΛΑ ΣΤΟΙΧΕΙΑ ΑΛΛΑΞΑΝ";
+        case kExitHoldsWithChangesSince: return "Η ΕΚΤΕΛΕΣΗ ΕΠΙΒΕΒΑΙΩΝΕΤΑΙ· ΑΛΛΑΞΑΝ ΚΑΙ ΑΛΛΑ ΣΤΟΙΧΕΙΑ ΑΠΟ ΤΟ ΣΤΙΓΜΙΟΤΥΠΟ";
         case kExitHoldsOnCoveredColumns: return "ΕΠΙΒΕΒΑΙΩΝΕΤΑΙ ΜΟΝΟ ΣΤΙΣ ΣΤΗΛΕΣ ΠΟΥ ΕΛΕΓΧΘΗΚΑΝ";
         case kExitSnapshotShowsRunDone: return "ΤΟ ΣΤΙΓΜΙΟΤΥΠΟ ΔΕΙΧΝΕΙ ΤΗΝ ΕΚΤΕΛΕΣΗ ΗΔΗ ΓΙΝΩΜΕΝΗ";
         default: return "ΒΡΕΘΗΚΑΝ ΔΙΑΦΟΡΕΣ";
@@ -177,6 +235,7 @@ void HeadSection(std::ostringstream& out, const CheckReport& r) {
             << Html(record) << "</p>\n";
     VerdictBox(out, r, verdict);
     CheckFacts(out, r);
+    LaterRuns(out, r);
     for (const std::string& problem : r.check.comparison.problems)
         out << "<p class=\"mark\">ΔΙΑΦΟΡΑ: " << Html(problem) << "</p>\n";
     if (!r.check.Holds()) DifferenceDigest(out, r);

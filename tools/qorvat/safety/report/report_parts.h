@@ -23,9 +23,9 @@ void RatesSection(std::ostringstream& out, const CheckReport& r);
 void EbooksSection(std::ostringstream& out, const CheckReport& r);
 void NotesSection(std::ostringstream& out, const CheckReport& r);
 
-// After a row that differs, the records after the run as its possible
-// causes, as HTML; empty when the journal holds none.
-std::string CausesText(const CheckReport& r);
+// After a row that differs, the records after the run that may have
+// changed it, as HTML; empty when none did.
+std::string CausesText(const CheckReport& r, const std::string& table, const RowDifference& d);
 
 // The verdict in its few words, for the page's head and its every page.
 const char* VerdictWord(int verdict);

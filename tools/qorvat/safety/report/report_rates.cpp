@@ -10,7 +10,7 @@ void RatesSection(std::ostringstream& out, const CheckReport& r) {
         << TableStart({"Φορολογική κατηγορία", "Κατηγορία ΦΠΑ", "Πριν", "Αναμένεται", "Βρέθηκε", "Έλεγχος"});
     for (const RateLine& line : r.check.comparison.rates) {
         out << "<tr" << (line.differs ? " class=\"diff\"" : "") << "><td>"
-            << Html(TaxCategoryName(r.before, line.category)) << "</td><td>" << Html(VatCategoryTitle(line.vatCategory))
+            << Html(TaxCategoryName(r.before, line.category)) << "</td><td>" << Html(VatCategoryTitle(r.before, line.vatCategory))
             << "</td><td class=\"n\">" << Html(Rate(line.beforeText, line.before)) << "</td><td class=\"n\">"
             << Html(Rate(line.expectedText, line.expected)) << "</td><td class=\"n\">"
             << Html(Rate(line.foundText, line.found)) << "</td><td>"

@@ -12,15 +12,16 @@ void RunSection(std::ostringstream& out, const CheckReport& r) {
         out << "<tr><th>" << Html(name) << "</th><td>" << Html(value) << "</td></tr>\n";
     };
     row("Εκτέλεση", "αρ. " + std::to_string(run.number) + " του ημερολογίου");
-    row("Διαδικασία", std::string(ProcedureTitle(run.kind)) + " (" + run.procedure + ")");
+    row("Διαδικασία", ProcedureTitle(run.kind));
     row("Χρήστης", run.user + "@" + run.computer);
     row("Ώρα", ShownTime(run.time));
     row("Πρόγραμμα", run.program + " " + run.version);
-    row("Αποτέλεσμα", run.outcome == "committed" ? "οριστικοποιήθηκε (committed)" : run.outcome);
+    row("Αποτέλεσμα", OutcomeTitle(run.outcome));
     for (const ClaimedCategory& c : run.categories) {
         std::string value;
         if (c.code < 0) value = "—";  // a regime that the run left alone
-        else if (run.kind == RunKind::Items) value = VatCategoryTitle(c.code);
+        else if (run.kind == RunKind::Items)
+            value = c.text.empty() ? VatCategoryTitle(r.before, c.code) : std::to_string(c.code) + " " + c.text;
         else if (!c.text.empty()) value = std::to_string(c.code) + " " + c.text;
         else value = TaxCategoryName(r.before, c.code);
         row(RoleTitle(c.role), value);
@@ -28,7 +29,7 @@ void RunSection(std::ostringstream& out, const CheckReport& r) {
     for (const ClaimedRegime& regime : run.regimes) {
         std::string rates;
         for (std::size_t i = 0; i < regime.rates.size(); ++i)
-            rates += (i ? ", " : "") + (regime.rates[i] > 0 ? NumberText(regime.rates[i]) + " %" : std::string("—"));
+            rates += (i ? ", " : "") + (regime.rates[i] > 0 ? Rate(regime.rates[i]) : std::string("—"));
         row(std::string("Νέοι συντελεστές, ") + RegimeTitle(regime.name) + " καθεστώς",
             rates + (regime.ran ? "" : " (δεν εκτελέστηκε)"));
     }
@@ -36,7 +37,8 @@ void RunSection(std::ostringstream& out, const CheckReport& r) {
     row("Εντολές", Counted(static_cast<std::int64_t>(run.statements.size()), "εντολή", "εντολές"));
     out << kTableEnd << "<h2>Το στιγμιότυπο πριν την εκτέλεση</h2>\n<table>\n<tbody>\n";
     row("Ώρα του διακομιστή", ShownTime(r.before.serverTime));
-    row("Βάση", r.before.target + " (" + r.before.serverProduct + ")");
+    row("Βάση", r.before.target);
+    row("Διακομιστής", ServerTitle(r.before));
     out << kTableEnd;
 }
 
@@ -90,8 +92,8 @@ void ChosenItemsSection(std::ostringstream& out, const CheckReport& r) {
         const bool known = named != r.items.found.end();
         const auto cell = [](const std::string& text) { return Html(text.empty() ? std::string("—") : text); };
         out << "<tr><td class=\"key\">" << Html(item.key) << "</td><td>" << cell(known ? named->second.code : "")
-            << "</td><td>" << cell(known ? named->second.name : "") << "</td><td>" << Html(VatCategoryTitle(item.from))
-            << "</td><td>" << Html(VatCategoryTitle(item.to)) << "</td></tr>\n";
+            << "</td><td>" << cell(known ? named->second.name : "") << "</td><td>" << Html(VatCategoryTitle(r.before, item.from))
+            << "</td><td>" << Html(VatCategoryTitle(r.before, item.to)) << "</td></tr>\n";
     }
     out << kTableEnd;
 }

@@ -32,14 +32,14 @@ void DifferencesTable(std::ostringstream& out, const CheckReport& r, const Table
         out << "<tr class=\"diff\"><td class=\"key\">" << Html(d.key.empty() ? "—" : RowName(r, t.table, d.key)) << "</td><td>"
             << Html(CategoryName(r.before, t.table, d.expected)) << "</td><td>"
             << Html(gone ? std::string("—") : CategoryName(r.before, t.table, d.found)) << "</td><td>" << Html(what)
-            << CausesText(r) << "</td><td>" << CheckMark(true) << "</td></tr>\n";
+            << CausesText(r, t.table, d) << "</td><td>" << CheckMark(true) << "</td></tr>\n";
     }
     out << kTableEnd;
 }
 
 void TableSection(std::ostringstream& out, const CheckReport& r, const TableComparison& t) {
-    out << "<h3>" << Html(TableTitle(t.table)) << " (" << Html(t.table) << "; " << Html(ColumnTitle(t.categoryColumn))
-        << " ανά " << Html(ColumnTitle(t.keyColumn)) << "): ";
+    out << "<h3>" << Html(TableTitle(t.table)) << " (" << Html(ColumnTitle(t.categoryColumn)) << " ανά "
+        << Html(ColumnTitle(t.keyColumn)) << "): ";
     if (t.Holds()) out << "<span class=\"ok\">συμφωνεί</span>";
     else
         out << "<span class=\"mark\">ΔΙΑΦΟΡΑ σε "
@@ -72,10 +72,10 @@ void TableSection(std::ostringstream& out, const CheckReport& r, const TableComp
 
 }  // namespace
 
-std::string CausesText(const CheckReport& r) {
-    if (r.after.empty()) return "";
+std::string CausesText(const CheckReport& r, const std::string& table, const RowDifference& d) {
     std::string text;
-    for (const std::string& cause : r.after) text += (text.empty() ? "" : "· ") + Html(cause);
+    for (const std::string& cause : PossibleCauses(r, table, d)) text += (text.empty() ? "" : "· ") + Html(cause);
+    if (text.empty()) return "";
     return " <span class=\"warn\">(πιθανή αιτία, μεταγενέστερη εκτέλεση: " + text + ")</span>";
 }
 

@@ -47,6 +47,22 @@ const char* TableTitle(const std::string& table) {
     return found == titles.end() ? "" : found->second;
 }
 
+std::string OutcomeTitle(const std::string& outcome) {
+    static const std::map<std::string, const char*> titles{
+        {"committed", "οριστικοποιήθηκε"}, {"rolled back", "αναιρέθηκε πριν οριστικοποιηθεί"},
+        {"refused", "απορρίφθηκε"},        {"interrupted", "διακόπηκε"},
+        {"failed", "απέτυχε"},             {"planned", "σχέδιο, χωρίς αλλαγές"},
+        {"begun", "ξεκίνησε, χωρίς γνωστό αποτέλεσμα"},
+    };
+    const auto found = titles.find(outcome);
+    return found == titles.end() ? outcome : found->second;
+}
+
+std::string ServerTitle(const Snapshot& snapshot) {
+    if (snapshot.server.empty()) return snapshot.serverProduct + " (το στιγμιότυπο δεν ονομάζει τον διακομιστή)";
+    return snapshot.serverProduct + ", " + snapshot.server;
+}
+
 const char* ProcedureTitle(RunKind kind) {
     switch (kind) {
         case RunKind::Switch: return "Επαναφορά φορολογικών κατηγοριών";
@@ -107,7 +123,12 @@ std::string DetailWithTitles(const std::string& detail) {
         if (end == std::string::npos) end = detail.size();
         const std::string part = detail.substr(at, end - at);
         const std::size_t colon = part.find(": ");
-        out += (at ? "; " : "") + (colon == std::string::npos ? part : ColumnTitle(part.substr(0, colon)) + part.substr(colon));
+        // A rate's values are decimals, written as the page writes them; an
+        // account's code keeps its dots.
+        const bool rate = colon != std::string::npos && ColumnTitle(part.substr(0, colon)) == ColumnTitle("VATVal");
+        out += (at ? "; " : "") + (colon == std::string::npos ? part
+                                   : ColumnTitle(part.substr(0, colon)) +
+                                         (rate ? Decimal(part.substr(colon)) : part.substr(colon)));
         at = end + 2;
     }
     return out;
@@ -122,11 +143,16 @@ std::string WhatDiffers(const TableComparison& t, const RowDifference& d) {
     return what;
 }
 
-std::string VatCategoryTitle(const Category& vat) {
+std::string VatCategoryTitle(const Snapshot& before, const Category& vat) {
+    if (!vat) return "χωρίς κατηγορία";
+    // The host's own name, as its dialogs and qorvat's plan show it.
+    if (*vat >= 0 && static_cast<std::size_t>(*vat) < before.vatCategories.size() &&
+        !before.vatCategories[static_cast<std::size_t>(*vat)].empty())
+        return std::to_string(*vat) + " " + before.vatCategories[static_cast<std::size_t>(*vat)];
+    // A snapshot written before the names were kept: the three every host has.
     if (vat == 0) return "Κανονικός (0)";
     if (vat == 1) return "Μειωμένος (1)";
     if (vat == 2) return "Υπερμειωμένος (2)";
-    if (!vat) return "χωρίς κατηγορία (NULL)";
     return CategoryText(vat) + " (χωρίς όνομα)";
 }
 
@@ -203,7 +229,7 @@ std::string NotCoveredList(const std::vector<std::string>& names) {
 }
 
 std::string TaxCategoryName(const Snapshot& before, const Category& category) {
-    if (!category) return "χωρίς κατηγορία (NULL)";
+    if (!category) return "χωρίς κατηγορία";
     const std::string code = std::to_string(*category);
     if (*category >= 0 && static_cast<std::size_t>(*category) < before.taxCategories.size() &&
         !before.taxCategories[static_cast<std::size_t>(*category)].empty())
@@ -212,7 +238,7 @@ std::string TaxCategoryName(const Snapshot& before, const Category& category) {
 }
 
 std::string CategoryName(const Snapshot& before, const std::string& table, const Category& category) {
-    return table == kItemTable.name ? VatCategoryTitle(category) : TaxCategoryName(before, category);
+    return table == kItemTable.name ? VatCategoryTitle(before, category) : TaxCategoryName(before, category);
 }
 
 std::string Counted(std::int64_t count, const char* one, const char* many) {
@@ -227,8 +253,15 @@ std::string ShownTime(const std::string& iso) {
     return text;
 }
 
-std::string Rate(const std::optional<double>& rate) { return rate ? NumberText(*rate) + " %" : "—"; }
-std::string Rate(const Cell& text, const std::optional<double>& rate) { return text ? *text + " %" : Rate(rate); }
+std::string Decimal(std::string number) {
+    for (char& c : number)
+        if (c == '.') c = ',';
+    return number;
+}
+
+// The sign follows its number with no space, so that a line never parts them.
+std::string Rate(const std::optional<double>& rate) { return rate ? Decimal(NumberText(*rate)) + "%" : "—"; }
+std::string Rate(const Cell& text, const std::optional<double>& rate) { return text ? Decimal(*text) + "%" : Rate(rate); }
 
 namespace {
 

@@ -25,6 +25,10 @@ std::string TableStart(std::initializer_list<const char*> headers);
 inline constexpr const char* kTableEnd = "</tbody>\n</table>\n";
 
 const char* TableTitle(const std::string& table);
+// A run's outcome as the journal writes it, in Greek.
+std::string OutcomeTitle(const std::string& outcome);
+// The server by its product and the host, port and folder the snapshot names.
+std::string ServerTitle(const Snapshot& snapshot);
 const char* ProcedureTitle(RunKind kind);
 std::string RoleTitle(const std::string& role);
 const char* RegimeTitle(const std::string& regime);
@@ -35,7 +39,8 @@ std::string ColumnTitle(const std::string& column);
 std::string DetailWithTitles(const std::string& detail);
 // What differs in a row, in Greek, and whether the run or a later change did it.
 std::string WhatDiffers(const TableComparison& t, const RowDifference& d);
-std::string VatCategoryTitle(const Category& vat);
+// An items' VAT category by the host's name for it in the snapshot.
+std::string VatCategoryTitle(const Snapshot& before, const Category& vat);
 const char* MismatchTitle(Mismatch kind);
 const char* MismatchName(Mismatch kind);
 const char* VerdictName(Verdict verdict);
@@ -54,6 +59,8 @@ std::string CategoryName(const Snapshot& before, const std::string& table, const
 std::string Counted(std::int64_t count, const char* one, const char* many);
 
 std::string ShownTime(const std::string& iso);
+// "23,5": a decimal as the page writes it, with a comma.
+std::string Decimal(std::string number);
 std::string Rate(const std::optional<double>& rate);
 // A rate line's rate as the server's decimal text, which a number would round.
 std::string Rate(const Cell& text, const std::optional<double>& rate);

@@ -79,6 +79,9 @@ struct Snapshot {
     std::string serverProduct;
     // The host's tax categories: the non-empty entries of its list, a code its position.
     std::vector<std::string> taxCategories;
+    // The host's names of the items' VAT categories, as the tax categories;
+    // empty in a file written before they were kept.
+    std::vector<std::string> vatCategories;
 
     // The eight tables that carry a tax category, in the engine's order, then material.
     std::vector<TableRows> tables;

@@ -334,6 +334,7 @@ Snapshot SnapshotFrom(JsonPull& in) {
         else if (field == "databaseKind") s.databaseKind = static_cast<int32_t>(in.WholeNumber());
         else if (field == "serverProduct") s.serverProduct = TextFrom(in);
         else if (field == "taxCategories") s.taxCategories = NamesFrom(in);
+        else if (field == "vatCategories") s.vatCategories = NamesFrom(in);
         else if (field == "checksums") {
             in.BeginObject();
             std::string table;

@@ -176,6 +176,8 @@ std::string WriteSnapshot(const Snapshot& s, std::ostream& stream) {
         << ",\n\"databaseKind\":" << int64_t{s.databaseKind} << ",\n\"serverProduct\":" << Text(s.serverProduct)
         << ",\n\"taxCategories\":";
     Names(out, s.taxCategories);
+    out << ",\n\"vatCategories\":";
+    Names(out, s.vatCategories);
     out << ",\n\"checksums\":";
     NamedFields(out, s.checksums, [](const std::string& sum) { return Text(sum); });
     out << ",\n\"tables\":[";
