@@ -42,133 +42,17 @@
 #include "undo/books_found.h"
 #include "undo/category_locks.h"
 #include "undo/key_condition.h"
+#include "undo/named_items.h"
 #include "undo/undo_inputs.h"
 #include "undo/undo_plan.h"
 #include "undo/undo_proof.h"
 #include "undo/undo_report.h"
+#include "undo/undo_send.h"
 
 namespace qor::qorvat::undo {
 namespace {
 
 constexpr const char* kUndoReach = "this undo would change";
-
-// A statement that names its rows by whole numbers goes through the host's
-// own ExecuteSql, its rate the one parameter the host binds. One that names
-// them by texts binds them, after the rate, on the unit's own connection.
-int32_t Execute(const UndoStatement& s, HostBusinessObject& pLockedObj, standin::StandinSession& session) {
-    if (s.keys.empty()) {
-        int32_t outValue = 0;
-        return pLockedObj.ExecuteSql(s.sql, s.rate ? SingleParameter(Value(*s.rate)) : Value::null(), outValue);
-    }
-    std::vector<Value> bound;
-    if (s.rate) bound.emplace_back(*s.rate);
-    for (int i = 0; i < s.keyRepeats; ++i)
-        for (const std::string& key : s.keys) bound.emplace_back(key);
-    return session.ExecuteBound(s.sql, bound);
-}
-
-// The statements, in order, inside the unit of work; each must touch the
-// rows it names and no other. False, with e.failed said, at the first that
-// does not. A request to stop raises after the statement it cancelled.
-bool Send(const UndoPlan& plan, HostBusinessObject& pLockedObj, standin::StandinSession& session, UndoExecution& e,
-          const Target& target, StopPoint& stop, Progress& progress) {
-    standin::StatementRecord last;
-    session.SetStatementObserver([&](const standin::StatementRecord& record) { last = record; });
-    struct Unwatch {
-        standin::StandinSession& session;
-        ~Unwatch() { session.SetStatementObserver(nullptr); }
-    } unwatch{session};
-    for (const UndoStatement& s : plan.statements) {
-        last = {};
-        const int32_t status = Execute(s, pLockedObj, session);
-        progress.StatementDone();
-        StatementEntry entry;
-        entry.sql = s.sql;
-        entry.rate = s.rate;
-        entry.keys = s.keys;
-        entry.status = status;
-        entry.rows = last.rowCount;
-        // Only the known secrets here: the record and the printed report
-        // each scrub the password forms once, as they are written.
-        entry.error = status == 0 ? std::string() : HideSecrets(last.error, target.secrets);
-        entry.elapsedMs = last.elapsedMs;
-        e.statements.push_back(entry);
-        stop.Here();
-        if (status != 0) {
-            e.failed = "[" + std::to_string(e.statements.size()) + "] failed with status " + std::to_string(status) +
-                       ": " + entry.error;
-            return false;
-        }
-        if (entry.rows != s.rows) {
-            e.failed = "[" + std::to_string(e.statements.size()) + "] touched " + Counted(entry.rows, "row", "rows") +
-                       " of " + s.table + ", not the " + std::to_string(s.rows) +
-                       " it names: the rows changed after they were read";
-            return false;
-        }
-    }
-    return true;
-}
-
-// The items of a statement whose record names none are the check's guess
-// from the rows: another change of the same items would be taken for the
-// run's. The undo takes back only those the administrator names, each one
-// the check lists; none named, it refuses.
-std::vector<std::string> NamedItemsRefusals(const std::set<std::string>& named, const safety::CheckedRun& check, int run) {
-    const std::string number = std::to_string(run);
-    if (!check.statementItems) {
-        if (named.empty()) return {};
-        return {"--items is for an item change that chose its items by a statement and recorded none; run " + number +
-                " is no such run, and its own record says what it changed"};
-    }
-    const std::vector<std::string> listed(check.statementItems->begin(), check.statementItems->end());
-    const std::string list = listed.empty() ? std::string("none") : ShownList(listed);
-    // Where the rows show no item moved as the statement would, there is no guess to take on its word.
-    if (named.empty() && listed.empty()) return {};
-    if (named.empty())
-        return {"run " + number + " chose its items by a statement and recorded none of them; the check takes as its "
-                "the items that moved as it would have moved them since the snapshot (" + list +
-                "), and a change by hand would pass as the run's: name the ones to take back with --items K,K"};
-    std::vector<std::string> refusals;
-    for (const std::string& key : named)
-        if (!check.statementItems->count(key))
-            refusals.push_back("--items names " + key + ", which is not among the items the check lists as run " + number +
-                               "'s (" + list + ")");
-    return refusals;
-}
-
-// The statement's items that were not named stay as they are: their
-// snapshot category is taken as the one they have now, so no statement
-// moves them, and the proof before the commit leaves them out as it leaves
-// the rows changed since. Gives each one's key.
-std::vector<std::string> LeaveUnnamedItems(UndoInputs& inputs, safety::CheckedRun& check,
-                                           const std::set<std::string>& named) {
-    std::vector<std::string> left;
-    safety::TableComparison* compared = nullptr;
-    for (safety::TableComparison& t : check.comparison.tables)
-        if (safety::SameTable(t.table, safety::kItemTable.name)) compared = &t;
-    for (CategoryRows& t : inputs.tables) {
-        if (!safety::SameTable(t.table, safety::kItemTable.name)) continue;
-        for (const safety::Key& key : *check.statementItems) {
-            if (named.count(key)) continue;
-            const std::optional<int64_t> number = t.names.NumberOf(key);
-            if (!number) continue;
-            const auto now = t.now.find(*number);
-            if (now == t.now.end()) continue;
-            const Category category = now->second;
-            t.before[*number] = category;
-            if (compared) {
-                safety::RowDifference d;
-                d.key = key;
-                d.expected = d.found = category ? safety::Category(static_cast<int32_t>(*category)) : safety::Category();
-                d.detail = "not named by --items";
-                d.bearing = safety::Bearing::ChangedSince;
-                compared->differences.push_back(std::move(d));
-            }
-            left.push_back(key + " (not named by --items)");
-        }
-    }
-    return left;
-}
 
 std::string Unproven(int run, const safety::ClaimError& failure) {
     return "the record of run " + std::to_string(run) + " cannot be borne out: " + failure.what();
